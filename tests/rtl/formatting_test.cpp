@@ -23,6 +23,8 @@ struct FloatCase {
     const char* expected;
 };
 
+void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.pattern << " of " << c.value; }
+
 class FormatFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
 TEST_P(FormatFloatTest, FormatsWithCommaDecimals) {
