@@ -1,0 +1,45 @@
+// Date edit with masked entry.
+#include "platform/ui/date_edit.h"
+
+#include "platform/rtl/errors.h"
+
+namespace korva::ui {
+
+namespace {
+const QString kFormat = QStringLiteral("dd/MM/yyyy");
+}
+
+DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
+    setInputMask(QStringLiteral("99/99/9999; "));
+}
+
+bool DateEdit::isBlank() const {
+    for (QChar c : displayText())
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+std::optional<QDate> DateEdit::date() const {
+    if (isBlank())
+        return std::nullopt;
+    const QString shown = displayText();
+    QDate parsed = QDate::fromString(shown, kFormat);
+    if (!parsed.isValid())
+        throw rtl::ConversionError(QStringLiteral("'%1' is not a valid date").arg(shown));
+    return parsed;
+}
+
+rtl::Variant DateEdit::value() const {
+    std::optional<QDate> d = date();
+    return d ? rtl::Variant::fromDate(rtl::DateTime::fromQDate(*d)) : rtl::Variant::null();
+}
+
+void DateEdit::setDate(std::optional<QDate> date) {
+    if (date && date->isValid())
+        setText(date->toString(kFormat));
+    else
+        clear();
+}
+
+} // namespace korva::ui

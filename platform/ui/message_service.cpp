@@ -1,0 +1,87 @@
+// The interactive message service on Qt's standard dialogs.
+#include "platform/ui/message_service.h"
+
+#include "platform/ui/form.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+
+namespace korva::ui {
+
+namespace {
+
+QMessageBox::Icon iconOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton standardButtonOf(ModalResult result) {
+    switch (result) {
+    case ModalResult::Ok:
+        return QMessageBox::Ok;
+    case ModalResult::Cancel:
+        return QMessageBox::Cancel;
+    case ModalResult::Abort:
+        return QMessageBox::Abort;
+    case ModalResult::Retry:
+        return QMessageBox::Retry;
+    case ModalResult::Ignore:
+        return QMessageBox::Ignore;
+    case ModalResult::Yes:
+        return QMessageBox::Yes;
+    case ModalResult::No:
+        return QMessageBox::No;
+    case ModalResult::None:
+        break;
+    }
+    return QMessageBox::NoButton;
+}
+
+} // namespace
+
+ModalResult WidgetMessageService::showMessage(const MessageRequest& request) {
+    QMessageBox box(iconOf(request.kind), request.caption, request.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    for (ModalResult r : request.buttons)
+        box.addButton(standardButtonOf(r));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (ModalResult r : request.buttons)
+        if (clicked && box.button(standardButtonOf(r)) == clicked)
+            return r;
+    return request.buttons.size() == 1 && request.buttons.front() == ModalResult::Ok
+               ? ModalResult::Ok
+               : ModalResult::Cancel;
+}
+
+ModalResult WidgetMessageService::runModal(Form& form) {
+    return form.execModal();
+}
+
+bool WidgetMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange) {
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, allowPageRange);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void WidgetMessageService::setClipboardText(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString WidgetMessageService::clipboardText() const {
+    return QGuiApplication::clipboard()->text();
+}
+
+} // namespace korva::ui

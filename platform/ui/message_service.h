@@ -1,0 +1,66 @@
+// The message service: message dialogs, modal runs, the printer dialog and the clipboard.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class QPrinter;
+
+namespace korva::ui {
+
+class Form;
+
+/// How a modal window or a message dialog ended. The values are the classic modal result codes.
+enum class ModalResult : int {
+    None = 0,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
+};
+
+/// The icon of a message dialog.
+enum class MessageKind { Error, Warning, Information, Confirmation };
+
+/// One message dialog: icon, caption, text and its buttons, in order.
+struct MessageRequest {
+    MessageKind kind = MessageKind::Information;
+    QString caption;
+    QString text;
+    std::vector<ModalResult> buttons{ModalResult::Ok};
+};
+
+/// Everything that would stop and wait for the user goes through this interface, held by the
+/// application object. The widget implementation shows real dialogs; a scripted one answers at
+/// once, so tests and batch runs never block. No method throws.
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+
+    /// Shows a message dialog and returns the button chosen (Cancel when it was closed without
+    /// a button, or the only button when that is OK).
+    virtual ModalResult showMessage(const MessageRequest& request) = 0;
+    /// Runs `form` modally and returns its modal result (closing it counts as Cancel).
+    virtual ModalResult runModal(Form& form) = 0;
+    /// Shows the printer dialog for `printer`; true when the user accepted. `allowPageRange`
+    /// offers the choice of a page range.
+    virtual bool runPrintDialog(QPrinter& printer, bool allowPageRange) = 0;
+    /// Replaces the clipboard's content with a Unicode text.
+    virtual void setClipboardText(const QString& text) = 0;
+    virtual QString clipboardText() const = 0;
+};
+
+/// The interactive service: QMessageBox, QDialog::exec, QPrintDialog and the system clipboard.
+class WidgetMessageService : public MessageService {
+public:
+    ModalResult showMessage(const MessageRequest& request) override;
+    ModalResult runModal(Form& form) override;
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override;
+    void setClipboardText(const QString& text) override;
+    QString clipboardText() const override;
+};
+
+} // namespace korva::ui

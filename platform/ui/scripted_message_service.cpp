@@ -1,0 +1,43 @@
+// Scripted answers for message dialogs, modal runs and the printer dialog.
+#include "platform/ui/scripted_message_service.h"
+
+#include "platform/ui/form.h"
+
+namespace korva::ui {
+
+void ScriptedMessageService::clearRecord() {
+    messages_.clear();
+    modalRuns_.clear();
+    printDialogs_ = 0;
+}
+
+ModalResult ScriptedMessageService::showMessage(const MessageRequest& request) {
+    messages_.push_back(request);
+    if (!answers_.empty()) {
+        ModalResult answer = answers_.front();
+        answers_.pop_front();
+        return answer;
+    }
+    return request.buttons.empty() ? ModalResult::Ok : request.buttons.front();
+}
+
+ModalResult ScriptedMessageService::runModal(Form& form) {
+    modalRuns_.push_back(form.objectName());
+    ModalScript script;
+    if (!modalScripts_.empty()) {
+        script = std::move(modalScripts_.front());
+        modalScripts_.pop_front();
+    }
+    return form.runScriptedModal(script);
+}
+
+bool ScriptedMessageService::runPrintDialog(QPrinter& /*printer*/, bool /*allowPageRange*/) {
+    ++printDialogs_;
+    if (printAnswers_.empty())
+        return true;
+    bool accept = printAnswers_.front();
+    printAnswers_.pop_front();
+    return accept;
+}
+
+} // namespace korva::ui
