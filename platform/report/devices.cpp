@@ -1,0 +1,114 @@
+// PDF, PNG and printer output of cached pages.
+#include "platform/report/devices.h"
+
+#include "platform/report/page_painter.h"
+#include "platform/report/report_error.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <cmath>
+
+namespace korva::report {
+namespace {
+
+QPageLayout pageLayout(const PageSettings& s) {
+    // QPageSize holds the portrait size; the orientation follows the page as laid out.
+    const QSizeF portrait(std::min(s.width, s.height), std::max(s.width, s.height));
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, s.width > s.height ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void checkRange(const PageCache& pages, int from, int to) {
+    if (from < 1 || to < from || to > pages.pageCount())
+        throw ReportError(QStringLiteral("Page range %1 to %2 is outside the report's %3 pages")
+                              .arg(from)
+                              .arg(to)
+                              .arg(pages.pageCount()));
+}
+
+} // namespace
+
+void writePdf(const PageCache& pages, const QString& path, int from, int to) {
+    if (to == 0)
+        to = pages.pageCount();
+    checkRange(pages, from, to);
+    QPdfWriter writer(path);
+    constexpr int resolution = 720;
+    writer.setResolution(resolution);
+    writer.setPageLayout(pageLayout(pages.settings()));
+    writer.setTitle(pages.settings().documentName);
+    writer.setCreator(QStringLiteral("Korva"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
+    for (int i = from - 1; i < to; ++i) {
+        if (i > from - 1)
+            writer.newPage();
+        drawPage(painter, pages, i, resolution / 25.4);
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
+}
+
+QImage renderPage(const PageCache& pages, int index, double dpi) {
+    const double dpm = dpi / 25.4;
+    const PageSettings& s = pages.settings();
+    QImage image(static_cast<int>(std::lround(s.width * dpm)),
+                 static_cast<int>(std::lround(s.height * dpm)), QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpm * 1000)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dpm * 1000)));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    drawPage(painter, pages, index, dpm);
+    return image;
+}
+
+void writePng(const PageCache& pages, int index, const QString& path, double dpi) {
+    checkRange(pages, index + 1, index + 1);
+    if (!renderPage(pages, index, dpi).save(path, "PNG"))
+        throw ReportError(QStringLiteral("Cannot write the image file %1").arg(path));
+}
+
+void printPages(const PageCache& pages, QPrinter& printer) {
+    int from = 1;
+    int to = pages.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    if (to < from)
+        return;
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("The printer could not be started"));
+    // The printable area may start at an offset on real printers; full-page mode puts the
+    // origin at the paper's corner.
+    const double dpm = printer.resolution() / 25.4;
+    for (int i = from - 1; i < to; ++i) {
+        if (i > from - 1)
+            printer.newPage();
+        drawPage(painter, pages, i, dpm);
+    }
+    painter.end();
+}
+
+bool printReport(const PageCache& pages, const PrinterDialog& dialog) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayout(pages.settings()));
+    printer.setDocName(pages.settings().documentName);
+    printer.setFromTo(1, pages.pageCount());
+    printer.setPrintRange(QPrinter::AllPages);
+    if (!dialog || !dialog(printer, pages.pageCount()))
+        return false;
+    if (!printer.outputFileName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    printPages(pages, printer);
+    return true;
+}
+
+} // namespace korva::report

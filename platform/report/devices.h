@@ -1,0 +1,38 @@
+// Output devices for cached pages: PDF file, PNG images and the printer.
+#pragma once
+
+#include "platform/report/page_cache.h"
+
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QPrinter;
+
+namespace korva::report {
+
+/// Writes pages `from`..`to` (1-based, inclusive; `to` 0 = the last) to a PDF file, one PDF
+/// page per report page at the report's paper size. Throws ReportError when the file cannot be
+/// written or the range is empty.
+void writePdf(const PageCache& pages, const QString& path, int from = 1, int to = 0);
+
+/// Draws page `index` (0-based) on a white image at `dpi` dots per inch.
+QImage renderPage(const PageCache& pages, int index, double dpi = 150.0);
+/// Writes page `index` (0-based) as a PNG file; throws ReportError on failure.
+void writePng(const PageCache& pages, int index, const QString& path, double dpi = 150.0);
+
+/// Asks where and what to print: gets the printer prepared for the report (paper size, document
+/// name, page range 1..page count) and returns false when the user cancelled. The application
+/// object supplies it (its printer dialog); printing to a file is the dialog's choice.
+using PrinterDialog = std::function<bool(QPrinter& printer, int pageCount)>;
+
+/// Draws the pages the printer's range selects (all pages unless it holds a page range).
+/// Throws ReportError when the printer cannot be started.
+void printPages(const PageCache& pages, QPrinter& printer);
+
+/// Prepares a printer for the report, runs `dialog` and prints what it chose. A printer set to
+/// a file name prints to that file, as PDF unless the dialog chose otherwise. Returns false when
+/// the dialog was cancelled.
+bool printReport(const PageCache& pages, const PrinterDialog& dialog);
+
+} // namespace korva::report
