@@ -1,0 +1,258 @@
+// The query object.
+#include "platform/data/query.h"
+
+#include "platform/data/database.h"
+#include "platform/data/database_error.h"
+#include "platform/rtl/text.h"
+
+namespace korva::data {
+
+Query::Query(Session& session) : session_(session) {}
+
+Query::~Query() {
+    if (database_)
+        database_->detachDataset(this);
+}
+
+void Query::setSql(const QStringList& lines) {
+    sql_ = lines;
+    sqlChanged();
+}
+
+void Query::addSql(const QString& line) {
+    sql_.push_back(line);
+    sqlChanged();
+}
+
+void Query::insertSql(int index, const QString& line) {
+    sql_.insert(index, line);
+    sqlChanged();
+}
+
+void Query::removeSql(int index) {
+    sql_.removeAt(index);
+    sqlChanged();
+}
+
+QString Query::sqlText() const {
+    return sql_.join(u'\n');
+}
+
+void Query::sqlChanged() {
+    close();
+    params_.rebuild(parseParamNames(sqlText()));
+}
+
+void Query::setDatabaseName(const QString& name) {
+    close();
+    databaseName_ = name;
+}
+
+Database& Query::resolveDatabase() {
+    Database* db = session_.findDatabase(databaseName_);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Unknown database '%1'").arg(databaseName_));
+    return *db;
+}
+
+std::vector<BoundParam> Query::boundParams() const {
+    std::vector<BoundParam> out;
+    for (int i = 0; i < params_.count(); ++i) {
+        const Param& p = params_.at(i);
+        if (!p.isBound())
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.name()));
+        out.push_back({p.name(), p.value()});
+    }
+    return out;
+}
+
+void Query::open() {
+    if (active())
+        return;
+    Database& db = resolveDatabase();
+    const auto params = boundParams();
+    ResultSet result = db.connection().execute(sqlText(), params);
+    if (!result.returnsRows)
+        throw DatabaseError(QStringLiteral("The statement does not return a result set"));
+    columns_ = std::move(result.columns);
+    rows_ = std::move(result.rows);
+    fields_.clear();
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        fields_.push_back(std::make_unique<Field>(*this, static_cast<int>(i), columns_[i]));
+    database_ = &db;
+    db.attachDataset(this);
+    state_ = State::Browse;
+    current_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    notify(Event::Opened);
+}
+
+void Query::close() {
+    if (!active())
+        return;
+    if (database_)
+        database_->detachDataset(this);
+    database_ = nullptr;
+    state_ = State::Inactive;
+    fields_.clear();
+    columns_.clear();
+    rows_.clear();
+    editBuffer_.clear();
+    current_ = 0;
+    eof_ = bof_ = true;
+    notify(Event::Closed);
+}
+
+void Query::execSql() {
+    close();
+    Database& db = resolveDatabase();
+    const auto params = boundParams();
+    const ResultSet result = db.connection().execute(sqlText(), params);
+    rowsAffected_ = result.rowsAffected;
+}
+
+void Query::checkActive() const {
+    if (!active())
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::first() {
+    checkActive();
+    if (state_ == State::Edit)
+        post();
+    current_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    notify(Event::Scrolled);
+}
+
+void Query::next() {
+    checkActive();
+    if (state_ == State::Edit)
+        post();
+    bof_ = false;
+    if (current_ + 1 < recordCount())
+        ++current_;
+    else
+        eof_ = true;
+    notify(Event::Scrolled);
+}
+
+void Query::prior() {
+    checkActive();
+    if (state_ == State::Edit)
+        post();
+    eof_ = false;
+    if (current_ > 0)
+        --current_;
+    else
+        bof_ = true;
+    notify(Event::Scrolled);
+}
+
+void Query::last() {
+    checkActive();
+    if (state_ == State::Edit)
+        post();
+    current_ = rows_.empty() ? 0 : recordCount() - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+    notify(Event::Scrolled);
+}
+
+void Query::moveTo(int recNo) {
+    checkActive();
+    if (recNo < 1 || recNo > recordCount())
+        throw DatabaseError(QStringLiteral("Record %1 does not exist").arg(recNo));
+    if (state_ == State::Edit)
+        post();
+    current_ = recNo - 1;
+    bof_ = eof_ = false;
+    notify(Event::Scrolled);
+}
+
+Field& Query::field(int index) {
+    if (index < 0 || index >= fieldCount())
+        throw DatabaseError(QStringLiteral("Field index %1 out of range").arg(index));
+    return *fields_[static_cast<std::size_t>(index)];
+}
+
+Field* Query::findField(const QString& name) {
+    for (auto& f : fields_)
+        if (rtl::sameText(f->name(), name))
+            return f.get();
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) {
+    if (Field* f = findField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+rtl::Variant Query::currentValue(int column) const {
+    if (!active() || rows_.empty())
+        return rtl::Variant::null();
+    if (state_ == State::Edit)
+        return editBuffer_[static_cast<std::size_t>(column)];
+    return rows_[static_cast<std::size_t>(current_)][static_cast<std::size_t>(column)];
+}
+
+void Query::setCachedUpdates(bool on) {
+    if (state_ == State::Edit)
+        cancel();
+    cachedUpdates_ = on;
+}
+
+void Query::edit() {
+    checkActive();
+    if (!cachedUpdates_)
+        throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (rows_.empty())
+        throw DatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    if (state_ == State::Edit)
+        return;
+    editBuffer_ = rows_[static_cast<std::size_t>(current_)];
+    state_ = State::Edit;
+}
+
+void Query::setCurrentValue(int column, const rtl::Variant& value) {
+    if (state_ != State::Edit)
+        throw DatabaseError(QStringLiteral("Dataset not in edit mode"));
+    editBuffer_[static_cast<std::size_t>(column)] = value;
+}
+
+void Query::post() {
+    if (state_ != State::Edit)
+        return;
+    rows_[static_cast<std::size_t>(current_)] = std::move(editBuffer_);
+    editBuffer_.clear();
+    state_ = State::Browse;
+    notify(Event::Edited);
+}
+
+void Query::cancel() {
+    if (state_ != State::Edit)
+        return;
+    editBuffer_.clear();
+    state_ = State::Browse;
+}
+
+int Query::addObserver(Observer observer) {
+    const int id = nextObserver_++;
+    observers_.emplace(id, std::move(observer));
+    return id;
+}
+
+void Query::removeObserver(int id) {
+    observers_.erase(id);
+}
+
+void Query::notify(Event event) {
+    const auto copy = observers_;
+    for (const auto& [id, observer] : copy)
+        observer(event);
+}
+
+} // namespace korva::data

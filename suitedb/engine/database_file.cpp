@@ -1,0 +1,67 @@
+// Creation of suite database files and of users and roles.
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_error.h"
+#include "suitedb/engine/server_session.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace korva::suitedb {
+
+namespace {
+const char* const kEngineObjects = R"(
+BEGIN;
+CREATE TABLE KORVA_ENGINE_INFO (KEY TEXT PRIMARY KEY, VALUE TEXT);
+INSERT INTO KORVA_ENGINE_INFO VALUES ('FORMAT', 'korva suite database 1');
+INSERT INTO KORVA_ENGINE_INFO VALUES ('DATE STORAGE', 'YYYY-MM-DD HH24:MI:SS');
+CREATE TABLE KORVA_ENGINE_SCHEMAS (NAME TEXT PRIMARY KEY);
+CREATE TABLE KORVA_ENGINE_GTT (NAME TEXT PRIMARY KEY, DDL TEXT NOT NULL);
+CREATE TABLE KORVA_ENGINE_USERS (NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, HASH TEXT NOT NULL,
+                                 ITERATIONS INTEGER NOT NULL);
+CREATE TABLE KORVA_ENGINE_ROLES (NAME TEXT PRIMARY KEY, SALT TEXT, HASH TEXT, ITERATIONS INTEGER);
+CREATE TABLE DUAL (DUMMY VARCHAR2(1));
+INSERT INTO DUAL VALUES ('X');
+COMMIT;
+)";
+} // namespace
+
+void createDatabase(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw ServerError(
+            1119,
+            QStringLiteral("error in creating database file '%1': the file exists").arg(path));
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kEngineObjects, nullptr, nullptr, nullptr);
+    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw ServerError(
+            1119, QStringLiteral("error in creating database file '%1': %2").arg(path, message));
+}
+
+namespace {
+// The password travels as a bind-free statement that never reaches a log or an error text:
+// the engine handles CREATE USER / ROLE itself and masks IDENTIFIED BY in messages.
+QString quoted(const QString& password) {
+    return u'"' + QString(password).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+} // namespace
+
+void createUser(ServerSession& owner, const QString& user, const QString& password) {
+    owner.execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(user, quoted(password)));
+}
+
+void createRole(ServerSession& owner, const QString& role, const QString& password) {
+    if (password.isEmpty())
+        owner.execute(QStringLiteral("CREATE ROLE %1").arg(role));
+    else
+        owner.execute(
+            QStringLiteral("CREATE ROLE %1 IDENTIFIED BY %2").arg(role, quoted(password)));
+}
+
+} // namespace korva::suitedb

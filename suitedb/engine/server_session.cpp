@@ -1,0 +1,185 @@
+// Opening server sessions, and their public face.
+#include "suitedb/engine/server_session.h"
+
+#include "suitedb/engine/oracle_values.h"
+#include "suitedb/engine/password_hash.h"
+#include "suitedb/engine/script.h"
+#include "suitedb/engine/server_error.h"
+#include "suitedb/engine/session_impl.h"
+
+#include <QFileInfo>
+
+namespace korva::suitedb {
+
+namespace {
+
+sqlite3* openFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw ServerError(12154,
+                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        throw ServerError(12154,
+                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+    // Oracle never takes a double-quoted name for a text.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    return db;
+}
+
+std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const QString& user) {
+    auto impl =
+        std::make_unique<SessionImpl>(db, catalog ? *catalog : ServerCatalog::instance(), user);
+    // LIKE is case-sensitive and foreign keys are enforced, as in Oracle.
+    impl->exec("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON");
+    const auto marker = impl->executeNative(
+        QStringLiteral(
+            "SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND NAME = 'KORVA_ENGINE_INFO'"),
+        {});
+    if (marker.rows.empty())
+        throw ServerError(12154,
+                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    return impl;
+}
+
+} // namespace
+
+ServerSession::ServerSession(std::unique_ptr<SessionImpl> impl) : impl_(std::move(impl)) {
+    impl_->owner = this;
+    impl_->registerBuiltins();
+    QStringList all;
+    for (const QString& name : impl_->catalog->names())
+        all.push_back(name);
+    impl_->ensureObjects(all);
+    impl_->createSessionTables();
+}
+
+ServerSession::~ServerSession() = default;
+
+std::unique_ptr<ServerSession> ServerSession::open(const QString& path, const QString& user,
+                                                   const QString& password,
+                                                   ServerCatalog* catalog) {
+    sqlite3* db = openFile(path);
+    auto impl = makeImpl(db, catalog, user.trimmed().toUpper());
+    const auto rs = impl->executeNative(
+        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KORVA_ENGINE_USERS WHERE NAME = :N"),
+        {{QStringLiteral("N"), rtl::Variant::fromUString(impl->user)}});
+    bool ok = false;
+    if (!rs.rows.empty()) {
+        const auto& row = rs.rows.front();
+        ok = detail::verifyPassword(
+            password, {row[0].toString(), row[1].toString(), static_cast<int>(row[2].toDouble())});
+    } else {
+        // Spend the same time on an unknown user as on a wrong password.
+        static const detail::PasswordHash dummy = detail::hashPassword(QStringLiteral("x"));
+        detail::verifyPassword(password, dummy);
+    }
+    if (!ok)
+        throw ServerError(ora::LogonDenied,
+                          QStringLiteral("invalid username/password; logon denied"));
+    return std::unique_ptr<ServerSession>(new ServerSession(std::move(impl)));
+}
+
+std::unique_ptr<ServerSession> ServerSession::openAsOwner(const QString& path,
+                                                          ServerCatalog* catalog) {
+    sqlite3* db = openFile(path);
+    return std::unique_ptr<ServerSession>(
+        new ServerSession(makeImpl(db, catalog, QStringLiteral("OWNER"))));
+}
+
+data::ResultSet ServerSession::execute(const QString& sql,
+                                       const std::vector<data::BoundParam>& params) {
+    return impl_->execute(sql, params);
+}
+
+void ServerSession::executeScript(const QString& script) {
+    for (const QString& statement : detail::splitScript(script))
+        impl_->execute(statement, {});
+}
+
+data::ResultSet ServerSession::executeNative(const QString& sql,
+                                             const std::vector<data::BoundParam>& params) {
+    return impl_->executeNative(sql, params);
+}
+
+sqlite3* ServerSession::handle() const {
+    return impl_->db;
+}
+ServerCatalog& ServerSession::catalog() const {
+    return *impl_->catalog;
+}
+QString ServerSession::userName() const {
+    return impl_->user;
+}
+QString ServerSession::enabledRole() const {
+    return impl_->role;
+}
+void ServerSession::setEnabledRole(const QString& role) {
+    impl_->role = role.toUpper();
+}
+std::optional<int> ServerSession::currentCompany() const {
+    return impl_->company;
+}
+void ServerSession::setCurrentCompany(std::optional<int> company) {
+    impl_->company = company;
+}
+const NlsSettings& ServerSession::nls() const {
+    return impl_->nls;
+}
+void ServerSession::setNls(const NlsSettings& nls) {
+    impl_->nls = nls;
+}
+int ServerSession::translatedStatementCount() const {
+    return impl_->cacheSize();
+}
+
+std::optional<double> ServerSession::toNumber(const rtl::Variant& value) const {
+    if (value.isBlank())
+        return std::nullopt;
+    if (value.isNumeric())
+        return value.toDouble();
+    if (value.type() == rtl::VarType::Boolean)
+        return value.toBool() ? 1.0 : 0.0;
+    if (auto n = detail::parseNumber(value.toString(), impl_->nls.decimalSeparator))
+        return n;
+    throw ServerError(ora::InvalidNumber, QStringLiteral("invalid number"));
+}
+
+std::optional<rtl::DateTime> ServerSession::toDate(const rtl::Variant& value) const {
+    if (value.isBlank())
+        return std::nullopt;
+    if (value.type() == rtl::VarType::Date)
+        return value.toDateTime();
+    if (value.isText()) {
+        const QString s = value.toString().trimmed();
+        if (s.isEmpty())
+            return std::nullopt;
+        if (auto d = detail::parseStorageText(s))
+            return d;
+        if (auto d = detail::parseDate(s, impl_->nls.dateFormat))
+            return d;
+        throw ServerError(ora::DateFormat, QStringLiteral("literal does not match format string"));
+    }
+    throw ServerError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+}
+
+rtl::DateTime ServerSession::sysdate() const {
+    if (impl_->clockFixed)
+        return *impl_->clockFixed;
+    const rtl::DateTime now = rtl::DateTime::now();
+    return rtl::DateTime::fromDays(now.days() + static_cast<double>(impl_->clockOffset) / 86400.0);
+}
+
+void ServerSession::setClockFixed(std::optional<rtl::DateTime> fixed) {
+    impl_->clockFixed = fixed;
+}
+void ServerSession::setClockOffsetSeconds(long long seconds) {
+    impl_->clockOffset = seconds;
+}
+
+} // namespace korva::suitedb

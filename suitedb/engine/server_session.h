@@ -1,0 +1,99 @@
+// One server session of the embedded suite database: a SQLite connection with its own state.
+#pragma once
+
+#include "platform/data/driver.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/variant.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace korva::suitedb {
+
+class ServerCatalog;
+class SessionImpl;
+
+/// NLS settings of a session: how the server turns text into numbers and dates and back.
+/// dateFormat is an Oracle format model ("DD/MM/YYYY", "DD/MM/YYYY HH24:MI:SS", "YYYY-MM-DD").
+struct NlsSettings {
+    QChar decimalSeparator = u'.';
+    QChar groupSeparator = u',';
+    QString dateFormat = QStringLiteral("DD/MM/YYYY");
+};
+
+/// A server session: one connection to a suite database file with the state Oracle keeps per
+/// session (the enabled role, the current company of KORVA.PKG_KORVA, NLS settings, the user, the
+/// session-private tables). Statements run in the Oracle dialect: each distinct text is translated
+/// once and its prepared statement reused. Every failure is a ServerError ("ORA-nnnnn: ...").
+/// A session is used by one thread at a time. Server objects (C++ functions and procedures of
+/// the catalog) receive the session they run in and may run statements on it, also from inside
+/// a statement that called them.
+class ServerSession {
+public:
+    /// Opens an existing suite database as `user`, checking the password against the stored hash.
+    /// Throws ORA-01017 for a wrong user or password, ORA-12154 when the file is not a suite
+    /// database.
+    static std::unique_ptr<ServerSession> open(const QString& path, const QString& user,
+                                               const QString& password,
+                                               ServerCatalog* catalog = nullptr);
+    /// Opens as the database's owner without a login (tools and the suite-database generator).
+    static std::unique_ptr<ServerSession> openAsOwner(const QString& path,
+                                                      ServerCatalog* catalog = nullptr);
+    ~ServerSession();
+    ServerSession(const ServerSession&) = delete;
+    ServerSession& operator=(const ServerSession&) = delete;
+
+    /// Runs one Oracle-dialect statement (SELECT, DML, DDL, BEGIN ... END;, SET ROLE, ALTER
+    /// SESSION, CREATE USER/ROLE) with named binds (":name" or ":1", without regard to case).
+    data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params = {});
+    /// Runs a script of statements separated by ';' (a BEGIN ... END; block is one statement;
+    /// a line holding only '/' also ends one). Comments are allowed anywhere.
+    void executeScript(const QString& script);
+    /// Runs SQLite's own dialect, untranslated (engine internals and C++ server objects that
+    /// need it). Binds by name as in execute(); table names are SQLite's (see docs).
+    data::ResultSet executeNative(const QString& sql,
+                                  const std::vector<data::BoundParam>& params = {});
+
+    sqlite3* handle() const;
+    ServerCatalog& catalog() const;
+
+    /// The authenticated user, upper case; the owner's session has "OWNER".
+    QString userName() const;
+    /// The role enabled by SET ROLE, upper case; empty when none.
+    QString enabledRole() const;
+    void setEnabledRole(const QString& role);
+
+    /// Current company of KORVA.PKG_KORVA; nullopt before any is set.
+    std::optional<int> currentCompany() const;
+    void setCurrentCompany(std::optional<int> company);
+
+    const NlsSettings& nls() const;
+    void setNls(const NlsSettings& nls);
+
+    /// Conversions under the session's NLS settings, as the server converts implicitly.
+    /// toNumber: numbers pass, text is parsed (ORA-01722 when it is not a number), Null gives
+    /// nullopt. toDate: dates pass, text in the NLS date format or in the storage form
+    /// "YYYY-MM-DD[ HH24:MI:SS]" is parsed (ORA-01861 otherwise), Null gives nullopt.
+    std::optional<double> toNumber(const rtl::Variant& value) const;
+    std::optional<rtl::DateTime> toDate(const rtl::Variant& value) const;
+
+    /// The server clock (SYSDATE), local time to the second, unless a test fixed or shifted it.
+    rtl::DateTime sysdate() const;
+    void setClockFixed(std::optional<rtl::DateTime> fixed);
+    void setClockOffsetSeconds(long long seconds);
+
+    /// Number of distinct statement texts translated so far (the translation cache's size).
+    int translatedStatementCount() const;
+
+    SessionImpl& impl() const { return *impl_; }
+
+private:
+    explicit ServerSession(std::unique_ptr<SessionImpl> impl);
+    std::unique_ptr<SessionImpl> impl_;
+};
+
+} // namespace korva::suitedb

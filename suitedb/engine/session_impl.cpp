@@ -1,0 +1,478 @@
+// Statement execution of a server session: translation cache, binds, results, errors.
+#include "suitedb/engine/session_impl.h"
+
+#include "suitedb/engine/oracle_values.h"
+#include "suitedb/engine/password_hash.h"
+#include "suitedb/engine/server_error.h"
+#include "suitedb/engine/sql_values.h"
+
+#include <span>
+
+namespace korva::suitedb {
+
+using detail::Translation;
+
+struct SessionImpl::Prepared {
+    Translation tr;
+    std::vector<sqlite3_stmt*> statements;
+    bool busy = false;
+    ~Prepared() {
+        for (sqlite3_stmt* s : statements)
+            sqlite3_finalize(s);
+    }
+};
+
+struct SessionImpl::FunctionContext {
+    SessionImpl* session;
+    ServerCatalog::Entry entry;
+};
+
+namespace {
+
+constexpr std::size_t kCacheLimit = 256;
+
+void callObject(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* fc = static_cast<SessionImpl::FunctionContext*>(sqlite3_user_data(ctx));
+    std::vector<rtl::Variant> args;
+    args.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i)
+        args.push_back(detail::fromSqlite(argv[i]));
+    try {
+        const std::span<const rtl::Variant> span(args.data(), args.size());
+        if (fc->entry.isProcedure) {
+            fc->entry.procedure(*fc->session->owner, span);
+            sqlite3_result_null(ctx);
+        } else {
+            detail::resultVariant(ctx, fc->entry.function(*fc->session->owner, span));
+        }
+    } catch (const ServerError& e) {
+        fc->session->setPending(std::current_exception());
+        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (const std::exception& e) {
+        const ServerError wrapped(6510, QStringLiteral("PL/SQL: unhandled exception in %1: %2")
+                                            .arg(fc->entry.name, QString::fromUtf8(e.what())));
+        fc->session->setPending(std::make_exception_ptr(wrapped));
+        sqlite3_result_error(ctx, wrapped.what(), -1);
+    }
+}
+
+// Clears the busy mark and resets the statements however the run ends.
+struct RunGuard {
+    SessionImpl::Prepared* p;
+    ~RunGuard();
+};
+
+} // namespace
+
+SessionImpl::SessionImpl(sqlite3* database, ServerCatalog& cat, QString userName)
+    : db(database), catalog(&cat), user(std::move(userName)) {}
+
+SessionImpl::~SessionImpl() {
+    cache_.clear();
+    sqlite3_close_v2(db);
+}
+
+void SessionImpl::exec(const char* sql) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        fail(rc, QString::fromUtf8(sql));
+}
+
+void SessionImpl::fail(int rc, const QString&) {
+    if (pending_) {
+        auto e = pending_;
+        pending_ = nullptr;
+        std::rethrow_exception(e);
+    }
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    auto after = [&msg](const char* prefix) {
+        return msg.mid(static_cast<qsizetype>(std::strlen(prefix))).trimmed();
+    };
+    const int primary = rc & 0xff;
+    if (msg.startsWith(QLatin1String("no such table")) ||
+        msg.startsWith(QLatin1String("unknown database")) ||
+        msg.startsWith(QLatin1String("no such view")))
+        throw ServerError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
+    if (msg.startsWith(QLatin1String("no such column:")))
+        throw ServerError(
+            ora::InvalidIdentifier,
+            QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:")));
+    if (msg.startsWith(QLatin1String("no such function:")))
+        throw ServerError(
+            ora::InvalidIdentifier,
+            QStringLiteral("\"%1\": invalid identifier").arg(after("no such function:")));
+    if (msg.startsWith(QLatin1String("ambiguous column name")))
+        throw ServerError(918, QStringLiteral("column ambiguously defined"));
+    if (msg.startsWith(QLatin1String("UNIQUE constraint failed")))
+        throw ServerError(1, QStringLiteral("unique constraint (%1) violated")
+                                 .arg(after("UNIQUE constraint failed:")));
+    if (msg.startsWith(QLatin1String("NOT NULL constraint failed")))
+        throw ServerError(1400, QStringLiteral("cannot insert NULL into (%1)")
+                                    .arg(after("NOT NULL constraint failed:")));
+    if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
+        throw ServerError(2291,
+                          QStringLiteral("integrity constraint violated - parent key not found"));
+    if (msg.startsWith(QLatin1String("CHECK constraint failed")))
+        throw ServerError(2290, QStringLiteral("check constraint (%1) violated")
+                                    .arg(after("CHECK constraint failed:")));
+    if (msg.startsWith(QLatin1String("wrong number of arguments")))
+        throw ServerError(909, QStringLiteral("invalid number of arguments"));
+    if (msg.contains(QLatin1String("syntax error")) ||
+        msg.startsWith(QLatin1String("incomplete input")))
+        throw ServerError(900, QStringLiteral("invalid SQL statement (%1)").arg(msg));
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw ServerError(
+            54,
+            QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    if (msg.contains(QLatin1String("already exists")))
+        throw ServerError(955, QStringLiteral("name is already used by an existing object"));
+    throw ServerError(604, QStringLiteral("error occurred at recursive SQL level 1: %1").arg(msg));
+}
+
+detail::TranslationContext SessionImpl::context() {
+    detail::TranslationContext ctx;
+    ctx.catalog = catalog;
+    ctx.isSchema = [this](const QString& name) { return schemas_.contains(name); };
+    ctx.columns = [this](const QString& table) {
+        std::vector<std::pair<QString, QString>> out;
+        const auto rs =
+            executeNative(QStringLiteral("SELECT NAME, TYPE FROM PRAGMA_TABLE_INFO(:T)"),
+                          {{QStringLiteral("T"), rtl::Variant::fromUString(table)}});
+        for (const auto& row : rs.rows)
+            out.emplace_back(row[0].toString(), row[1].toString());
+        return out;
+    };
+    return ctx;
+}
+
+void SessionImpl::createSessionTables() {
+    schemas_.clear();
+    for (const auto& row :
+         executeNative(QStringLiteral("SELECT NAME FROM KORVA_ENGINE_SCHEMAS"), {}).rows)
+        schemas_.insert(row[0].toString());
+    for (const auto& row :
+         executeNative(QStringLiteral("SELECT DDL FROM KORVA_ENGINE_GTT ORDER BY ROWID"), {}).rows)
+        exec(row[0].toString().toUtf8().constData());
+}
+
+void SessionImpl::ensureObjects(const QStringList& names) {
+    for (const QString& name : names) {
+        if (registered_.contains(name))
+            continue;
+        const ServerCatalog::Entry* entry = catalog->find(name);
+        if (!entry)
+            continue;
+        auto fc = std::make_unique<FunctionContext>(FunctionContext{this, *entry});
+        const int arity = entry->isProcedure ? -1 : entry->arity;
+        const int rc = sqlite3_create_function_v2(
+            db, detail::sqliteName(entry->name).toUtf8().constData(), arity, SQLITE_UTF8, fc.get(),
+            callObject, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, name);
+        contexts_.push_back(std::move(fc));
+        registered_.insert(name);
+    }
+}
+
+data::ResultSet SessionImpl::execute(const QString& sql,
+                                     const std::vector<data::BoundParam>& params) {
+    auto it = cache_.find(sql);
+    Prepared* p = nullptr;
+    std::unique_ptr<Prepared> transient;
+    if (it != cache_.end() && !it->second->busy) {
+        p = it->second.get();
+    } else {
+        Translation tr = it != cache_.end() ? it->second->tr : detail::translate(sql, context());
+        if (!tr.cacheable())
+            return runSpecial(tr, sql);
+        ensureObjects(tr.calledObjects);
+        auto prepared = std::make_unique<Prepared>();
+        prepared->tr = std::move(tr);
+        for (const QString& s : prepared->tr.statements) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray utf8 = s.toUtf8();
+            const int rc = sqlite3_prepare_v3(db, utf8.constData(), static_cast<int>(utf8.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+            if (rc != SQLITE_OK)
+                fail(rc, sql);
+            prepared->statements.push_back(st);
+        }
+        p = prepared.get();
+        if (it == cache_.end()) {
+            // Lookup dialogs write their search texts into the statement: keep the cache bounded.
+            if (cache_.size() >= kCacheLimit)
+                for (auto old = cache_.begin(); old != cache_.end();)
+                    old = old->second->busy ? std::next(old) : cache_.erase(old);
+            cache_.emplace(sql, std::move(prepared));
+        } else
+            transient =
+                std::move(prepared); // the cached one is running (a server object's nested call)
+    }
+    return run(*p, params, sql);
+}
+
+RunGuard::~RunGuard() {
+    p->busy = false;
+    for (sqlite3_stmt* s : p->statements) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+}
+
+data::ResultSet SessionImpl::run(Prepared& p, const std::vector<data::BoundParam>& params,
+                                 const QString& sql) {
+    p.busy = true;
+    RunGuard guard{&p};
+    data::ResultSet result;
+    auto bindAll = [&](sqlite3_stmt* st) {
+        const int n = sqlite3_bind_parameter_count(st);
+        for (int i = 1; i <= n; ++i) {
+            if (!sqlite3_bind_parameter_name(st, i))
+                continue;
+            const QString& name = p.tr.bindNames[i - 1];
+            const data::BoundParam* found = nullptr;
+            for (const auto& bp : params) {
+                QString bn = bp.name;
+                if (bn.startsWith(u':'))
+                    bn.remove(0, 1);
+                if (bn.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &bp;
+                    break;
+                }
+            }
+            if (!found)
+                throw ServerError(1008, QStringLiteral("not all variables bound"));
+            const int rc = detail::bindVariant(st, i, found->value);
+            if (rc != SQLITE_OK)
+                fail(rc, sql);
+        }
+    };
+    auto stepAll = [&](sqlite3_stmt* st) {
+        bindAll(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc, sql);
+    };
+    switch (p.tr.kind) {
+    case Translation::Kind::Query: {
+        sqlite3_stmt* st = p.statements.front();
+        bindAll(st);
+        result = detail::collectRows(st, [&](int rc) { fail(rc, sql); });
+        break;
+    }
+    case Translation::Kind::Dml:
+        stepAll(p.statements.front());
+        result.rowsAffected = sqlite3_changes64(db);
+        break;
+    default: {
+        exec("SAVEPOINT KORVA_BLOCK");
+        try {
+            for (sqlite3_stmt* st : p.statements)
+                stepAll(st);
+        } catch (...) {
+            auto error = std::current_exception();
+            for (sqlite3_stmt* st : p.statements)
+                sqlite3_reset(st);
+            sqlite3_exec(db, "ROLLBACK TO KORVA_BLOCK; RELEASE KORVA_BLOCK", nullptr, nullptr,
+                         nullptr);
+            std::rethrow_exception(error);
+        }
+        exec("RELEASE KORVA_BLOCK");
+        break;
+    }
+    }
+    return result;
+}
+
+data::ResultSet SessionImpl::runSpecial(const Translation& tr, const QString& sql) {
+    using Kind = Translation::Kind;
+    switch (tr.kind) {
+    case Kind::Ddl: {
+        exec("SAVEPOINT KORVA_DDL");
+        try {
+            for (const QString& s : tr.newSchemas)
+                executeNative(
+                    QStringLiteral("INSERT OR IGNORE INTO KORVA_ENGINE_SCHEMAS (NAME) VALUES (:N)"),
+                    {{QStringLiteral("N"), rtl::Variant::fromUString(s)}});
+            ensureObjects(tr.calledObjects);
+            for (const QString& s : tr.statements) {
+                const QByteArray utf8 = s.toUtf8();
+                char* err = nullptr;
+                const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &err);
+                sqlite3_free(err);
+                if (rc != SQLITE_OK)
+                    fail(rc, sql);
+            }
+            if (!tr.gttName.isEmpty())
+                executeNative(
+                    QStringLiteral("INSERT INTO KORVA_ENGINE_GTT (NAME, DDL) VALUES (:N, :D)"),
+                    {{QStringLiteral("N"), rtl::Variant::fromUString(tr.gttName)},
+                     {QStringLiteral("D"), rtl::Variant::fromUString(tr.gttDdl)}});
+            if (!tr.droppedTable.isEmpty())
+                executeNative(QStringLiteral("DELETE FROM KORVA_ENGINE_GTT WHERE NAME = :N"),
+                              {{QStringLiteral("N"), rtl::Variant::fromUString(tr.droppedTable)}});
+        } catch (...) {
+            auto error = std::current_exception();
+            sqlite3_exec(db, "ROLLBACK TO KORVA_DDL; RELEASE KORVA_DDL", nullptr, nullptr, nullptr);
+            std::rethrow_exception(error);
+        }
+        exec("RELEASE KORVA_DDL");
+        for (const QString& s : tr.newSchemas)
+            schemas_.insert(s);
+        // Names may resolve differently now: drop every translation that is not running.
+        for (auto it = cache_.begin(); it != cache_.end();)
+            it = it->second->busy ? std::next(it) : cache_.erase(it);
+        return {};
+    }
+    case Kind::SetRole:
+        setRole(tr);
+        return {};
+    case Kind::AlterSession:
+        if (tr.settingName == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
+            if (tr.settingValue.size() != 2 || tr.settingValue[0] == tr.settingValue[1])
+                throw ServerError(
+                    12705, QStringLiteral(
+                               "Cannot access NLS data files or invalid environment specified"));
+            nls.decimalSeparator = tr.settingValue[0];
+            nls.groupSeparator = tr.settingValue[1];
+        } else {
+            nls.dateFormat = tr.settingValue;
+        }
+        return {};
+    case Kind::CreateUser:
+    case Kind::CreateRole:
+    case Kind::AlterUser:
+    case Kind::AlterRole:
+    case Kind::DropUser:
+    case Kind::DropRole:
+        manageAccount(tr);
+        return {};
+    case Kind::Transaction:
+        if (!sqlite3_get_autocommit(db))
+            exec(tr.statements.front().toUtf8().constData());
+        return {};
+    default:
+        return {};
+    }
+}
+
+void SessionImpl::setRole(const Translation& tr) {
+    if (tr.objectName.isEmpty()) {
+        role.clear();
+        return;
+    }
+    const auto rs = executeNative(
+        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KORVA_ENGINE_ROLES WHERE NAME = :N"),
+        {{QStringLiteral("N"), rtl::Variant::fromUString(tr.objectName)}});
+    if (rs.rows.empty())
+        throw ServerError(1919, QStringLiteral("role '%1' does not exist").arg(tr.objectName));
+    const auto& row = rs.rows.front();
+    if (!row[1].isBlank()) {
+        const detail::PasswordHash stored{row[0].toString(), row[1].toString(),
+                                          static_cast<int>(row[2].toDouble())};
+        if (!tr.hasSecret || !detail::verifyPassword(tr.secret, stored))
+            throw ServerError(
+                1979,
+                QStringLiteral("missing or invalid password for role '%1'").arg(tr.objectName));
+    }
+    role = tr.objectName;
+}
+
+void SessionImpl::manageAccount(const Translation& tr) {
+    using Kind = Translation::Kind;
+    const bool isUser =
+        tr.kind == Kind::CreateUser || tr.kind == Kind::AlterUser || tr.kind == Kind::DropUser;
+    const bool self = isUser && tr.kind == Kind::AlterUser && tr.objectName == user;
+    if (user != QLatin1String("OWNER") && !self)
+        throw ServerError(1031, QStringLiteral("insufficient privileges"));
+    const QString table =
+        isUser ? QStringLiteral("KORVA_ENGINE_USERS") : QStringLiteral("KORVA_ENGINE_ROLES");
+    const auto name = rtl::Variant::fromUString(tr.objectName);
+    const auto exists =
+        !executeNative(QStringLiteral("SELECT 1 FROM %1 WHERE NAME = :N").arg(table),
+                       {{QStringLiteral("N"), name}})
+             .rows.empty();
+    const bool create = tr.kind == Kind::CreateUser || tr.kind == Kind::CreateRole;
+    const bool drop = tr.kind == Kind::DropUser || tr.kind == Kind::DropRole;
+    if (create && exists)
+        throw ServerError(
+            isUser ? 1920 : 1921,
+            QStringLiteral("%1 name '%2' conflicts with another user or role name")
+                .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
+    if (!create && !exists)
+        throw ServerError(
+            isUser ? 1918 : 1919,
+            QStringLiteral("%1 '%2' does not exist")
+                .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
+    if (drop) {
+        executeNative(QStringLiteral("DELETE FROM %1 WHERE NAME = :N").arg(table),
+                      {{QStringLiteral("N"), name}});
+        return;
+    }
+    rtl::Variant salt = rtl::Variant::null(), hash = rtl::Variant::null(),
+                 iterations = rtl::Variant::null();
+    if (tr.hasSecret) {
+        const detail::PasswordHash h = detail::hashPassword(tr.secret);
+        salt = rtl::Variant::fromUString(h.salt);
+        hash = rtl::Variant::fromUString(h.hash);
+        iterations = rtl::Variant::fromInteger(h.iterations);
+    }
+    executeNative(
+        QStringLiteral(
+            "INSERT OR REPLACE INTO %1 (NAME, SALT, HASH, ITERATIONS) VALUES (:N, :S, :H, :I)")
+            .arg(table),
+        {{QStringLiteral("N"), name},
+         {QStringLiteral("S"), salt},
+         {QStringLiteral("H"), hash},
+         {QStringLiteral("I"), iterations}});
+    if (tr.kind == Kind::CreateUser) {
+        executeNative(
+            QStringLiteral("INSERT OR IGNORE INTO KORVA_ENGINE_SCHEMAS (NAME) VALUES (:N)"),
+            {{QStringLiteral("N"), name}});
+        schemas_.insert(tr.objectName);
+    }
+}
+
+data::ResultSet SessionImpl::executeNative(const QString& sql,
+                                           const std::vector<data::BoundParam>& params) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+    struct Finalize {
+        sqlite3_stmt* s;
+        ~Finalize() { sqlite3_finalize(s); }
+    } finalize{st};
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw + 1);
+        const data::BoundParam* found = nullptr;
+        for (const auto& bp : params)
+            if (QString(bp.name).remove(QLatin1Char(':')).compare(name, Qt::CaseInsensitive) == 0)
+                found = &bp;
+        if (!found)
+            throw ServerError(1008, QStringLiteral("not all variables bound"));
+        rc = detail::bindVariant(st, i, found->value);
+        if (rc != SQLITE_OK)
+            fail(rc, sql);
+    }
+    if (sqlite3_column_count(st) > 0)
+        return detail::collectRows(st, [&](int code) { fail(code, sql); });
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc, sql);
+    data::ResultSet rs;
+    rs.rowsAffected = sqlite3_changes64(db);
+    return rs;
+}
+
+} // namespace korva::suitedb

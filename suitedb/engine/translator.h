@@ -1,0 +1,72 @@
+// Private: translation of one Oracle statement into SQLite statements.
+#pragma once
+
+#include "suitedb/engine/server_catalog.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace korva::suitedb::detail {
+
+/// What the translator needs to know about the database.
+struct TranslationContext {
+    const ServerCatalog* catalog = nullptr;
+    /// True when `name` (upper case) is a known schema.
+    std::function<bool(const QString&)> isSchema;
+    /// Columns of a SQLite table or view: (name, declared type), empty when there is none.
+    std::function<std::vector<std::pair<QString, QString>>(const QString&)> columns;
+};
+
+/// The translation of one statement.
+struct Translation {
+    enum class Kind {
+        Query,        // one SELECT
+        Dml,          // one INSERT, UPDATE or DELETE
+        Block,        // BEGIN ... END;: `statements` run in order inside a savepoint
+        Ddl,          // schema change: `statements` run in order; clears the cache
+        SetRole,      // objectName (empty for NONE), secret when IDENTIFIED BY
+        AlterSession, // settingName = settingValue
+        CreateUser,
+        CreateRole,
+        AlterUser,
+        AlterRole,
+        DropUser,
+        DropRole,    // objectName, secret
+        Transaction, // COMMIT or ROLLBACK (statements holds it)
+        Noop,
+    };
+    Kind kind = Kind::Noop;
+    std::vector<QString> statements;
+    /// ?1 is bindNames[0]: upper-case names of the binds.
+    QStringList bindNames;
+    /// Catalog entries the statements call (registered on the connection before preparing).
+    QStringList calledObjects;
+    QString objectName;
+    QString secret;
+    bool hasSecret = false;
+    QString settingName, settingValue;
+    /// Schemas named by a CREATE statement, to record.
+    QStringList newSchemas;
+    /// CREATE GLOBAL TEMPORARY TABLE: its SQLite name and TEMP table DDL; DROP TABLE of one.
+    QString gttName, gttDdl, droppedTable;
+
+    bool cacheable() const {
+        return kind == Kind::Query || kind == Kind::Dml || kind == Kind::Block;
+    }
+};
+
+/// Translates `sql`. Throws ServerError for what it cannot run, naming the construct
+/// ("ORA-03001: unimplemented feature: ROWNUM").
+Translation translate(const QString& sql, const TranslationContext& context);
+
+/// The SQLite name of a schema object: "KORVA_MAT.MATERIAL" gives "KORVA_MAT__MATERIAL".
+QString sqliteName(const QString& qualifiedName);
+
+/// `sql` with every password after IDENTIFIED BY replaced by asterisks, for error texts.
+QString maskSecrets(const QString& sql);
+
+} // namespace korva::suitedb::detail

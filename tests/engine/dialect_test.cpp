@@ -1,0 +1,268 @@
+// The Oracle dialect on the embedded engine: functions, binds, blocks, dates, errors.
+#include "tests/engine/engine_fixture.h"
+
+#include "platform/rtl/datetime.h"
+
+namespace korva::suitedb::test {
+namespace {
+
+using rtl::DateTime;
+using rtl::Variant;
+
+struct ScalarCase {
+    const char* sql;
+    Variant expected; // Null, Double or UString
+};
+
+void PrintTo(const ScalarCase& c, std::ostream* os) {
+    *os << c.sql;
+}
+
+class ScalarTest : public EngineTest, public ::testing::WithParamInterface<ScalarCase> {};
+
+TEST_P(ScalarTest, GivesOraclesResult) {
+    const ScalarCase& c = GetParam();
+    const Variant got = scalar(QString::fromUtf8(c.sql));
+    if (c.expected.isNull()) {
+        EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
+    } else if (c.expected.isNumeric()) {
+        ASSERT_TRUE(got.isNumeric()) << got.toString().toStdString();
+        EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
+    } else {
+        EXPECT_EQ(got.toString(), c.expected.toString());
+    }
+}
+
+const Variant N = Variant::null();
+Variant num(double d) {
+    return Variant::fromDouble(d);
+}
+Variant txt(const char* s) {
+    return Variant::fromUString(QString::fromUtf8(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, ScalarTest,
+    ::testing::Values(
+        // NUMBER rounding on the 15-digit decimal: binary doubles would give 0.43.
+        ScalarCase{"SELECT ROUND(3 * 0.145, 2) FROM DUAL", num(0.44)},
+        ScalarCase{"SELECT ROUND(1.005, 2) FROM DUAL", num(1.01)},
+        ScalarCase{"SELECT ROUND(-2.5) FROM DUAL", num(-3)},
+        ScalarCase{"SELECT ROUND(1234.5678, -2) FROM DUAL", num(1200)},
+        ScalarCase{"SELECT TRUNC(2.789, 1) FROM DUAL", num(2.7)},
+        ScalarCase{"SELECT 0.1 + 0.2 FROM DUAL", num(0.3)},
+        ScalarCase{"SELECT 7 / 2 FROM DUAL", num(3.5)},
+        ScalarCase{"SELECT MOD(7, 3) FROM DUAL", num(1)},
+        // DECODE: NULL matches NULL; no match and no default gives NULL.
+        ScalarCase{"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM DUAL", txt("nulo")},
+        ScalarCase{"SELECT DECODE(1, NULL, 'nulo', 1, 'um', 'outro') FROM DUAL", txt("um")},
+        ScalarCase{"SELECT DECODE(2, 1, 'um') FROM DUAL", N},
+        ScalarCase{"SELECT DECODE('S', 'E', 'E', 'S', 'S', 'T') FROM DUAL", txt("S")},
+        // SUBSTR: start 0 is 1, negative counts from the end, out of range is NULL.
+        ScalarCase{"SELECT SUBSTR('KORVA', 0, 2) FROM DUAL", txt("KO")},
+        ScalarCase{"SELECT SUBSTR('KORVA', -3) FROM DUAL", txt("RVA")},
+        ScalarCase{"SELECT SUBSTR('KORVA', -3, 2) FROM DUAL", txt("RV")},
+        ScalarCase{"SELECT SUBSTR('KORVA', -9) FROM DUAL", N},
+        ScalarCase{"SELECT SUBSTR('KORVA', 2, 0) FROM DUAL", N},
+        ScalarCase{"SELECT SUBSTR('Ação', 2, 2) FROM DUAL", txt("çã")},
+        ScalarCase{"SELECT NVL(NULL, 5) FROM DUAL", num(5)},
+        ScalarCase{"SELECT NVL2(NULL, 'a', 'b') FROM DUAL", txt("b")},
+        // Oracle's UPPER raises accented letters too; LIKE is case-sensitive; '' is NULL.
+        ScalarCase{"SELECT UPPER('ação') FROM DUAL", txt("AÇÃO")},
+        ScalarCase{"SELECT LOWER('AÇÃO') FROM DUAL", txt("ação")},
+        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'A%'", num(0)},
+        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'a%'", num(1)},
+        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE '' IS NULL", num(1)},
+        // || skips NULLs; only an empty result is NULL.
+        ScalarCase{"SELECT 'a' || NULL || SUBSTR('xb', 2) FROM DUAL", txt("ab")},
+        ScalarCase{"SELECT NULL || '' FROM DUAL", N},
+        ScalarCase{"SELECT UPPER('k' || 'o') || (1 + 2) FROM DUAL", txt("KO3")},
+        ScalarCase{"SELECT INSTR('banana', 'an', 1, 2) FROM DUAL", num(4)},
+        ScalarCase{"SELECT TO_NUMBER('12.5') FROM DUAL", num(12.5)},
+        ScalarCase{"SELECT TO_CHAR(TO_DATE('31/01/2024 10:20:30', 'DD/MM/YYYY HH24:MI:SS'), "
+                   "'YYYY.MM.DD HH24:MI:SS') FROM DUAL",
+                   txt("2024.01.31 10:20:30")},
+        ScalarCase{"SELECT TO_CHAR(ADD_MONTHS(DATE '2024-01-31', 1), 'DD/MM/YYYY') FROM DUAL",
+                   txt("29/02/2024")},
+        ScalarCase{"SELECT TO_CHAR(LAST_DAY(DATE '2023-02-10'), 'DD') FROM DUAL", txt("28")},
+        ScalarCase{"SELECT DATE '2024-03-01' - DATE '2024-02-01' FROM DUAL", num(29)},
+        // Comments and double-quoted aliases with accented letters.
+        ScalarCase{"SELECT /*PRG# 1913*/ 'x' \"Descrição\" -- fim\n FROM DUAL", txt("x")}));
+
+TEST_F(EngineTest, SysdateIsTheServerClockToTheSecond) {
+    const DateTime fixed = DateTime::fromParts(2024, 3, 5, 14, 15, 16);
+    session_->setClockFixed(fixed);
+    const auto rs =
+        session_->execute(QStringLiteral("SELECT SYSDATE \"Data\", SYSDATE - 1 ONTEM FROM DUAL"));
+    ASSERT_EQ(rs.columns.size(), 2u);
+    EXPECT_EQ(rs.columns[0].name, QStringLiteral("Data"));
+    EXPECT_EQ(rs.columns[0].type, data::FieldType::DateTime);
+    EXPECT_EQ(rs.rows[0][0].toDateTime(), fixed);
+    EXPECT_EQ(rs.rows[0][1].toDateTime(), DateTime::fromParts(2024, 3, 4, 14, 15, 16));
+    session_->setClockFixed(std::nullopt);
+    session_->setClockOffsetSeconds(3 * 3600);
+    const double diffHours =
+        (scalar(QStringLiteral("SELECT SYSDATE FROM DUAL")).toDateTime().days() -
+         DateTime::now().days()) *
+        24;
+    EXPECT_NEAR(diffHours, 3.0, 0.01);
+}
+
+TEST_F(EngineTest, NamedBindsIgnoreCaseAndShareOneValue) {
+    const auto rs = session_->execute(
+        QStringLiteral("SELECT :Valor + :VALOR S, :1 T FROM DUAL WHERE :valor = 2"),
+        {{QStringLiteral("valor"), Variant::fromInteger(2)},
+         {QStringLiteral("1"), Variant::fromUString(QStringLiteral("um"))}});
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rs.rows[0][0].toDouble(), 4.0);
+    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("um"));
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT :falta FROM DUAL")),
+              QStringLiteral("ORA-01008: not all variables bound"));
+}
+
+TEST_F(EngineTest, EachTextIsTranslatedOnceAndReused) {
+    const QString sql =
+        QStringLiteral("SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :1");
+    const int before = session_->translatedStatementCount();
+    for (int code : {1, 2, 3})
+        EXPECT_FALSE(scalar(sql, {{QStringLiteral("1"), Variant::fromInteger(code)}}).isNull());
+    EXPECT_EQ(session_->translatedStatementCount(), before + 1);
+}
+
+TEST_F(EngineTest, DeleteWithoutFromAndInsertOfTextsConvertUnderNls) {
+    session_->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )");
+    session_->execute(insert,
+                      {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
+                       {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("12,5"))}});
+    session_->execute(
+        QStringLiteral(
+            "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"),
+        {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
+         {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("31/01/2024"))}});
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("SELECT SUM(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"))
+            .toDouble(),
+        12.5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(DATA) FROM KORVA.CLAUSULA_IN")).toDateTime(),
+              DateTime::fromDate(2024, 1, 31));
+    EXPECT_EQ(
+        errorOf(insert, {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
+                         {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("12.5"))}}),
+        QStringLiteral("ORA-01722: invalid number"));
+    const auto del =
+        session_->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                          {{QStringLiteral("Chave"), Variant::fromInteger(1)}});
+    EXPECT_EQ(del.rowsAffected, 2);
+}
+
+TEST_F(EngineTest, BetweenDatesExcludesALaterTimeOnTheLastDay) {
+    session_->executeScript(QStringLiteral(R"(
+        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (1, TO_DATE('2024-01-31 00:00:00', 'YYYY-MM-DD HH24:MI:SS'));
+        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, TO_DATE('2024-01-31 10:30:00', 'YYYY-MM-DD HH24:MI:SS'));
+        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (3, TO_DATE('2024-01-01 00:00:00', 'YYYY-MM-DD HH24:MI:SS'));
+    )"));
+    const auto rs = session_->execute(
+        QStringLiteral("SELECT CHAVE, DATA FROM KORVA.CLAUSULA_IN WHERE DATA BETWEEN :DATA_INICIAL "
+                       "AND :DATA_FINAL ORDER BY CHAVE"),
+        {{QStringLiteral("DATA_INICIAL"), Variant::fromDate(DateTime::fromDate(2024, 1, 1))},
+         {QStringLiteral("DATA_FINAL"), Variant::fromDate(DateTime::fromDate(2024, 1, 31))}});
+    ASSERT_EQ(rs.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(rs.rows[0][0].toDouble(), 1);
+    EXPECT_DOUBLE_EQ(rs.rows[1][0].toDouble(), 3);
+    EXPECT_EQ(rs.columns[1].type, data::FieldType::DateTime);
+}
+
+TEST_F(EngineTest, ProceduresRunInBlocksWithAndWithoutParentheses) {
+    session_->execute(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"),
+                      {{QStringLiteral("empresa"), Variant::fromDouble(7)}});
+    EXPECT_EQ(session_->currentCompany(), 7);
+    // A package function without parentheses in a SELECT list, also without its schema.
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")).toDouble(),
+        7);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("select pkg_korva.get_empresa() from dual")).toDouble(),
+                     7);
+    session_->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    session_->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS(); NULL; END;"));
+    EXPECT_EQ(nlsCalls_, 2);
+    // The block the error dialog sends: no blank before END.
+    session_->execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE) VALUES (5)"));
+    session_->execute(
+        QStringLiteral("BEGIN  KORVA.SET_NLS_PARAMETERS;  DELETE KORVA.CLAUSULA_IN;END;"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN")).toDouble(),
+                     0);
+}
+
+TEST_F(EngineTest, AFailingBlockUndoesItsEarlierStatements) {
+    const QString msg = errorOf(QStringLiteral("BEGIN INSERT INTO KORVA.CLAUSULA_IN (CHAVE) VALUES "
+                                               "(9); KORVA.PKG_KORVA.SET_EMPRESA(-1); END;"));
+    EXPECT_EQ(msg, QStringLiteral("ORA-20010: Empresa inexistente"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN")).toDouble(),
+                     0);
+}
+
+TEST_F(EngineTest, ServerObjectsQueryTheirOwnSession) {
+    session_->execute(
+        QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (4, 1)"));
+    session_->execute(
+        QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (4, 2)"));
+    EXPECT_DOUBLE_EQ(
+        scalar(QStringLiteral(
+                   "SELECT KORVA_MAT.CONTA_LISTA(CHAVE) FROM KORVA.CLAUSULA_IN WHERE NUMERO = 1"))
+            .toDouble(),
+        2);
+    EXPECT_EQ(scalar(QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"),
+                     {{QStringLiteral("1"), Variant::fromUString(QStringLiteral("ORA-00001"))}})
+                  .toString(),
+              QStringLiteral("Traduzido: ORA-00001"));
+}
+
+struct ErrorCase {
+    const char* sql;
+    const char* message; // the whole message, or its start when it ends with '*'
+};
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.sql;
+}
+class ErrorTest : public EngineTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorTest, FailsWithAnOracleStyleMessage) {
+    const QString msg = errorOf(QString::fromUtf8(GetParam().sql));
+    QString expected = QString::fromUtf8(GetParam().message);
+    if (expected.endsWith(u'*')) {
+        expected.chop(1);
+        EXPECT_TRUE(msg.startsWith(expected)) << msg.toStdString();
+    } else {
+        EXPECT_EQ(msg, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorTest,
+    ::testing::Values(
+        ErrorCase{"SELECT * FROM KORVA_MAT.NAO_EXISTE", "ORA-00942: table or view does not exist"},
+        ErrorCase{"SELECT * FROM NAO_EXISTE", "ORA-00942: table or view does not exist"},
+        ErrorCase{"SELECT NADA FROM DUAL", "ORA-00904: \"NADA\": invalid identifier"},
+        ErrorCase{"SELECT KORVA_MAT.FALHA FROM DUAL", "ORA-20001: Falha proposital"},
+        ErrorCase{"SELECT KORVA_MAT.NAO_HA(1) FROM DUAL", "ORA-00904: *"},
+        ErrorCase{"BEGIN KORVA.NAO_HA; END;",
+                  "ORA-06550: PLS-00201: identifier 'KORVA.NAO_HA' must be declared"},
+        ErrorCase{"SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO FROM DUAL", "ORA-06553: PLS-306: *"},
+        ErrorCase{"INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Dup', 1)",
+                  "ORA-00001: unique constraint *"},
+        ErrorCase{"SELECT ROWNUM FROM DUAL", "ORA-03001: unimplemented feature: ROWNUM"},
+        ErrorCase{"SELECT 1 FROM DUAL CONNECT BY 1 = 1",
+                  "ORA-03001: unimplemented feature: CONNECT BY"},
+        ErrorCase{"SELECT KORVA.SEQ.NEXTVAL FROM DUAL",
+                  "ORA-03001: unimplemented feature: sequences"},
+        ErrorCase{"SELECT * FROM KORVA_MAT.ALMOXARIFADO FOR UPDATE",
+                  "ORA-03001: unimplemented feature: FOR UPDATE"},
+        ErrorCase{"MERGE INTO X USING Y ON (1=1)", "ORA-03001: unimplemented feature: MERGE"},
+        ErrorCase{"BEGIN IF 1 = 1 THEN NULL; END IF; END;",
+                  "ORA-03001: unimplemented feature: PL/SQL IF"},
+        ErrorCase{"SELECT 'aberto FROM DUAL", "ORA-01756: quoted string not properly terminated"}));
+
+} // namespace
+} // namespace korva::suitedb::test
