@@ -1,0 +1,76 @@
+// korva-suitedb: creates a suite database filled with deterministic demo data.
+#include "suitedb/demo/demo_database.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/objects/suite_database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int usage() {
+    std::fputs("usage: korva-suitedb create [--size small|100k|1m] [--seed N] FILE\n"
+               "  The logins 'demo' and 'consulta' get the password in KORVA_DEMO_PASSWORD\n"
+               "  (default: demo); the role KORVA_USER the one in KORVA_ROLE_PASSWORD\n"
+               "  (default: korva). Both are stored only as salted hashes.\n",
+               stderr);
+    return 2;
+}
+
+QString environment(const char* name, const char* fallback) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? QString::fromLatin1(fallback) : QString::fromLocal8Bit(value);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
+        return usage();
+
+    using namespace korva::suitedb;
+    demo::DemoOptions options;
+    QString file;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == QLatin1String("--size") && !args.isEmpty()) {
+            const auto size = demo::parseDemoSize(args.takeFirst());
+            if (!size)
+                return usage();
+            options.size = *size;
+        } else if (arg == QLatin1String("--seed") && !args.isEmpty()) {
+            bool ok = false;
+            options.seed = args.takeFirst().toULongLong(&ok);
+            if (!ok)
+                return usage();
+        } else if (!arg.startsWith(QLatin1String("--")) && file.isEmpty()) {
+            file = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (file.isEmpty())
+        return usage();
+    options.userPassword = environment("KORVA_DEMO_PASSWORD", "demo");
+    options.rolePassword = environment("KORVA_ROLE_PASSWORD", "korva");
+
+    try {
+        registerSuiteObjects(ServerCatalog::instance());
+        QElapsedTimer timer;
+        timer.start();
+        const demo::DemoSummary summary =
+            demo::createDemoDatabase(file, options, ServerCatalog::instance());
+        std::printf("%s: %lld movements, %lld materials, %lld entry notes in %.1f s\n",
+                    qPrintable(file), summary.movements, summary.materials, summary.entryNotes,
+                    static_cast<double>(timer.elapsed()) / 1000.0);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korva-suitedb: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,37 @@
+// The stock ledger's running figures: balances and the moving average cost, movement by movement.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace korva::suitedb {
+
+/// One ledger movement as the running figures see it.
+struct LedgerMovement {
+    char operacao = 'E';     // 'E' entry, 'S' exit
+    bool transfer = false;   // ESPECIE TRA or TRM
+    double quantidade = 0.0; // never negative
+    double valorUnitario = 0.0;
+};
+
+/// Quantity and moving average unit cost of one material in one company.
+///
+/// apply() takes the movements in ledger order (DATA_SALDO, SEQUENCIAL_MATERIAL). An entry of
+/// quantity q > 0 that is not a transfer, at unit value u, sets the average to u when the stock
+/// before it is not positive or no average is known, else to (S×A + q×u)/(S + q). An entry of
+/// quantity 0 (a value-only complement) adds u to the stock's value when the stock is positive.
+/// Every other movement keeps the average. The stock moves by the signed quantity.
+struct CostPosition {
+    double stock = 0.0;
+    std::optional<double> averageCost;
+
+    void apply(const LedgerMovement& movement);
+};
+
+/// The quantity a movement adds to a balance: +q for an entry, -q for an exit.
+double signedQuantity(const LedgerMovement& movement);
+
+/// True for the transfer kinds of document.
+bool isTransfer(const QString& especie);
+
+} // namespace korva::suitedb

@@ -1,0 +1,50 @@
+-- The stock ledger: one row per stock movement, with the balances and the average cost after it.
+
+-- SALDO_ALMOXARIFADO, SALDO_EMPRESA and CUSTO_MEDIO are kept by the server after every change of
+-- the ledger: the quantity of the material in the warehouse and in the company, and the moving
+-- average unit cost of the material in the company, after this movement in (DATA_SALDO,
+-- SEQUENCIAL_MATERIAL) order. They let the balance and cost functions answer with one index seek.
+CREATE TABLE KORVA_MAT.CONTA_CORRENTE_ESTOQUE (
+  SEQUENCIAL_MATERIAL       NUMBER(12) NOT NULL,
+  CODIGO_EMPRESA            NUMBER(4) NOT NULL,
+  CODIGO_MATERIAL           NUMBER(8) NOT NULL,
+  CODIGO_ALMOXARIFADO       NUMBER(4) NOT NULL,
+  DATA_SALDO                DATE NOT NULL,
+  DOCUMENTO                 VARCHAR2(20),
+  OPERACAO                  CHAR(1) NOT NULL,
+  ESPECIE                   VARCHAR2(3) NOT NULL,
+  QUANTIDADE                NUMBER(15,4) NOT NULL,
+  VALOR_UNITARIO            NUMBER(17,6) NOT NULL,
+  VALOR_TOTAL               NUMBER(17,6) NOT NULL,
+  CODIGO_OBJETO_CUSTO       NUMBER(8),
+  CODIGO_TIPO_MOVIMENTACAO  NUMBER(4),
+  SALDO_ALMOXARIFADO        NUMBER,
+  SALDO_EMPRESA             NUMBER,
+  CUSTO_MEDIO               NUMBER,
+  CONSTRAINT PK_CONTA_CORRENTE_ESTOQUE PRIMARY KEY (SEQUENCIAL_MATERIAL)
+);
+
+CREATE VIEW KORVA_MAT.V_CONTA_CORRENTE_ESTOQUE AS
+SELECT C.SEQUENCIAL_MATERIAL,
+       C.CODIGO_EMPRESA,
+       C.CODIGO_MATERIAL,
+       M.CODIGO_FAMILIA,
+       M.CODIGO_GRUPO,
+       C.CODIGO_ALMOXARIFADO,
+       A.NOME DESCRICAO_ALMOXARIFADO,
+       C.DATA_SALDO,
+       C.DOCUMENTO,
+       C.OPERACAO,
+       C.ESPECIE,
+       C.QUANTIDADE,
+       C.VALOR_UNITARIO,
+       C.VALOR_TOTAL,
+       C.CODIGO_OBJETO_CUSTO,
+       C.CODIGO_TIPO_MOVIMENTACAO,
+       C.SALDO_ALMOXARIFADO,
+       C.CUSTO_MEDIO
+  FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE C,
+       KORVA_MAT.MATERIAL M,
+       KORVA_MAT.ALMOXARIFADO A
+ WHERE M.CODIGO_MATERIAL = C.CODIGO_MATERIAL
+   AND A.CODIGO_ALMOXARIFADO = C.CODIGO_ALMOXARIFADO;

@@ -1,0 +1,173 @@
+// The demo database generator: determinism, believable content, consistent running figures.
+#include "suitedb/demo/demo_database.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_session.h"
+#include "suitedb/objects/suite_database.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace korva::suitedb::test {
+namespace {
+
+using rtl::Variant;
+
+const char* const suiteTables[] = {"KORVA__USUARIO",
+                                   "KORVA__DIREITO_ACESSO",
+                                   "KORVA_FIS__EMPRESA",
+                                   "KORVA_FIN__CLIENTE",
+                                   "KORVA_GER__OBJETO_CUSTO",
+                                   "KORVA_MAT__UNIDADE_MEDIDA",
+                                   "KORVA_MAT__FAMILIA",
+                                   "KORVA_MAT__GRUPO",
+                                   "KORVA_MAT__MATERIAL",
+                                   "KORVA_MAT__ALMOXARIFADO",
+                                   "KORVA_MAT__TIPO_MOVIMENTACAO",
+                                   "KORVA_MAT__FORNECEDOR",
+                                   "KORVA_MAT__NOTA_ENTRADA",
+                                   "KORVA_MAT__ITEM_ENTRADA",
+                                   "KORVA_MAT__CONTA_CORRENTE_ESTOQUE"};
+
+class DemoDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerSuiteObjects(catalog_); }
+
+    QString create(const char* name, std::uint64_t seed) {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        demo::DemoOptions options;
+        options.seed = seed;
+        options.userPassword = QStringLiteral("SenhaDemo7");
+        options.rolePassword = QStringLiteral("SenhaPapel7");
+        demo::createDemoDatabase(path, options, catalog_);
+        return path;
+    }
+
+    // A digest of every row of the suite's tables (the engine's own tables hold salted hashes).
+    QByteArray contentDigest(const QString& path) {
+        auto session = ServerSession::openAsOwner(path, &catalog_);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const char* table : suiteTables) {
+            const auto result = session->executeNative(
+                QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(QLatin1String(table)));
+            hash.addData(QByteArray(table));
+            for (const auto& row : result.rows)
+                for (const Variant& v : row)
+                    hash.addData(v.isNull() ? QByteArray("\1") : v.toString().toUtf8() + '\0');
+        }
+        return hash.result();
+    }
+
+    double scalar(ServerSession& s, const char* sql) {
+        return s.executeNative(QString::fromLatin1(sql)).rows.at(0).at(0).toDouble();
+    }
+
+    QTemporaryDir dir_;
+    ServerCatalog catalog_;
+};
+
+TEST_F(DemoDatabaseTest, SameSeedGivesTheSameDatabase) {
+    const QByteArray first = contentDigest(create("a.db", 7));
+    EXPECT_EQ(first, contentDigest(create("b.db", 7)));
+    EXPECT_NE(first, contentDigest(create("c.db", 8)));
+}
+
+TEST_F(DemoDatabaseTest, RefusesAnExistingFile) {
+    create("a.db", 1);
+    EXPECT_ANY_THROW(create("a.db", 1));
+}
+
+TEST_F(DemoDatabaseTest, HoldsWhatTheReportDistinguishes) {
+    const QString path = create("demo.db", 1);
+    auto s = ServerSession::openAsOwner(path, &catalog_);
+    const double movements = scalar(*s, "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE");
+    EXPECT_GE(movements, 3000);
+    EXPECT_LT(movements, 3100);
+    struct Expect {
+        const char* what;
+        const char* sql;
+    };
+    const Expect present[] = {
+        {"supplier entries",
+         "SELECT COUNT(*) FROM KORVA_MAT__NOTA_ENTRADA WHERE CODIGO_FORNECEDOR IS NOT NULL"},
+        {"customer returns",
+         "SELECT COUNT(*) FROM KORVA_MAT__NOTA_ENTRADA WHERE CODIGO_CLIENTE IS NOT NULL"},
+        {"other entries",
+         "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE OPERACAO = 'E' AND ESPECIE "
+         "IN ('AJU', 'DEV') AND CODIGO_TIPO_MOVIMENTACAO IS NOT NULL"},
+        {"transfers out", "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE ESPECIE = "
+                          "'TRA' AND OPERACAO = 'S'"},
+        {"transfers in", "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE ESPECIE = "
+                         "'TRM' AND OPERACAO = 'E'"},
+        {"exits to a cost object", "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE "
+                                   "OPERACAO = 'S' AND CODIGO_OBJETO_CUSTO IS NOT NULL"},
+        {"exits by movement type",
+         "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE OPERACAO = 'S' AND "
+         "CODIGO_OBJETO_CUSTO IS NULL AND CODIGO_TIPO_MOVIMENTACAO IS NOT NULL"},
+        {"exits with neither",
+         "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE OPERACAO = 'S' AND ESPECIE "
+         "= 'NFS' AND CODIGO_OBJETO_CUSTO IS NULL AND CODIGO_TIPO_MOVIMENTACAO IS NULL"},
+        {"quantities of zero",
+         "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE QUANTIDADE = 0"},
+        {"negative stock",
+         "SELECT COUNT(*) FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE WHERE SALDO_ALMOXARIFADO < 0"},
+        {"inactive warehouses", "SELECT COUNT(*) FROM KORVA_MAT__ALMOXARIFADO WHERE ATIVO = 0"},
+        {"shared warehouse descriptions",
+         "SELECT COUNT(*) FROM (SELECT NOME FROM KORVA_MAT__ALMOXARIFADO GROUP BY NOME HAVING "
+         "COUNT(*) > 1)"},
+        {"direct-application materials",
+         "SELECT COUNT(*) FROM KORVA_MAT__MATERIAL WHERE APLICACAO_DIRETA = 1"},
+        {"the demo user's print right",
+         "SELECT COUNT(*) FROM KORVA__DIREITO_ACESSO D JOIN KORVA__USUARIO U ON U.CODIGO_USUARIO = "
+         "D.CODIGO_USUARIO WHERE U.LOGIN = 'DEMO' AND D.JANELA = 'F_RELATORIO_MOVIMENTACAO' AND "
+         "D.TIPO_ACESSO = 'PRINT'"},
+        {"a company logo", "SELECT COUNT(*) FROM KORVA_FIS__EMPRESA WHERE substr(LOGOTIPO, 1, 2) = "
+                           "CAST('BM' AS BLOB)"},
+        {"a company without a logo",
+         "SELECT COUNT(*) FROM KORVA_FIS__EMPRESA WHERE LOGOTIPO IS NULL"},
+    };
+    for (const Expect& e : present)
+        EXPECT_GT(scalar(*s, e.sql), 0) << e.what;
+    // Every entry-note item points at its ledger row, and each such row is an entry.
+    EXPECT_EQ(
+        scalar(*s, "SELECT COUNT(*) FROM KORVA_MAT__ITEM_ENTRADA I LEFT JOIN "
+                   "KORVA_MAT__CONTA_CORRENTE_ESTOQUE C"
+                   " ON C.SEQUENCIAL_MATERIAL = I.SEQUENCIAL_MATERIAL WHERE C.OPERACAO IS NOT 'E'"),
+        0);
+}
+
+TEST_F(DemoDatabaseTest, DemoLoginsAndRoleUseTheGivenPasswords) {
+    const QString path = create("demo.db", 1);
+    EXPECT_NO_THROW(
+        ServerSession::open(path, QStringLiteral("demo"), QStringLiteral("SenhaDemo7"), &catalog_));
+    EXPECT_ANY_THROW(
+        ServerSession::open(path, QStringLiteral("demo"), QStringLiteral("demo"), &catalog_));
+    auto s =
+        ServerSession::open(path, QStringLiteral("demo"), QStringLiteral("SenhaDemo7"), &catalog_);
+    EXPECT_NO_THROW(s->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY SenhaPapel7")));
+    // The file holds no password in the clear.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("SenhaDemo7"));
+    EXPECT_FALSE(bytes.contains("SenhaPapel7"));
+}
+
+// The generator's running figures are those the server's own upkeep computes.
+TEST_F(DemoDatabaseTest, RunningFiguresMatchTheServerRule) {
+    const QString path = create("demo.db", 3);
+    auto s = ServerSession::openAsOwner(path, &catalog_);
+    const auto partitions = s->executeNative(QStringLiteral(
+        "SELECT DISTINCT CODIGO_MATERIAL, CODIGO_EMPRESA FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE"));
+    const int before = sqlite3_total_changes(s->handle());
+    for (const auto& p : partitions.rows)
+        s->execute(
+            QStringLiteral(
+                "SELECT KORVA_MAT.ATUALIZA_SALDOS(:m, :e, '0001-01-01 00:00:00', 0) X FROM DUAL"),
+            {{"m", p[0]}, {"e", p[1]}});
+    EXPECT_EQ(sqlite3_total_changes(s->handle()), before);
+}
+
+} // namespace
+} // namespace korva::suitedb::test
