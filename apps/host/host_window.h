@@ -1,0 +1,24 @@
+// The host program's main window: opens the report modal or modeless.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+namespace korva::host {
+
+/// A small main window with "Relatório (modal)", "Relatório (não modal)" and "Sair". It calls
+/// `open` with the modal flag; closing it ends the host's message loop (a report window that
+/// closes never does).
+class HostWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HostWindow(std::function<void(bool modal)> open, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+} // namespace korva::host

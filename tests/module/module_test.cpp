@@ -1,0 +1,353 @@
+// The module loaded the way a host loads it: start-up, DBSync, the report launcher, LibExit.
+#include "host/exports.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/scripted_message_service.h"
+#include "session/data_module.h"
+#include "session/environment.h"
+#include "tests/module/suite_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace korva::test {
+namespace {
+
+const QString reportWindow = QStringLiteral("F_Relatorio_Movimentacao");
+
+// Counts the showings of report windows.
+class ShowCounter : public QObject {
+public:
+    int shown = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == reportWindow)
+            ++shown;
+        return false;
+    }
+};
+
+int openReportWindows() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == reportWindow && w->isVisible())
+            ++count;
+    return count;
+}
+
+int reportWindowsAlive() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == reportWindow)
+            ++count;
+    return count;
+}
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rtl::FormatSettings settings = rtl::formatSettings();
+        settings.shortDateFormat = QStringLiteral("yyyy-mm-dd");
+        rtl::setFormatSettings(settings);
+        QFile ini(folder.filePath(QStringLiteral("korva_movimentacao.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            QStringLiteral(
+                "[connection]\nserver_name=%1\nuser_name=demo\npassword=%2\nrole_password=%3\n")
+                .arg(suiteDatabasePath(), QString::fromLatin1(userPassword),
+                     QString::fromLatin1(rolePassword))
+                .toUtf8());
+        ini.close();
+        auto& env = moduleEnvironment();
+        env.executableFolder = folder.path();
+        env.settingsFile = ini.fileName();
+        env.messageService = [this] {
+            auto scripted = std::make_unique<ui::ScriptedMessageService>();
+            messages = scripted.get();
+            return scripted;
+        };
+        env.workstationClock = [this] { return workstation; };
+        env.lifecycleObserver = [this](const QString& step) {
+            steps << step + u'@' + rtl::formatSettings().shortDateFormat;
+        };
+        qApp->installEventFilter(&shows);
+        load();
+    }
+
+    void TearDown() override {
+        unload();
+        qApp->removeEventFilter(&shows);
+        moduleEnvironment() = {};
+    }
+
+    void load() {
+        library = dlopen(KORVA_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        dbSync = reinterpret_cast<KorvaDBSyncFunction>(dlsym(library, "DBSync"));
+        executa = reinterpret_cast<KorvaExecutaRelatorioFunction>(
+            dlsym(library, "executa_relatorio_movimentacao"));
+        libExit = reinterpret_cast<KorvaLibExitFunction>(dlsym(library, "LibExit"));
+        ultimoErro = reinterpret_cast<KorvaUltimoErroFunction>(dlsym(library, "UltimoErro"));
+        ASSERT_TRUE(dbSync && executa && libExit && ultimoErro);
+    }
+
+    void unload() {
+        if (!library)
+            return;
+        dlclose(library);
+        library = nullptr;
+        EXPECT_EQ(dlopen(KORVA_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+        EXPECT_EQ(ui::Application::current(), nullptr);
+    }
+
+    QString lastError() const { return QString::fromUtf8(ultimoErro()); }
+    QStringList parameters() const { return DataModule_Library->Database1.params(); }
+    int language() const { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
+
+    QTemporaryDir folder;
+    void* library = nullptr;
+    KorvaDBSyncFunction dbSync = nullptr;
+    KorvaExecutaRelatorioFunction executa = nullptr;
+    KorvaLibExitFunction libExit = nullptr;
+    KorvaUltimoErroFunction ultimoErro = nullptr;
+    ui::ScriptedMessageService* messages = nullptr;
+    rtl::DateTime workstation = rtl::DateTime::fromParts(2024, 6, 10, 12, 0, 0);
+    QStringList steps;
+    ShowCounter shows;
+};
+
+TEST_F(ModuleTest, StartUpMakesTheDataModuleThenSetsTheShortDateFormat) {
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("DataModule_Library@yyyy-mm-dd"),
+                                  QStringLiteral("ShortDateFormat@dd/mm/yyyy")}));
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("data_base")),
+              &DataModule_Library->Database1);
+    EXPECT_FALSE(DataModule_Library->Database1.connected());
+    EXPECT_TRUE(parameters().contains(QStringLiteral("SERVER NAME=") + suiteDatabasePath()));
+    EXPECT_FALSE(DataModule_Library->cxLocalizer.active()) << "no translation file";
+    EXPECT_TRUE(messages->messages().empty());
+}
+
+TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
+    unload();
+    QFile file(folder.filePath(QStringLiteral("traducaodevexpress.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a translation\n");
+    file.close();
+    steps.clear();
+    load();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(steps.size(), 2);
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_FALSE(DataModule_Library->cxLocalizer.active());
+}
+
+TEST_F(ModuleTest, DBSyncTwiceMovesToTheSecondHandleWithoutClosingTheFirst) {
+    HostConnection first(QStringLiteral("Host_A"));
+    HostConnection second(QStringLiteral("Host_B"));
+    first.leaveRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    second.leaveRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+
+    dbSync(nullptr, first.handle(), nullptr);
+    EXPECT_EQ(lastError(), QString());
+    EXPECT_EQ(DataModule_Library->Database1.handle(), first.handle());
+    EXPECT_EQ(language(), 2);
+
+    dbSync(nullptr, second.handle(), nullptr);
+    EXPECT_EQ(DataModule_Library->Database1.handle(), second.handle());
+    EXPECT_EQ(language(), 3);
+    EXPECT_EQ(parameters(), QStringList{QStringLiteral("LANGUAGE=3")});
+    EXPECT_TRUE(first.database().connected());
+    EXPECT_NO_THROW(first.run(QStringLiteral("select 1 from dual")));
+    EXPECT_TRUE(first.rowNames().isEmpty());
+
+    // The rows were consumed: the same handle again gives an empty list and language 1.
+    dbSync(nullptr, second.handle(), nullptr);
+    EXPECT_TRUE(parameters().isEmpty());
+    EXPECT_EQ(language(), 1);
+}
+
+TEST_F(ModuleTest, DBSyncWithANullHandleReadsOnAnOwnConnectionAndClosesIt) {
+    recordedStatements().clear();
+    dbSync(nullptr, nullptr, nullptr);
+    EXPECT_EQ(lastError(), QString());
+    const QStringList sql = recordedSql();
+    ASSERT_EQ(sql.size(), 5);
+    EXPECT_TRUE(sql[0].startsWith(QStringLiteral("SET ROLE KORVA_USER")));
+    EXPECT_EQ(sql[1], QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_EQ(sql[2], QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+    EXPECT_TRUE(sql[3].startsWith(QStringLiteral("select * from korva.korva_session")));
+    EXPECT_TRUE(sql[4].startsWith(QStringLiteral("delete korva.korva_session")));
+    EXPECT_FALSE(DataModule_Library->Database1.connected());
+    EXPECT_TRUE(parameters().isEmpty()) << "a new server session has no rows";
+    EXPECT_EQ(language(), 1);
+}
+
+TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
+    int notAHandle = 0;
+    dbSync(nullptr, &notAHandle, nullptr);
+    EXPECT_TRUE(lastError().contains(QStringLiteral("Invalid connection handle")))
+        << lastError().toStdString();
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_EQ(messages->messages()[0].text, lastError());
+}
+
+TEST_F(ModuleTest, SessionParametersThroughDBSync) {
+    struct Row {
+        const char* name;
+        std::optional<QString> value;
+        int order;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        QStringList params;
+        int language;
+    };
+    const Case cases[] = {
+        {"no rows", {}, {}, 1},
+        {"marker twice", {{"*BDE*A*BDE*B", QStringLiteral("x"), 1}}, {QStringLiteral("AB=x")}, 1},
+        {"character before the marker", {{"X*BDE*LANGUAGE", QStringLiteral("3"), 1}}, {}, 1},
+        {"null value", {{"*BDE*LANGUAGE", std::nullopt, 1}}, {QStringLiteral("LANGUAGE=")}, 1},
+        {"two rows of one name",
+         {{"*BDE*LANGUAGE", QStringLiteral("2"), 2}, {"*BDE*LANGUAGE", QStringLiteral("1"), 1}},
+         {QStringLiteral("LANGUAGE=1"), QStringLiteral("LANGUAGE=2")},
+         1},
+        {"English", {{"*BDE*LANGUAGE", QStringLiteral("3"), 1}}, {QStringLiteral("LANGUAGE=3")}, 3},
+        {"zero", {{"*BDE*LANGUAGE", QStringLiteral("0"), 1}}, {QStringLiteral("LANGUAGE=0")}, 0},
+        {"nine", {{"*BDE*LANGUAGE", QStringLiteral("9"), 1}}, {QStringLiteral("LANGUAGE=9")}, 9},
+        {"abc", {{"*BDE*LANGUAGE", QStringLiteral("abc"), 1}}, {QStringLiteral("LANGUAGE=abc")}, 1},
+        {"absent",
+         {{"*BDE*DEFAULT COMPANY", QStringLiteral("7"), 1}},
+         {QStringLiteral("DEFAULT COMPANY=7")},
+         1},
+    };
+    HostConnection host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataModule_Library->siLangDispatcher_Main.setActiveLanguage(5);
+        for (const Row& row : c.rows)
+            host.leaveRow(QString::fromLatin1(row.name), row.value, row.order);
+        dbSync(nullptr, host.handle(), nullptr);
+        EXPECT_EQ(lastError(), QString());
+        EXPECT_EQ(parameters(), c.params);
+        EXPECT_EQ(language(), c.language);
+        host.run(QStringLiteral("delete korva.korva_session"));
+    }
+}
+
+TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
+    steps.clear();
+    libExit();
+    EXPECT_EQ(lastError(), QString());
+    EXPECT_EQ(steps, QStringList{QStringLiteral("DataModule_Library@dd/mm/yyyy")});
+    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")), nullptr);
+
+    libExit();
+    EXPECT_EQ(lastError(), QString());
+    EXPECT_EQ(steps.size(), 1) << "the second LibExit destroys nothing";
+
+    HostConnection host;
+    const std::function<void()> calls[] = {
+        [&] { executa(nullptr, 1); },
+        [&] { executa(nullptr, 0); },
+        [&] { dbSync(nullptr, host.handle(), nullptr); },
+    };
+    for (const auto& call : calls) {
+        messages->clearRecord();
+        call();
+        EXPECT_TRUE(lastError().contains(QStringLiteral("LibExit"))) << lastError().toStdString();
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
+    }
+    EXPECT_EQ(reportWindowsAlive(), 0);
+}
+
+struct ClockCase {
+    const char* name;
+    long long serverAheadSeconds;
+    bool modal;
+    bool shown;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClockCheckTest : public ModuleTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockCheckTest, AModalReportNeedsClocksWithinThreeHours) {
+    const ClockCase& c = GetParam();
+    HostConnection host;
+    dbSync(nullptr, host.handle(), nullptr);
+    host.session().setClockFixed(rtl::DateTime::fromDays(
+        workstation.days() + static_cast<double>(c.serverAheadSeconds) / 86400.0));
+
+    executa(nullptr, c.modal ? 1 : 0);
+    EXPECT_EQ(lastError(), QString());
+    EXPECT_EQ(shows.shown, c.shown ? 1 : 0);
+    const bool warned = !messages->messages().empty();
+    EXPECT_EQ(warned, !c.shown);
+    if (warned) {
+        EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Warning);
+        EXPECT_EQ(messages->messages()[0].text,
+                  QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        EXPECT_EQ(messages->messages()[0].buttons,
+                  std::vector<ui::ModalResult>{ui::ModalResult::Ok});
+    }
+    EXPECT_EQ(messages->modalRuns().size(), c.modal && c.shown ? 1u : 0u);
+    EXPECT_EQ(reportWindowsAlive(), c.modal ? 0 : 1)
+        << "a modal window is destroyed, a modeless one stays";
+    EXPECT_EQ(openReportWindows(), c.modal ? 0 : 1);
+}
+
+constexpr long long threeHours = 3 * 60 * 60;
+
+INSTANTIATE_TEST_SUITE_P(
+    Differences, ClockCheckTest,
+    ::testing::Values(ClockCase{"ServerExactlyThreeHoursAhead", threeHours, true, true},
+                      ClockCase{"ServerExactlyThreeHoursBehind", -threeHours, true, true},
+                      ClockCase{"ServerOneSecondMoreAhead", threeHours + 1, true, false},
+                      ClockCase{"WorkstationOneSecondMoreAhead", -threeHours - 1, true, false},
+                      ClockCase{"SameTime", 0, true, true},
+                      ClockCase{"ModelessFarAhead", 10 * threeHours, false, true},
+                      ClockCase{"ModelessFarBehind", -10 * threeHours, false, true}),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(ModuleTest, EachModalCallHasItsOwnWindowAndModelessOnesStayUntilUnload) {
+    HostConnection host;
+    host.session().setClockFixed(workstation);
+    dbSync(nullptr, host.handle(), nullptr);
+    executa(nullptr, 1);
+    executa(nullptr, 2); // any nonzero value is modal
+    EXPECT_EQ(messages->modalRuns(), (std::vector<QString>{reportWindow, reportWindow}));
+    EXPECT_EQ(reportWindowsAlive(), 0);
+
+    executa(nullptr, 0);
+    executa(nullptr, 0);
+    EXPECT_EQ(openReportWindows(), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == reportWindow)
+            w->close();
+    EXPECT_EQ(reportWindowsAlive(), 2) << "closing hides a modeless window";
+    libExit();
+    EXPECT_EQ(reportWindowsAlive(), 2);
+    unload();
+    EXPECT_EQ(reportWindowsAlive(), 0);
+}
+
+TEST_F(ModuleTest, BeforeDBSyncTheReportUsesAnOwnConnection) {
+    workstation = rtl::DateTime::now();
+    executa(nullptr, 1);
+    EXPECT_EQ(lastError(), QString());
+    EXPECT_EQ(messages->modalRuns().size(), 1u);
+    EXPECT_TRUE(DataModule_Library->Database1.ownsConnection());
+}
+
+} // namespace
+} // namespace korva::test

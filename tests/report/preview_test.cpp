@@ -1,0 +1,208 @@
+// TF_Preview: generation once per showing, zoom list, page-edit keys, printing.
+#include "report_fixture.h"
+
+#include "platform/report/viewer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/scripted_message_service.h"
+#include "print/num_edit.h"
+#include "print/preview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korva::test {
+namespace {
+
+using report::Viewer;
+
+class PreviewTest : public ::testing::Test {
+protected:
+    PreviewTest()
+        : report(report::loadLayout(report::test::layoutPath("groups.json"))),
+          data(report::test::groupRows({})) {
+        std::vector<std::pair<int, int>> keys(120, {1, 1});
+        data = report::test::groupRows(keys);
+        report.setDataset(&data);
+        report.setBeforeGenerate([this] { ++generations; });
+        auto service = std::make_unique<ui::ScriptedMessageService>();
+        messages = service.get();
+        app.setMessageService(std::move(service));
+        preview = new TF_Preview;
+        app.adopt(preview);
+    }
+    /// Runs the preview with `script` while it is shown, after the generation has ended.
+    void execute(const std::function<void()>& script) {
+        messages->queueModal([&](ui::Form& form) {
+            QApplication::setActiveWindow(&form);
+            while (preview->viewer()->isBusy())
+                QCoreApplication::processEvents();
+            script();
+            return ui::ModalResult::Cancel;
+        });
+        preview->Execute(report);
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(preview->pageEdit(), static_cast<Qt::Key>(k), mods);
+    }
+    void pickZoom(const QString& item) {
+        QComboBox* zoom = preview->zoomList();
+        const int index = zoom->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        zoom->setCurrentIndex(index);
+        Q_EMIT zoom->activated(index);
+    }
+    QScrollBar* vertical() const { return preview->viewer()->verticalScrollBar(); }
+
+    ui::Application app;
+    ui::ScriptedMessageService* messages = nullptr;
+    report::Report report;
+    report::MemoryDataset data;
+    TF_Preview* preview = nullptr;
+    int generations = 0;
+};
+
+TEST_F(PreviewTest, GeneratesOncePerShowing) {
+    execute([&] {
+        EXPECT_EQ(generations, 1);
+        EXPECT_TRUE(preview->executed());
+        EXPECT_EQ(preview->zoomList()->currentText(), QStringLiteral("Largura da Página"));
+        pickZoom("50%");
+        EXPECT_TRUE(preview->pageEdit()->hasFocus());
+        QTest::keyClick(preview->pageEdit(), Qt::Key_G, Qt::ControlModifier);
+        preview->pageEdit()->setFocus();
+        EXPECT_EQ(generations, 1);
+        EXPECT_EQ(preview->statusLabel()->text(),
+                  QStringLiteral("Página 1 de %1").arg(preview->viewer()->pageCount()));
+    });
+    EXPECT_EQ(generations, 1);
+    execute([&] { EXPECT_EQ(generations, 2); });
+}
+
+TEST_F(PreviewTest, ZoomItems) {
+    execute([&] {
+        Viewer* v = preview->viewer();
+        EXPECT_EQ(v->zoomSetting(), Viewer::ZoomSetting::PageWidth);
+        pickZoom("Tamanho Normal");
+        const double normal = v->dotsPerMm();
+        EXPECT_EQ(v->zoomSetting(), Viewer::ZoomSetting::Percentage);
+        pickZoom("150%");
+        EXPECT_DOUBLE_EQ(v->dotsPerMm(), normal * 1.5);
+        pickZoom("100%");
+        EXPECT_DOUBLE_EQ(v->dotsPerMm(), normal);
+        pickZoom("Página Inteira");
+        EXPECT_EQ(v->zoomSetting(), Viewer::ZoomSetting::WholePage);
+        pickZoom("Largura da Página");
+        EXPECT_EQ(v->zoomSetting(), Viewer::ZoomSetting::PageWidth);
+    });
+}
+
+TEST_F(PreviewTest, PageEditKeys) {
+    execute([&] {
+        Viewer* v = preview->viewer();
+        ASSERT_GT(vertical()->maximum(), 0) << "the page must be taller than the view";
+        v->gotoPage(3);
+
+        vertical()->setValue(40);
+        key(Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
+        EXPECT_EQ(v->absolutePageNo(), 3);
+        EXPECT_EQ(vertical()->value(), 0);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(v->absolutePageNo(), 1);
+
+        key(Qt::Key_End);
+        EXPECT_EQ(vertical()->value(), vertical()->maximum());
+        key(Qt::Key_PageDown); // at the bottom: top of the next page
+        EXPECT_EQ(v->absolutePageNo(), 2);
+        EXPECT_EQ(vertical()->value(), 0);
+        key(Qt::Key_PageDown); // not at the bottom: scrolls
+        EXPECT_EQ(v->absolutePageNo(), 2);
+        EXPECT_EQ(vertical()->value(),
+                  std::min(vertical()->maximum(), 10 * vertical()->singleStep()));
+
+        vertical()->setValue(0);
+        key(Qt::Key_PageUp); // at the top: bottom of the previous page
+        EXPECT_EQ(v->absolutePageNo(), 1);
+        EXPECT_EQ(vertical()->value(), vertical()->maximum());
+        key(Qt::Key_Up);
+        EXPECT_EQ(vertical()->value(), vertical()->maximum() - vertical()->singleStep());
+
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(v->absolutePageNo(), v->pageCount());
+    });
+}
+
+TEST_F(PreviewTest, TypingAPageNumberAndEnter) {
+    execute([&] {
+        TNumEdit* edit = preview->pageEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, "3");
+        key(Qt::Key_Return);
+        EXPECT_EQ(preview->viewer()->absolutePageNo(), 3);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->text(), "3");
+        preview->viewer()->gotoPage(5);
+        EXPECT_EQ(edit->text(), "5");
+    });
+}
+
+TEST_F(PreviewTest, PastedFractionIsAnErrorAndThePageStays) {
+    int errors = 0;
+    app.setExceptionHandler([&](const std::exception&) { ++errors; });
+    execute([&] {
+        preview->viewer()->gotoPage(2);
+        preview->pageEdit()->setText("3,5");
+        key(Qt::Key_Return);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(preview->viewer()->absolutePageNo(), 2);
+    });
+}
+
+TEST_F(PreviewTest, PrintAsksThePrinterDialogOnlyWhenGenerated) {
+    messages->queuePrintDialog(false);
+    messages->queueModal([&](ui::Form&) {
+        // Still generating right after the first page.
+        EXPECT_TRUE(preview->viewer()->isBusy());
+        QTest::keyClick(preview->pageEdit(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(messages->printDialogCount(), 0);
+        while (preview->viewer()->isBusy())
+            QCoreApplication::processEvents();
+        QTest::keyClick(preview->pageEdit(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(messages->printDialogCount(), 1);
+        return ui::ModalResult::Cancel;
+    });
+    preview->viewer()->setSliceMilliseconds(0);
+    preview->Execute(report);
+}
+
+TEST_F(PreviewTest, ClosingWhileGeneratingStopsTheGeneration) {
+    messages->queueModal([&](ui::Form&) {
+        EXPECT_TRUE(preview->viewer()->isBusy());
+        return ui::ModalResult::Cancel;
+    });
+    preview->viewer()->setSliceMilliseconds(0);
+    preview->Execute(report);
+    EXPECT_FALSE(preview->viewer()->isBusy());
+    EXPECT_FALSE(report.isGenerating());
+    const int pages = report.pages().pageCount();
+    QCoreApplication::processEvents(); // no slice left queued that would read the rows
+    EXPECT_EQ(report.pages().pageCount(), pages);
+}
+
+TEST_F(PreviewTest, LargePageNumberShowsTheThousandsSeparatorWhenUnfocused) {
+    report.layout().page.height = 25; // one line a page
+    std::vector<std::pair<int, int>> keys(1300, {1, 1});
+    data = report::test::groupRows(keys);
+    execute([&] {
+        preview->viewer()->gotoPage(1234);
+        preview->zoomList()->setFocus();
+        EXPECT_EQ(preview->pageEdit()->displayText(), "1.234");
+    });
+}
+
+} // namespace
+} // namespace korva::test
