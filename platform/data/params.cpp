@@ -10,6 +10,21 @@ namespace {
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
+
+// True when the word IDENTIFIED BY starts at `i`: a password follows, as written, with no
+// parameters in it (its ':' is part of the password).
+bool identifiedByAt(const QString& sql, qsizetype i) {
+    static const QLatin1String word("IDENTIFIED");
+    if ((i > 0 && isNameChar(sql[i - 1])) ||
+        sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+        return false;
+    qsizetype j = i + word.size();
+    const qsizetype blanks = j;
+    while (j < sql.size() && sql[j].isSpace())
+        ++j;
+    return j > blanks && sql.mid(j, 2).compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0 &&
+           (j + 2 == sql.size() || !isNameChar(sql[j + 2]));
+}
 } // namespace
 
 QStringList parseParamNames(const QString& sql) {
@@ -17,6 +32,8 @@ QStringList parseParamNames(const QString& sql) {
     const auto n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
+        if ((c == u'I' || c == u'i') && identifiedByAt(sql, i))
+            break;
         if (c == u'\'' || c == u'"') {
             // A quoted text or name; a doubled quote stays inside it.
             for (++i; i < n; ++i) {

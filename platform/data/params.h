@@ -45,7 +45,7 @@ private:
 /// The names of the parameters in `sql`, in order of first appearance, each once (names compare
 /// without regard to case; the first spelling is kept). A parameter is ':' followed by letters,
 /// digits, '_', '$' or '#', outside quoted texts, quoted names and comments; "::" and ":=" are
-/// not parameters.
+/// not parameters. Nothing after IDENTIFIED BY is a parameter: a password follows there.
 QStringList parseParamNames(const QString& sql);
 
 /// The parameter list of a query.

@@ -137,6 +137,18 @@ void ServerSession::setNls(const NlsSettings& nls) {
 int ServerSession::translatedStatementCount() const {
     return impl_->cacheSize();
 }
+int ServerSession::cachedNativeStatementCount() const {
+    return impl_->nativeCacheSize();
+}
+
+ServerSession::DataSlot* ServerSession::findData(std::string_view key, const std::type_info& type) {
+    return impl_->findData(key, type);
+}
+
+ServerSession::DataSlot& ServerSession::addData(std::string_view key, const std::type_info& type,
+                                                std::unique_ptr<DataSlot> slot) {
+    return impl_->addData(key, type, std::move(slot));
+}
 
 std::optional<double> ServerSession::toNumber(const rtl::Variant& value) const {
     if (value.isBlank())

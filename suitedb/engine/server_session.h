@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 struct sqlite3;
@@ -54,9 +56,24 @@ public:
     /// a line holding only '/' also ends one). Comments are allowed anywhere.
     void executeScript(const QString& script);
     /// Runs SQLite's own dialect, untranslated (engine internals and C++ server objects that
-    /// need it). Binds by name as in execute(); table names are SQLite's (see docs).
+    /// need it). Binds by name as in execute(); table names are SQLite's (see docs). The
+    /// prepared statement is cached by its text, as NativeStatement does; a statement that
+    /// must read row by row uses NativeStatement itself.
     data::ResultSet executeNative(const QString& sql,
                                   const std::vector<data::BoundParam>& params = {});
+
+    /// Data that server objects keep per session, as Oracle keeps package state: the object of
+    /// type T under `key`, default-constructed on first use. It lives as long as the session
+    /// and is not undone when a statement fails. Slots are destroyed newest first when the
+    /// session ends, before its connection closes; their destructors must not run statements.
+    /// Asking for a key with another type than it was made with throws ServerError.
+    template <class T> T& sessionData(std::string_view key) {
+        if (DataSlot* slot = findData(key, typeid(T)))
+            return static_cast<DataSlotOf<T>*>(slot)->value;
+        return static_cast<DataSlotOf<T>&>(
+                   addData(key, typeid(T), std::make_unique<DataSlotOf<T>>()))
+            .value;
+    }
 
     sqlite3* handle() const;
     ServerCatalog& catalog() const;
@@ -89,9 +106,21 @@ public:
     /// Number of distinct statement texts translated so far (the translation cache's size).
     int translatedStatementCount() const;
 
+    /// Number of native statements in the session's cache.
+    int cachedNativeStatementCount() const;
+
     SessionImpl& impl() const { return *impl_; }
 
+    struct DataSlot {
+        virtual ~DataSlot() = default;
+    };
+
 private:
+    template <class T> struct DataSlotOf final : DataSlot { T value{}; };
+    DataSlot* findData(std::string_view key, const std::type_info& type);
+    DataSlot& addData(std::string_view key, const std::type_info& type,
+                      std::unique_ptr<DataSlot> slot);
+
     explicit ServerSession(std::unique_ptr<SessionImpl> impl);
     std::unique_ptr<SessionImpl> impl_;
 };

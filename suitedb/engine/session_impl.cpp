@@ -1,6 +1,7 @@
 // Statement execution of a server session: translation cache, binds, results, errors.
 #include "suitedb/engine/session_impl.h"
 
+#include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/password_hash.h"
 #include "suitedb/engine/server_error.h"
@@ -68,8 +69,54 @@ SessionImpl::SessionImpl(sqlite3* database, ServerCatalog& cat, QString userName
     : db(database), catalog(&cat), user(std::move(userName)) {}
 
 SessionImpl::~SessionImpl() {
+    while (!data_.empty())
+        data_.pop_back();
     cache_.clear();
+    for (auto& [sql, entry] : nativeCache_)
+        sqlite3_finalize(entry.statement);
+    nativeCache_.clear();
     sqlite3_close_v2(db);
+}
+
+NativeCacheEntry& SessionImpl::nativeEntry(std::string_view sql) {
+    if (auto it = nativeCache_.find(sql); it != nativeCache_.end())
+        return it->second;
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        fail(rc, QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())));
+    }
+    if (nativeCache_.size() >= kCacheLimit)
+        for (auto old = nativeCache_.begin(); old != nativeCache_.end();) {
+            if (old->second.busy) {
+                ++old;
+                continue;
+            }
+            sqlite3_finalize(old->second.statement);
+            old = nativeCache_.erase(old);
+        }
+    return nativeCache_.emplace(std::string(sql), NativeCacheEntry{st, false}).first->second;
+}
+
+ServerSession::DataSlot* SessionImpl::findData(std::string_view key, const std::type_info& type) {
+    for (DataEntry& e : data_) {
+        if (e.key != key)
+            continue;
+        if (e.type != std::type_index(type))
+            throw ServerError(
+                604, QStringLiteral("session data '%1' is kept with another type")
+                         .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
+        return e.slot.get();
+    }
+    return nullptr;
+}
+
+ServerSession::DataSlot& SessionImpl::addData(std::string_view key, const std::type_info& type,
+                                              std::unique_ptr<ServerSession::DataSlot> slot) {
+    data_.push_back({std::string(key), std::type_index(type), std::move(slot)});
+    return *data_.back().slot;
 }
 
 void SessionImpl::exec(const char* sql) {
@@ -439,15 +486,10 @@ void SessionImpl::manageAccount(const Translation& tr) {
 
 data::ResultSet SessionImpl::executeNative(const QString& sql,
                                            const std::vector<data::BoundParam>& params) {
-    sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
-    if (rc != SQLITE_OK)
-        fail(rc, sql);
-    struct Finalize {
-        sqlite3_stmt* s;
-        ~Finalize() { sqlite3_finalize(s); }
-    } finalize{st};
+    NativeStatement run(*this,
+                        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    sqlite3_stmt* st = run.handle();
     const int n = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(st, i);
@@ -460,12 +502,13 @@ data::ResultSet SessionImpl::executeNative(const QString& sql,
                 found = &bp;
         if (!found)
             throw ServerError(1008, QStringLiteral("not all variables bound"));
-        rc = detail::bindVariant(st, i, found->value);
+        const int rc = detail::bindVariant(st, i, found->value);
         if (rc != SQLITE_OK)
             fail(rc, sql);
     }
     if (sqlite3_column_count(st) > 0)
         return detail::collectRows(st, [&](int code) { fail(code, sql); });
+    int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)

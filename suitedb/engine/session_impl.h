@@ -11,8 +11,18 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 namespace korva::suitedb {
+
+/// A prepared statement of the session's native cache; busy while a run uses it.
+struct NativeCacheEntry {
+    sqlite3_stmt* statement = nullptr;
+    bool busy = false;
+};
 
 /// One connection's state and its statement cache. See ServerSession for the contract.
 class SessionImpl {
@@ -50,6 +60,17 @@ public:
     /// Registers catalog objects as SQLite functions of this connection (once each).
     void ensureObjects(const QStringList& names);
 
+    /// The cache entry of a native statement, prepared on first use; throws ServerError when
+    /// the text does not prepare. Entries stay put until evicted while not busy.
+    NativeCacheEntry& nativeEntry(std::string_view sql);
+    int nativeCacheSize() const { return static_cast<int>(nativeCache_.size()); }
+
+    /// Per-session data of ServerSession::sessionData(): the slot under `key`, or null.
+    /// Throws ServerError when it holds another type.
+    ServerSession::DataSlot* findData(std::string_view key, const std::type_info& type);
+    ServerSession::DataSlot& addData(std::string_view key, const std::type_info& type,
+                                     std::unique_ptr<ServerSession::DataSlot> slot);
+
 private:
     detail::TranslationContext context();
     data::ResultSet run(Prepared& p, const std::vector<data::BoundParam>& params,
@@ -63,6 +84,21 @@ private:
     QSet<QString> schemas_;
     QSet<QString> registered_;
     std::vector<std::unique_ptr<FunctionContext>> contexts_;
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>()(s);
+        }
+    };
+    std::unordered_map<std::string, NativeCacheEntry, TextHash, std::equal_to<>> nativeCache_;
+
+    struct DataEntry {
+        std::string key;
+        std::type_index type;
+        std::unique_ptr<ServerSession::DataSlot> slot;
+    };
+    std::vector<DataEntry> data_; // destroyed newest first, before the connection closes
 };
 
 } // namespace korva::suitedb

@@ -280,25 +280,44 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     guarded(ctx, [&] { resultDate(ctx, sessionOf(ctx).owner->sysdate()); });
 }
 
-// date + n, date - n, date - date (days between).
+// '+' and '-' of the translated statements: NUMBER arithmetic, or date + n, n + date,
+// date - n and date - date (days between, with the fraction of a day), as Oracle does.
 void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
     guarded(ctx, [&] {
-        if (anyNull(2, argv)) {
+        const int ta = sqlite3_value_type(argv[0]);
+        const int tb = sqlite3_value_type(argv[1]);
+        if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
             sqlite3_result_null(ctx);
             return;
         }
-        if (!isDateText(argv[0])) {
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const sqlite3_int64 a = sqlite3_value_int64(argv[0]);
+            const sqlite3_int64 b = sqlite3_value_int64(argv[1]);
+            sqlite3_int64 r = 0;
+            if (!(add ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))) {
+                sqlite3_result_int64(ctx, r);
+                return;
+            }
+        }
+        const bool aDate = isDateText(argv[0]);
+        const bool bDate = isDateText(argv[1]);
+        if (!aDate && !bDate) {
             const double a = number(ctx, argv[0]);
             const double b = number(ctx, argv[1]);
             resultNumber(ctx, add ? a + b : a - b);
             return;
         }
-        const rtl::DateTime d = *dateArg(ctx, argv[0]);
-        if (!add && isDateText(argv[1])) {
-            resultNumber(ctx, d.days() - dateArg(ctx, argv[1])->days());
+        if (aDate && bDate) {
+            if (add)
+                throw ServerError(975, QStringLiteral("date + date not allowed"));
+            resultNumber(ctx, dateArg(ctx, argv[0])->days() - dateArg(ctx, argv[1])->days());
             return;
         }
-        const double n = number(ctx, argv[1]);
+        if (!aDate && !add)
+            throw ServerError(932,
+                              QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+        const rtl::DateTime d = *dateArg(ctx, argv[aDate ? 0 : 1]);
+        const double n = number(ctx, argv[aDate ? 1 : 0]);
         resultDate(ctx, rtl::DateTime::fromDays(d.days() + (add ? n : -n)));
     });
 }

@@ -1,6 +1,7 @@
 // Translation of Oracle statements into SQLite: names, functions, binds, blocks and DDL.
 #include "suitedb/engine/translator.h"
 
+#include "suitedb/engine/expression_rewrites.h"
 #include "suitedb/engine/outer_join.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/tokenizer.h"
@@ -40,13 +41,6 @@ const QHash<QString, QString>& renamedFunctions() {
     return map;
 }
 
-// Functions that return a DATE: "+" and "-" after them are date arithmetic.
-bool returnsDate(const QString& f) {
-    return f == QLatin1String("KORVA_SYSDATE") || f == QLatin1String("KORVA_TRUNC") ||
-           f == QLatin1String("KORVA_TO_DATE") || f == QLatin1String("KORVA_ADD_MONTHS") ||
-           f == QLatin1String("KORVA_LAST_DAY") || f == QLatin1String("KORVA_DATE_ADD");
-}
-
 // Words that name Oracle constructs the engine does not run.
 const QHash<QString, QString>& unsupportedWords() {
     static const QHash<QString, QString> map = {
@@ -59,6 +53,7 @@ const QHash<QString, QString>& unsupportedWords() {
         {QStringLiteral("UNPIVOT"), QStringLiteral("UNPIVOT")},
         {QStringLiteral("RETURNING"), QStringLiteral("RETURNING")},
         {QStringLiteral("SYSTIMESTAMP"), QStringLiteral("SYSTIMESTAMP")},
+        {QStringLiteral("INTERVAL"), QStringLiteral("INTERVAL")},
     };
     return map;
 }
@@ -89,7 +84,6 @@ private:
     Tokens expr(const Tokens& t, std::size_t b, std::size_t e);
     Tokens expr(const Tokens& t) { return expr(t, 0, t.size()); }
     Tokens finish(const Tokens& t);
-    Tokens dateArithmetic(const Tokens& t);
     QString bindRef(const QString& name);
     void appendCall(Tokens& out, const QString& function, const std::vector<Tokens>& args);
     void decode(Tokens& out, const std::vector<Tokens>& args);
@@ -307,47 +301,6 @@ Tokens Translator::expr(const Tokens& t, std::size_t b, std::size_t e) {
     return out;
 }
 
-Tokens Translator::dateArithmetic(const Tokens& t) {
-    // date-returning-call (+|-) operand  ->  KORVA_DATE_ADD / KORVA_DATE_SUB(call, operand)
-    Tokens out;
-    std::size_t i = 0;
-    while (i < t.size()) {
-        if (t[i].kind == Token::Word && returnsDate(t[i].text) && i + 1 < t.size() &&
-            t[i + 1].isOp("(")) {
-            const std::size_t close = matchingParen(t, i + 1);
-            Tokens call(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(close) + 1);
-            std::size_t k = close + 1;
-            while (k + 1 < t.size() && (t[k].isOp("+") || t[k].isOp("-"))) {
-                std::size_t end = k + 2;
-                if (t[k + 1].isOp("(")) {
-                    end = matchingParen(t, k + 1) + 1;
-                } else if (t[k + 1].kind == Token::Word && k + 2 < t.size() && t[k + 2].isOp("(")) {
-                    end = matchingParen(t, k + 2) + 1;
-                } else {
-                    while (end + 1 < t.size() && t[end].isOp(".") && t[end + 1].kind == Token::Word)
-                        end += 2;
-                }
-                Tokens wrapped{Token::word(t[k].isOp("+") ? QStringLiteral("KORVA_DATE_ADD")
-                                                          : QStringLiteral("KORVA_DATE_SUB")),
-                               Token::op(QStringLiteral("("))};
-                wrapped.insert(wrapped.end(), call.begin(), call.end());
-                wrapped.push_back(Token::op(QStringLiteral(",")));
-                wrapped.insert(wrapped.end(), t.begin() + static_cast<long>(k) + 1,
-                               t.begin() + static_cast<long>(end));
-                wrapped.push_back(Token::op(QStringLiteral(")")));
-                call = std::move(wrapped);
-                k = end;
-            }
-            out.insert(out.end(), call.begin(), call.end());
-            i = k;
-            continue;
-        }
-        out.push_back(t[i]);
-        ++i;
-    }
-    return out;
-}
-
 // Start of the operand that ends at `end` (inclusive), or npos when it is not a simple one.
 std::size_t operandStart(const Tokens& t, std::size_t end) {
     std::size_t i = end;
@@ -443,7 +396,7 @@ Tokens concatenation(Tokens t) {
 }
 
 Tokens Translator::finish(const Tokens& t) {
-    Tokens out = rewriteOuterJoins(concatenation(dateArithmetic(t)));
+    Tokens out = oracleNullOrdering(rewriteOuterJoins(concatenation(rewriteArithmetic(t))));
     for (const Token& tok : out)
         if (tok.isOp("(+)"))
             unimplemented(QStringLiteral("(+) outside the WHERE clause of a SELECT"));
@@ -924,10 +877,11 @@ Translation Translator::setRole(const Tokens& t) {
 
 Translation Translator::run(const QString& sql) {
     // SET ROLE ... IDENTIFIED BY takes the rest of the text as the password, whatever characters
-    // it holds (the module appends a configured password unquoted).
+    // it holds, ';' included (the module appends a configured password unquoted, and sends no
+    // terminator; a script's statements come here without theirs).
     static const QRegularExpression setRolePattern(
         QStringLiteral("^\\s*SET\\s+ROLE\\s+([A-Za-z_][A-Za-z0-9_$#]*)\\s+IDENTIFIED\\s+BY\\s+(.*?)"
-                       "\\s*;?\\s*$"),
+                       "\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     if (const auto m = setRolePattern.match(sql); m.hasMatch()) {
         tr_.kind = Kind::SetRole;
@@ -1007,8 +961,10 @@ QString sqliteName(const QString& qualifiedName) {
 }
 
 QString maskSecrets(const QString& sql) {
-    static const QRegularExpression re(QStringLiteral("(IDENTIFIED\\s+BY\\s+)(\"[^\"]*\"|\\S+)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // The rest of the statement: SET ROLE takes all of it as the password.
+    static const QRegularExpression re(QStringLiteral("(IDENTIFIED\\s+BY\\s+)\\S.*$"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
     QString out = sql;
     out.replace(re, QStringLiteral("\\1********"));
     return out;

@@ -66,7 +66,7 @@ Translation translate(const QString& sql, const TranslationContext& context);
 /// The SQLite name of a schema object: "KORVA_MAT.MATERIAL" gives "KORVA_MAT__MATERIAL".
 QString sqliteName(const QString& qualifiedName);
 
-/// `sql` with every password after IDENTIFIED BY replaced by asterisks, for error texts.
+/// `sql` with everything after IDENTIFIED BY replaced by asterisks, for error texts.
 QString maskSecrets(const QString& sql);
 
 } // namespace korva::suitedb::detail

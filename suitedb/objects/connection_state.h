@@ -3,13 +3,12 @@
 
 #include "platform/rtl/datetime.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-struct sqlite3_stmt;
 
 namespace korva::suitedb {
 
@@ -50,14 +49,21 @@ struct FigureMemo {
     std::unordered_map<FigureKey, std::optional<double>, FigureKeyHash> values;
 };
 
-/// Package state of one server session. It belongs to the session's connection and ends with
-/// it; it is not undone when a statement fails, so what a failed call left here stays.
+/// The last date text a balance or cost function parsed, with the date format it was read
+/// under: a report passes the same date on every row.
+struct ParsedDay {
+    QString text;
+    QString dateFormat;
+    QDate day;
+};
+
+/// Package state of one server session, kept in the session's own data
+/// (ServerSession::sessionData): it ends with the session and is not undone when a statement
+/// fails, so what a failed call left here stays.
 struct PackageState {
     std::vector<PendingInconsistency> pendingInconsistencies;
-    /// Prepared statements of the server objects by their text (a literal's address); finalized
-    /// when the connection starts to close, so they never hold it open.
-    std::unordered_map<const char*, sqlite3_stmt*> statements;
     FigureMemo figures;
+    ParsedDay lastDay;
 };
 
 /// The package state of `session`, created on first use.

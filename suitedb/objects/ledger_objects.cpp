@@ -1,12 +1,12 @@
 // Server functions over the stock ledger: balances, average costs and the upkeep of both.
 #include "suitedb/objects/ledger_objects.h"
 
+#include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/connection_state.h"
 #include "suitedb/objects/ledger_rules.h"
-#include "suitedb/objects/native_statement.h"
 
 #include <QHash>
 #include <algorithm>
@@ -67,21 +67,19 @@ std::optional<qint64> wholeNumber(const ServerSession& session, const Variant& v
     return static_cast<qint64>(std::llround(*number));
 }
 
-// The day a date argument names (its time of day dropped); the last text seen is remembered,
-// since a report passes the same date on every row.
-std::optional<QDate> argumentDay(const ServerSession& session, const Variant& value) {
-    thread_local QString lastText;
-    thread_local QDate lastDay;
+// The day a date argument names (its time of day dropped); the session remembers the last text
+// it read, since a report passes the same date on every row.
+std::optional<QDate> argumentDay(ServerSession& session, const Variant& value) {
+    ParsedDay& last = packageState(session).lastDay;
     const bool isText = value.isText();
-    if (isText && !lastText.isEmpty() && value.toString() == lastText)
-        return lastDay;
+    if (isText && !last.text.isEmpty() && value.toString() == last.text &&
+        session.nls().dateFormat == last.dateFormat)
+        return last.day;
     const std::optional<rtl::DateTime> date = session.toDate(value);
     if (!date)
         return std::nullopt;
-    if (isText) {
-        lastText = value.toString();
-        lastDay = date->date();
-    }
+    if (isText)
+        last = {value.toString(), session.nls().dateFormat, date->date()};
     return date->date();
 }
 
@@ -107,7 +105,7 @@ std::optional<double> lastFigure(ServerSession& session, Figure figure, long lon
     if (const auto it = memo.values.find(key); it != memo.values.end())
         return it->second;
 
-    NativeRun run(session, balance ? lastWarehouseBalance : lastCompanyCost);
+    NativeStatement run(session, balance ? lastWarehouseBalance : lastCompanyCost);
     run.bind(1, material).bind(2, partition).bind(3, storageDay(rtl::DateTime::fromQDate(limit)));
     std::optional<double> value;
     if (run.next() && !run.isNull(0))
@@ -171,7 +169,7 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
                            const QString& date, qint64 sequencial) {
     CostPosition position;
     {
-        NativeRun before(session, companyFiguresBefore);
+        NativeStatement before(session, companyFiguresBefore);
         before.bind(1, static_cast<long long>(material))
             .bind(2, static_cast<long long>(company))
             .bind(3, date)
@@ -191,7 +189,7 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
     };
     std::vector<Change> changes; // written after the read, never under an open cursor
     QHash<long long, double> warehouseBalance;
-    NativeRun rest(session, movementsFrom);
+    NativeStatement rest(session, movementsFrom);
     rest.bind(1, static_cast<long long>(material))
         .bind(2, static_cast<long long>(company))
         .bind(3, date)
@@ -205,7 +203,7 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
         movement.valorUnitario = rest.real(5);
 
         if (!warehouseBalance.contains(almoxarifado)) {
-            NativeRun last(session, warehouseBalanceBefore);
+            NativeStatement last(session, warehouseBalanceBefore);
             last.bind(1, static_cast<long long>(material))
                 .bind(2, almoxarifado)
                 .bind(3, date)
@@ -224,7 +222,7 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
             changes.push_back({rest.integer(0), balance, position.stock, position.averageCost});
     }
     for (const Change& change : changes) {
-        NativeRun store(session, storeFigures);
+        NativeStatement store(session, storeFigures);
         store.bind(1, change.saldoAlmoxarifado).bind(2, change.saldoEmpresa);
         if (change.custoMedio)
             store.bind(3, *change.custoMedio);

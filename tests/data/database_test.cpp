@@ -3,6 +3,8 @@
 
 #include "platform/data/database_error.h"
 #include "platform/data/driver.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_session.h"
 
 namespace korva::data::test {
 namespace {
@@ -108,6 +110,31 @@ TEST_F(DatabaseStates, AFailingAfterConnectKeepsTheConnectionOpen) {
                   QStringLiteral("ORA-01979: missing or invalid password for role 'KORVA_USER'"));
     }
     EXPECT_TRUE(module_.connected());
+}
+
+TEST_F(DatabaseStates, RolePasswordWithAnyCharactersPassesThroughAQuery) {
+    module_.setParams(loginParams());
+    module_.open();
+    auto owner = suitedb::ServerSession::openAsOwner(path_);
+    for (const char* raw : {"pw:papel", "1-x:y#z$", "a :b 'c"}) {
+        const QString password = QString::fromUtf8(raw);
+        suitedb::createRole(*owner, QStringLiteral("KORVA_USER_2"), password);
+        Query q;
+        q.setDatabaseName(QStringLiteral("Data_Base"));
+        q.setSql({QStringLiteral("SET ROLE KORVA_USER_2 IDENTIFIED BY ") + password});
+        EXPECT_EQ(q.params().count(), 0) << raw;
+        EXPECT_NO_THROW(q.execSql()) << raw;
+        q.setSql({QStringLiteral("SET ROLE KORVA_USER_2 IDENTIFIED BY ") + password +
+                  QStringLiteral(":x")});
+        try {
+            q.execSql();
+            ADD_FAILURE() << raw;
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("ORA-01979: missing or invalid password for "
+                                                  "role 'KORVA_USER_2'"));
+        }
+        owner->execute(QStringLiteral("DROP ROLE KORVA_USER_2"));
+    }
 }
 
 TEST_F(DatabaseStates, WrongLoginFailsWithTheServerError) {

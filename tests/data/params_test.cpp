@@ -21,6 +21,10 @@ TEST(ParamParsing, FindsEachNamedParameterOnce) {
          {QStringLiteral("1"), QStringLiteral("2")}},
         {"select a::b, x := :c from t", {QStringLiteral("c")}},
         {"SELECT SYSDATE \"Data\" FROM DUAL", {}},
+        // A password follows IDENTIFIED BY as written: its ':' starts no parameter.
+        {"SET ROLE KORVA_USER IDENTIFIED BY pw:papel", {}},
+        {"alter user :u identified\n by a:b", {QStringLiteral("u")}},
+        {"select identified_by from t where a = :a", {QStringLiteral("a")}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(parseParamNames(QString::fromUtf8(c.sql)), c.names) << c.sql;

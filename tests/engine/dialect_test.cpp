@@ -2,6 +2,7 @@
 #include "tests/engine/engine_fixture.h"
 
 #include "platform/rtl/datetime.h"
+#include "suitedb/engine/native_statement.h"
 
 namespace korva::suitedb::test {
 namespace {
@@ -108,6 +109,79 @@ TEST_F(EngineTest, SysdateIsTheServerClockToTheSecond) {
     EXPECT_NEAR(diffHours, 3.0, 0.01);
 }
 
+// '+' and '-' on columns, binds and expressions that hold dates: Oracle's DATE arithmetic,
+// whatever the translator can tell about the operands' types.
+TEST_F(EngineTest, ArithmeticOnDatesOfAnyOriginIsOracles) {
+    session_->executeScript(QStringLiteral(R"(
+        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (1, 5, TO_DATE('2024-01-31 10:00:00', 'YYYY-MM-DD HH24:MI:SS'));
+        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (2, 2, TO_DATE('2024-01-01', 'YYYY-MM-DD'));
+    )"));
+    session_->setClockFixed(DateTime::fromParts(2024, 3, 5, 12, 0, 0));
+    const char* const dateText = "YYYY.MM.DD HH24:MI:SS"; // not read back as a date
+    const struct {
+        const char* expression; // over C (CHAVE 1) and D (CHAVE 2)
+        Variant expected;       // a date as TO_CHAR(..., dateText), or a number
+    } cases[] = {
+        {"C.DATA + 1", txt("2024.02.01 10:00:00")},
+        {"1 + C.DATA", txt("2024.02.01 10:00:00")},
+        {"C.DATA - 31", txt("2023.12.31 10:00:00")},
+        {"C.DATA + 1/24", txt("2024.01.31 11:00:00")},
+        {"C.DATA + C.NUMERO * 2 - D.NUMERO", txt("2024.02.08 10:00:00")},
+        {"(C.DATA - 1) + D.NUMERO", txt("2024.02.01 10:00:00")},
+        {"NVL(C.DATA, SYSDATE) + 1", txt("2024.02.01 10:00:00")},
+        {"CASE WHEN C.NUMERO > 1 THEN C.DATA END - 1", txt("2024.01.30 10:00:00")},
+        {"TRUNC(C.DATA) + 0.5", txt("2024.01.31 12:00:00")},
+        {"SYSDATE - 1 * 2", txt("2024.03.03 12:00:00")},
+        {":d + 1", txt("2024.03.01 00:00:00")},
+        {"C.DATA - D.DATA", num(30 + 10.0 / 24)},
+        {"TRUNC(C.DATA) - D.DATA", num(30)},
+        {"C.NUMERO - D.NUMERO - 1", num(2)},
+        {"C.NUMERO + 0.1 + 0.2", num(5.3)},
+        {"-C.NUMERO + 2 * 3", num(1)},
+        {"SUM(C.NUMERO) OVER () - 1", num(4)},
+        {"NULL + C.DATA", N},
+    };
+    for (const auto& c : cases) {
+        const bool isDate = c.expected.isText();
+        const QString select =
+            isDate ? QStringLiteral("TO_CHAR(%1, '%2')")
+                         .arg(QString::fromUtf8(c.expression), QLatin1String(dateText))
+                   : QString::fromUtf8(c.expression);
+        const Variant got =
+            scalar(QStringLiteral("SELECT %1 R FROM KORVA.CLAUSULA_IN C, KORVA.CLAUSULA_IN D "
+                                  "WHERE C.CHAVE = 1 AND D.CHAVE = 2")
+                       .arg(select),
+                   {{QStringLiteral("d"), Variant::fromDate(DateTime::fromDate(2024, 2, 29))}});
+        if (c.expected.isNull())
+            EXPECT_TRUE(got.isNull()) << c.expression;
+        else if (isDate)
+            EXPECT_EQ(got.toString(), c.expected.toString()) << c.expression;
+        else
+            EXPECT_NEAR(got.toDouble(), c.expected.toDouble(), 1e-9) << c.expression;
+    }
+    const struct {
+        const char* sql;
+        const char* message;
+    } errors[] = {
+        {"SELECT DATA + DATA FROM KORVA.CLAUSULA_IN", "ORA-00975: date + date not allowed"},
+        {"SELECT 1 - DATA FROM KORVA.CLAUSULA_IN",
+         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
+        {"SELECT DATA + INTERVAL '1' DAY FROM KORVA.CLAUSULA_IN",
+         "ORA-03001: unimplemented feature: INTERVAL"},
+        {"SELECT DATA + CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1",
+         "ORA-01722: invalid number"},
+    };
+    session_->execute(QStringLiteral("UPDATE KORVA.CLAUSULA_IN SET CARACTER = 'x'"));
+    for (const auto& e : errors)
+        EXPECT_EQ(errorOf(QString::fromUtf8(e.sql)), QString::fromUtf8(e.message)) << e.sql;
+    // Dates written back by an UPDATE stay dates.
+    session_->execute(
+        QStringLiteral("UPDATE KORVA.CLAUSULA_IN SET DATA = DATA + 1 WHERE CHAVE = 2"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2")).toDateTime(),
+        DateTime::fromDate(2024, 1, 2));
+}
+
 TEST_F(EngineTest, NamedBindsIgnoreCaseAndShareOneValue) {
     const auto rs = session_->execute(
         QStringLiteral("SELECT :Valor + :VALOR S, :1 T FROM DUAL WHERE :valor = 2"),
@@ -127,6 +201,58 @@ TEST_F(EngineTest, EachTextIsTranslatedOnceAndReused) {
     for (int code : {1, 2, 3})
         EXPECT_FALSE(scalar(sql, {{QStringLiteral("1"), Variant::fromInteger(code)}}).isNull());
     EXPECT_EQ(session_->translatedStatementCount(), before + 1);
+}
+
+TEST_F(EngineTest, NativeStatementsArePreparedOncePerTextAndMayNest) {
+    const QString sql = QStringLiteral(
+        "SELECT NOME FROM KORVA_MAT__ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO >= :C ORDER BY 1");
+    const int before = session_->cachedNativeStatementCount();
+    for (int code : {1, 2, 3})
+        EXPECT_EQ(session_->executeNative(sql, {{QStringLiteral("c"), Variant::fromInteger(code)}})
+                      .rows.size(),
+                  static_cast<std::size_t>(4 - code));
+    EXPECT_EQ(session_->cachedNativeStatementCount(), before + 1);
+    // A run of the same text inside a running one gets a statement of its own.
+    const QByteArray utf8 = sql.toUtf8();
+    NativeStatement outer(*session_, utf8.toStdString());
+    outer.bind(1, 1LL);
+    QStringList seen;
+    while (outer.next()) {
+        seen.push_back(outer.text(0));
+        EXPECT_EQ(session_->executeNative(sql, {{QStringLiteral("C"), Variant::fromInteger(3)}})
+                      .rows.size(),
+                  1u);
+    }
+    EXPECT_EQ(seen.size(), 3);
+    EXPECT_EQ(session_->cachedNativeStatementCount(), before + 1);
+    try {
+        NativeStatement missing(*session_, "SELECT * FROM NAO_EXISTE");
+        ADD_FAILURE();
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-00942: table or view does not exist"));
+    }
+}
+
+struct Tracked {
+    static inline int live = 0;
+    Tracked() { ++live; }
+    ~Tracked() { --live; }
+    Tracked(const Tracked&) = delete;
+    Tracked& operator=(const Tracked&) = delete;
+    int value = 0;
+};
+
+TEST_F(EngineTest, SessionDataIsPerSessionAndEndsWithIt) {
+    auto other = ServerSession::openAsOwner(path_, &catalog_);
+    session_->sessionData<Tracked>("TESTE.ESTADO").value = 7;
+    EXPECT_EQ(session_->sessionData<Tracked>("TESTE.ESTADO").value, 7);
+    EXPECT_EQ(other->sessionData<Tracked>("TESTE.ESTADO").value, 0);
+    EXPECT_EQ(Tracked::live, 2);
+    EXPECT_THROW(session_->sessionData<int>("TESTE.ESTADO"), ServerError);
+    other.reset();
+    EXPECT_EQ(Tracked::live, 1);
+    session_.reset();
+    EXPECT_EQ(Tracked::live, 0);
 }
 
 TEST_F(EngineTest, DeleteWithoutFromAndInsertOfTextsConvertUnderNls) {

@@ -126,6 +126,39 @@ TEST_F(QueryShapes, AnalyticFunctionsSetOperatorsAndSubSelects) {
               (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+TEST_F(QueryShapes, NullsSortLastAscendingAndFirstDescendingAsInOracle) {
+    // CODIGO_OBJETO_CUSTO by ID: 10, NULL, NULL, 11.
+    const struct {
+        const char* sql;
+        const char* ids;
+    } cases[] = {
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO, ID", "1,4,2,3"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO ASC, ID DESC", "1,4,3,2"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO DESC, ID", "2,3,4,1"},
+        {"SELECT ID, CODIGO_OBJETO_CUSTO FROM KORVA_MAT.MOV ORDER BY 2 DESC, 1", "2,3,4,1"},
+        // Written null orderings stay.
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO NULLS FIRST, ID", "2,3,1,4"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO DESC NULLS LAST, ID",
+         "4,1,2,3"},
+        // Inside a sub-select, a set operation and analytic functions.
+        {"SELECT X.ID FROM (SELECT ID, ROW_NUMBER() OVER (ORDER BY CODIGO_OBJETO_CUSTO, ID) RN "
+         "FROM KORVA_MAT.MOV) X ORDER BY X.RN",
+         "1,4,2,3"},
+        {"SELECT ID FROM (SELECT ID, ROW_NUMBER() OVER (PARTITION BY OPERACAO ORDER BY "
+         "CODIGO_OBJETO_CUSTO DESC, ID) RN FROM KORVA_MAT.MOV) ORDER BY RN, ID",
+         "2,4,3,1"},
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE ID < 3 UNION ALL SELECT ID FROM KORVA_MAT.MOV "
+         "WHERE ID > 2 ORDER BY 1 DESC",
+         "4,3,2,1"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY DECODE(OPERACAO, 'E', NULL, CODIGO_OBJETO_CUSTO) "
+         "DESC, ID",
+         "2,3,4,1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(column(QString::fromUtf8(c.sql), 0).join(u','), QString::fromUtf8(c.ids))
+            << c.sql;
+}
+
 TEST_F(QueryShapes, LookupDialogStatementsRunAsWritten) {
     // The multi-select dialog wraps the caller's SELECT and appends its filter lines.
     const auto wrapped =

@@ -74,6 +74,44 @@ TEST_F(Accounts, SetRoleChecksThePasswordAndNeverShowsIt) {
         QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ********"));
 }
 
+TEST_F(Accounts, SetRoleTakesAConfiguredPasswordWithAnyCharacters) {
+    // The module appends the configured password to the statement as it is, unquoted.
+    const char* const passwords[] = {"pw-papel-2024",
+                                     "2024papel",
+                                     "Papel#1$x",
+                                     "a:b/c*d",
+                                     "it's",
+                                     "dois\"aspas",
+                                     "com espaço",
+                                     "fim;",
+                                     "--nao-e-comentario",
+                                     "/*x*/y",
+                                     "\"entre aspas\"x"};
+    auto s = ServerSession::open(path_, QStringLiteral("korva"), QStringLiteral("Senha.Do.Usuario"),
+                                 &catalog_);
+    int n = 0;
+    for (const char* raw : passwords) {
+        const QString password = QString::fromUtf8(raw);
+        const QString role = QStringLiteral("PAPEL_%1").arg(++n);
+        createRole(*session_, role, password);
+        const QString set = QStringLiteral("SET ROLE %1 IDENTIFIED BY ").arg(role);
+        SCOPED_TRACE(raw);
+        EXPECT_NO_THROW(s->execute(set + password));
+        EXPECT_EQ(s->enabledRole(), role);
+        for (const QString& wrong : {set + password + u'x', set + u'x' + password}) {
+            try {
+                s->execute(wrong);
+                ADD_FAILURE() << "a wrong password was taken";
+            } catch (const ServerError& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("ORA-01979: missing or invalid password for role '%1'")
+                              .arg(role));
+            }
+        }
+        EXPECT_EQ(detail::maskSecrets(set + password), set + QStringLiteral("********"));
+    }
+}
+
 TEST_F(Accounts, NoPasswordIsStoredInTheClear) {
     session_.reset();
     QFile file(path_);

@@ -230,6 +230,19 @@ TEST_F(SessionObjectsTest, NlsParametersMakeTextInputBrazilian) {
     EXPECT_EQ(rows[0][0].toDateTime(), rtl::DateTime::fromDate(2024, 3, 31));
 }
 
+TEST_F(SessionObjectsTest, DateTextsAreReadUnderEachSessionsDateFormat) {
+    const QString saldo =
+        QStringLiteral("SELECT KORVA_MAT.SALDO_ANTERIOR(100, 10, :d) V FROM DUAL");
+    const QString monthFirst = QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'MM/DD/YYYY'");
+    const Variant text = Variant::fromUString(QStringLiteral("03/04/2024"));
+    EXPECT_DOUBLE_EQ(scalar(*owner_, saldo, {{"d", text}}), 83); // 3 April
+    auto other = openOwner();
+    other->execute(monthFirst);
+    EXPECT_DOUBLE_EQ(scalar(*other, saldo, {{"d", text}}), 70); // 4 March
+    owner_->execute(monthFirst);
+    EXPECT_DOUBLE_EQ(scalar(*owner_, saldo, {{"d", text}}), 70);
+}
+
 TEST_F(SessionObjectsTest, AccessRightsAreOnlyThoseGranted) {
     struct AccessCase {
         const char* user; // null: the owner

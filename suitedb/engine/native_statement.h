@@ -1,0 +1,52 @@
+// One run of a statement in SQLite's own dialect, from a server session's statement cache.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+struct sqlite3_stmt;
+
+namespace korva::suitedb {
+
+class ServerSession;
+class SessionImpl;
+struct NativeCacheEntry;
+
+/// One run of a statement in SQLite's own dialect (table names as SQLite sees them, see
+/// docs/suitedb-engine.md) on a server session. The statement comes from the session's cache,
+/// prepared once per session and text; when the cached one is running (an enclosing run of the
+/// same text, as when a server object is called from inside its own statement) this run
+/// prepares its own. Binds are positional (1-based) and hold until the run ends; destruction
+/// resets the statement for the next run. Failures throw ServerError with the engine's mapping
+/// of SQLite errors (ORA-00942, ORA-00001, ...), or the error a server object raised inside
+/// the step. A run must end before its session does.
+class NativeStatement {
+public:
+    NativeStatement(ServerSession& session, std::string_view sql);
+    /// The same on the session's private side (engine internals).
+    NativeStatement(SessionImpl& session, std::string_view sql);
+    ~NativeStatement();
+    NativeStatement(const NativeStatement&) = delete;
+    NativeStatement& operator=(const NativeStatement&) = delete;
+
+    NativeStatement& bind(int index, long long value);
+    NativeStatement& bind(int index, double value);
+    NativeStatement& bind(int index, const QString& text);
+    NativeStatement& bindNull(int index);
+    /// Steps once: true when a row is there to read.
+    bool next();
+    bool isNull(int column) const;
+    double real(int column) const;
+    long long integer(int column) const;
+    QString text(int column) const;
+
+    sqlite3_stmt* handle() const { return statement_; }
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    SessionImpl& session_;
+    sqlite3_stmt* statement_ = nullptr;
+    NativeCacheEntry* cached_ = nullptr; // null: this run owns its statement
+};
+
+} // namespace korva::suitedb
