@@ -1,9 +1,11 @@
-// The plain window base and the Enter key rule.
+// The plain window base, and the Enter key and start-up step the window bases share.
 #include "print/global_form5.h"
 
+#include "platform/ui/application.h"
 #include "platform/ui/data_grid.h"
 #include "ui_global_form5.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -23,6 +25,13 @@ void enterAsTab(ui::Form& window, ui::KeyArgs& key, MemoEnter memo) {
         return;
     key.handled = true;
     window.selectNextControl(true);
+}
+
+void processPendingMessages() {
+    if (auto* app = ui::Application::current())
+        app->processMessages();
+    else
+        QCoreApplication::processEvents();
 }
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent) : ui::Form(parent) {

@@ -1,4 +1,4 @@
-// The plain window base (white tool-bar strip) and the Enter-as-Tab rule the window bases share.
+// The plain window base, and the Enter key and start-up step the window bases share.
 #pragma once
 
 #include "platform/ui/form.h"
@@ -14,6 +14,10 @@ enum class MemoEnter { MovesFocus, NewLine };
 /// as `memo` says; in any other control it is swallowed and the focus moves to the next
 /// control in tab order. Every other key passes unchanged.
 void enterAsTab(ui::Form& window, ui::KeyArgs& key, MemoEnter memo);
+
+/// Runs the messages already queued, through the module's application object when there is
+/// one: what a window base does when it is created.
+void processPendingMessages();
 
 /// The base of plain windows: caption "<Inserir um Título>" (each derived window sets its
 /// own), the white tool-bar strip Panel_ToolBar with ToolBar1, and nothing else.

@@ -8,8 +8,6 @@
 #include "session/routines.h"
 #include "ui_print_form.h"
 
-#include <QCoreApplication>
-
 namespace korva {
 
 TF_Print_Form::TF_Print_Form(QWidget* parent) : ui::Form(parent) {
@@ -40,10 +38,7 @@ void TF_Print_Form::registerHandlers() {
 }
 
 void TF_Print_Form::FormCreate(QObject*) {
-    if (auto* app = ui::Application::current())
-        app->processMessages();
-    else
-        QCoreApplication::processEvents();
+    processPendingMessages();
     auto* visualiza = component<ui::SpeedButton>(QStringLiteral("B_Visualiza"));
     auto* imprime = component<ui::SpeedButton>(QStringLiteral("B_Imprime"));
     EventoVisualizaFilho = handler(visualiza, ui::Event::Click);

@@ -1,11 +1,9 @@
 // The single window base.
 #include "print/single_form5.h"
 
-#include "platform/ui/application.h"
 #include "platform/ui/speed_button.h"
 #include "ui_single_form5.h"
 
-#include <QCoreApplication>
 #include <QPalette>
 
 namespace korva {
@@ -36,10 +34,7 @@ void TF_Single_Form5::registerHandlers() {
 }
 
 void TF_Single_Form5::FormCreate(QObject*) {
-    if (auto* app = ui::Application::current())
-        app->processMessages();
-    else
-        QCoreApplication::processEvents();
+    processPendingMessages();
 }
 
 void TF_Single_Form5::FormKeyPress(QObject*, ui::KeyArgs& key) {

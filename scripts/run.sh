@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
-scripts/build.sh release | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-test "${PIPESTATUS[0]}" -eq 0
+# Progress lines are dropped; errors and warnings show. pipefail keeps the build's status.
+scripts/build.sh release 2>&1 | { grep -vE '^\[[0-9]+/[0-9]+\] |^ninja: no work to do' || true; }
 echo "Built every library, tool and test in build/release."
 
 # The demo database's logins and role: the generator, the host and the module read the same

@@ -4,7 +4,7 @@
 #include "suitedb/demo/demo_catalogue.h"
 #include "suitedb/demo/demo_logo.h"
 #include "suitedb/demo/demo_random.h"
-#include "suitedb/demo/native_insert.h"
+#include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/ledger_rules.h"
@@ -12,6 +12,9 @@
 
 #include <QDate>
 #include <cmath>
+#include <memory>
+#include <sqlite3.h>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,10 +74,6 @@ double roundTo(double value, int decimals) {
     return std::round(value * scale) / scale;
 }
 
-QString storageDate(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
 QString cnpj(DemoRandom& random) {
     return QStringLiteral("%1.%2.%3/0001-%4")
         .arg(random.between(10, 99))
@@ -94,7 +93,7 @@ QString titleCase(const char* upper) {
 class Generator {
 public:
     Generator(ServerSession& owner, const DemoOptions& options)
-        : db_(owner.handle()), plan_(planFor(options.size)), random_(options.seed) {}
+        : session_(owner), plan_(planFor(options.size)), random_(options.seed) {}
 
     DemoSummary run() {
         writeCompaniesAndUsers();
@@ -127,7 +126,7 @@ private:
 
     static long long key(long long a, long long b) { return a * 100000 + b; }
 
-    sqlite3* db_;
+    ServerSession& session_;
     SizePlan plan_;
     DemoRandom random_;
     DemoSummary summary_;
@@ -149,68 +148,69 @@ constexpr int companyCount = 3;
 constexpr int costObjectsPerCompany = 12;
 
 void Generator::writeCompaniesAndUsers() {
-    NativeStatement company(
-        db_, QStringLiteral("INSERT INTO KORVA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL,"
-                            " NOME_FANTASIA, CNPJ, LOGOTIPO) VALUES (?, ?, ?, ?, ?)"));
+    NativeStatement company(session_,
+                            "INSERT INTO KORVA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL,"
+                            " NOME_FANTASIA, CNPJ, LOGOTIPO) VALUES (?, ?, ?, ?, ?)");
+    struct CompanyRow {
+        long long code;
+        const char* razaoSocial;
+        const char* nomeFantasia;
+        bool logo;
+    };
     // One company with a logo, the others without one.
-    company.bind(1, 1LL)
-        .bind(2, QStringLiteral("Korva Indústria e Comércio Ltda"))
-        .bind(3, QStringLiteral("Korva"))
-        .bind(4, cnpj(random_))
-        .bindBlob(5, makeLogoBitmap());
-    company.run();
-    company.bind(1, 2LL)
-        .bind(2, QStringLiteral("Korva Distribuidora S/A"))
-        .bind(3, QStringLiteral("Korva Distribuidora"))
-        .bind(4, cnpj(random_))
-        .bindNull(5);
-    company.run();
-    company.bind(1, 3LL)
-        .bind(2, QStringLiteral("Metalúrgica Horizonte Ltda"))
-        .bind(3, QStringLiteral("Horizonte"))
-        .bind(4, cnpj(random_))
-        .bindNull(5);
-    company.run();
+    const CompanyRow companies[companyCount] = {
+        {1, "Korva Indústria e Comércio Ltda", "Korva", true},
+        {2, "Korva Distribuidora S/A", "Korva Distribuidora", false},
+        {3, "Metalúrgica Horizonte Ltda", "Horizonte", false}};
+    for (const CompanyRow& c : companies) {
+        company.bind(1, c.code)
+            .bind(2, QString::fromUtf8(c.razaoSocial))
+            .bind(3, QString::fromUtf8(c.nomeFantasia))
+            .bind(4, cnpj(random_));
+        if (c.logo)
+            company.bindBlob(5, makeLogoBitmap());
+        company.execute();
+    }
 
-    NativeStatement user(db_, QStringLiteral("INSERT INTO KORVA__USUARIO (CODIGO_USUARIO, LOGIN,"
-                                             " NOME, ATIVO) VALUES (?, ?, ?, 1)"));
+    NativeStatement user(session_, "INSERT INTO KORVA__USUARIO (CODIGO_USUARIO, LOGIN,"
+                                   " NOME, ATIVO) VALUES (?, ?, ?, 1)");
     user.bind(1, 1LL)
         .bind(2, QStringLiteral("DEMO"))
         .bind(3, QStringLiteral("Usuário de Demonstração"));
-    user.run();
+    user.execute();
     user.bind(1, 2LL)
         .bind(2, QStringLiteral("CONSULTA"))
         .bind(3, QStringLiteral("Usuário de Consulta"));
-    user.run();
-    NativeStatement right(db_, QStringLiteral("INSERT INTO KORVA__DIREITO_ACESSO (CODIGO_USUARIO,"
-                                              " JANELA, TIPO_ACESSO) VALUES (?, ?, ?)"));
+    user.execute();
+    NativeStatement right(session_, "INSERT INTO KORVA__DIREITO_ACESSO (CODIGO_USUARIO,"
+                                    " JANELA, TIPO_ACESSO) VALUES (?, ?, ?)");
     right.bind(1, 1LL)
         .bind(2, QString::fromLatin1(reportWindowName).toUpper())
         .bind(3, QString::fromLatin1(printAccess).toUpper());
-    right.run();
+    right.execute();
 }
 
 void Generator::writeRegisters() {
-    NativeStatement unit(db_, QStringLiteral("INSERT INTO KORVA_MAT__UNIDADE_MEDIDA"
-                                             " (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (?, ?)"));
+    NativeStatement unit(session_, "INSERT INTO KORVA_MAT__UNIDADE_MEDIDA"
+                                   " (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (?, ?)");
     for (const auto& u : demoUnits) {
         unit.bind(1, QString::fromUtf8(u[0])).bind(2, QString::fromUtf8(u[1]));
-        unit.run();
+        unit.execute();
     }
-    NativeStatement family(db_, QStringLiteral("INSERT INTO KORVA_MAT__FAMILIA (CODIGO_FAMILIA,"
-                                               " NOME, CONTA_ESTOQUE) VALUES (?, ?, ?)"));
-    NativeStatement group(db_, QStringLiteral("INSERT INTO KORVA_MAT__GRUPO (CODIGO_GRUPO, NOME,"
-                                              " CODIGO_FAMILIA) VALUES (?, ?, ?)"));
+    NativeStatement family(session_, "INSERT INTO KORVA_MAT__FAMILIA (CODIGO_FAMILIA,"
+                                     " NOME, CONTA_ESTOQUE) VALUES (?, ?, ?)");
+    NativeStatement group(session_, "INSERT INTO KORVA_MAT__GRUPO (CODIGO_GRUPO, NOME,"
+                                    " CODIGO_FAMILIA) VALUES (?, ?, ?)");
     for (const DemoFamily& f : demoFamilies) {
         family.bind(1, static_cast<long long>(f.code)).bind(2, QString::fromUtf8(f.name));
         if (f.stockAccount)
             family.bind(3, QString::fromUtf8(f.stockAccount));
-        family.run();
+        family.execute();
         for (int g = 0; g < 3; ++g) {
             group.bind(1, static_cast<long long>(f.code * 10 + g + 1))
                 .bind(2, titleCase(f.groups[static_cast<size_t>(g)]))
                 .bind(3, static_cast<long long>(f.code));
-            group.run();
+            group.execute();
         }
     }
 
@@ -228,23 +228,22 @@ void Generator::writeRegisters() {
         warehouses_.push_back({code, QStringLiteral("Almoxarifado Filial %1").arg(i + 1),
                                1 + i % companyCount, true});
     }
-    NativeStatement warehouse(db_, QStringLiteral("INSERT INTO KORVA_MAT__ALMOXARIFADO"
-                                                  " (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA,"
-                                                  " ATIVO) VALUES (?, ?, ?, ?)"));
+    NativeStatement warehouse(session_, "INSERT INTO KORVA_MAT__ALMOXARIFADO"
+                                        " (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA,"
+                                        " ATIVO) VALUES (?, ?, ?, ?)");
     for (const Warehouse& w : warehouses_) {
         warehouse.bind(1, static_cast<long long>(w.code))
             .bind(2, w.name)
             .bind(3, static_cast<long long>(w.company))
             .bind(4, w.active ? 1LL : 0LL);
-        warehouse.run();
+        warehouse.execute();
     }
     // Inactive warehouses were closed a quarter into the period.
     inactiveUntil_ = plan_.first.addDays(plan_.first.daysTo(plan_.last) / 4);
 
-    NativeStatement material(
-        db_, QStringLiteral("INSERT INTO KORVA_MAT__MATERIAL (CODIGO_MATERIAL, NOME,"
-                            " CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO,"
-                            " APLICACAO_DIRETA, ATIVO) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    NativeStatement material(session_, "INSERT INTO KORVA_MAT__MATERIAL (CODIGO_MATERIAL, NOME,"
+                                       " CODIGO_UNIDADE_MEDIDA, CODIGO_FAMILIA, CODIGO_GRUPO,"
+                                       " APLICACAO_DIRETA, ATIVO) VALUES (?, ?, ?, ?, ?, ?, ?)");
     constexpr int specCount = static_cast<int>(std::size(demoSpecs));
     for (int code = 1; code <= plan_.materials; ++code) {
         const DemoFamily& f = demoFamilies[random_.between(0, std::size(demoFamilies) - 1)];
@@ -269,7 +268,7 @@ void Generator::writeRegisters() {
             .bind(5, static_cast<long long>(f.code * 10 + static_cast<int>(g) + 1))
             .bind(6, directUse ? 1LL : 0LL)
             .bind(7, random_.chance(0.02) ? 0LL : 1LL);
-        material.run();
+        material.execute();
     }
     summary_.materials = plan_.materials;
     materialOrder_.resize(static_cast<size_t>(plan_.materials));
@@ -280,49 +279,50 @@ void Generator::writeRegisters() {
                   materialOrder_[static_cast<size_t>(random_.between(0, i))]);
 
     auto companyName = [this]() {
+        // Drawn one at a time, last part first (the order earlier databases were made in): the
+        // order of a call's arguments is up to the compiler, and a seed must give the same names
+        // with any compiler.
+        const char* suffix =
+            demoCompanySuffixes[random_.between(0, std::size(demoCompanySuffixes) - 1)];
+        const char* word = demoCompanyWords[random_.between(0, std::size(demoCompanyWords) - 1)];
+        const char* kind = demoCompanyKinds[random_.between(0, std::size(demoCompanyKinds) - 1)];
         return QStringLiteral("%1 %2 %3")
-            .arg(QString::fromUtf8(
-                     demoCompanyKinds[random_.between(0, std::size(demoCompanyKinds) - 1)]),
-                 QString::fromUtf8(
-                     demoCompanyWords[random_.between(0, std::size(demoCompanyWords) - 1)]),
-                 QString::fromUtf8(
-                     demoCompanySuffixes[random_.between(0, std::size(demoCompanySuffixes) - 1)]));
+            .arg(QString::fromUtf8(kind), QString::fromUtf8(word), QString::fromUtf8(suffix));
     };
-    NativeStatement supplier(db_, QStringLiteral("INSERT INTO KORVA_MAT__FORNECEDOR"
-                                                 " (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CNPJ)"
-                                                 " VALUES (?, ?, ?)"));
-    for (int code = 1; code <= plan_.suppliers; ++code) {
-        supplier.bind(1, static_cast<long long>(code))
-            .bind(2, companyName())
-            .bind(3, cnpj(random_));
-        supplier.run();
-    }
-    NativeStatement customer(db_, QStringLiteral("INSERT INTO KORVA_FIN__CLIENTE (CODIGO_CLIENTE,"
-                                                 " RAZAO_SOCIAL, CNPJ) VALUES (?, ?, ?)"));
-    for (int code = 1; code <= plan_.customers; ++code) {
-        customer.bind(1, static_cast<long long>(code))
-            .bind(2, companyName())
-            .bind(3, cnpj(random_));
-        customer.run();
-    }
-    NativeStatement type(db_, QStringLiteral("INSERT INTO KORVA_MAT__TIPO_MOVIMENTACAO"
-                                             " (CODIGO_TIPO_MOVIMENTACAO, DESCRICAO, OPERACAO)"
-                                             " VALUES (?, ?, ?)"));
+    // Suppliers and customers alike: a made-up company name and a CNPJ each.
+    const auto writeParties = [&](std::string_view insert, int count) {
+        NativeStatement party(session_, insert);
+        for (int code = 1; code <= count; ++code) {
+            party.bind(1, static_cast<long long>(code))
+                .bind(2, companyName())
+                .bind(3, cnpj(random_));
+            party.execute();
+        }
+    };
+    writeParties("INSERT INTO KORVA_MAT__FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CNPJ)"
+                 " VALUES (?, ?, ?)",
+                 plan_.suppliers);
+    writeParties("INSERT INTO KORVA_FIN__CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CNPJ)"
+                 " VALUES (?, ?, ?)",
+                 plan_.customers);
+    NativeStatement type(session_, "INSERT INTO KORVA_MAT__TIPO_MOVIMENTACAO"
+                                   " (CODIGO_TIPO_MOVIMENTACAO, DESCRICAO, OPERACAO)"
+                                   " VALUES (?, ?, ?)");
     for (const auto& t : demoMovementTypes) {
         type.bind(1, static_cast<long long>(t.code))
             .bind(2, QString::fromUtf8(t.description))
             .bind(3, QString(QLatin1Char(t.operacao)));
-        type.run();
+        type.execute();
     }
-    NativeStatement costObject(db_, QStringLiteral("INSERT INTO KORVA_GER__OBJETO_CUSTO"
-                                                   " (CODIGO_OBJETO_CUSTO, DESCRICAO,"
-                                                   " CODIGO_EMPRESA) VALUES (?, ?, ?)"));
+    NativeStatement costObject(session_, "INSERT INTO KORVA_GER__OBJETO_CUSTO"
+                                         " (CODIGO_OBJETO_CUSTO, DESCRICAO,"
+                                         " CODIGO_EMPRESA) VALUES (?, ?, ?)");
     for (int company = 1; company <= companyCount; ++company) {
         for (int i = 0; i < costObjectsPerCompany; ++i) {
             costObject.bind(1, static_cast<long long>(company * 100 + i + 1))
                 .bind(2, QString::fromUtf8(demoCostObjects[i]))
                 .bind(3, static_cast<long long>(company));
-            costObject.run();
+            costObject.execute();
         }
     }
 }
@@ -372,7 +372,7 @@ void Generator::writeMovement(const QDate& day, int warehouse, int material, cha
         .bind(2, static_cast<long long>(w.company))
         .bind(3, static_cast<long long>(material))
         .bind(4, static_cast<long long>(warehouse))
-        .bind(5, storageDate(day))
+        .bind(5, storageDay(day))
         .bind(6, document)
         .bind(7, QString(QLatin1Char(operacao)))
         .bind(8, QString::fromLatin1(especie))
@@ -386,7 +386,7 @@ void Generator::writeMovement(const QDate& day, int warehouse, int material, cha
     s.bind(14, stock).bind(15, position.stock);
     if (position.averageCost)
         s.bind(16, *position.averageCost);
-    s.run();
+    s.execute();
     ++summary_.movements;
 }
 
@@ -398,12 +398,12 @@ void Generator::purchaseNote(const QDate& day, bool customerReturn, bool complem
         .bind(2, static_cast<long long>(w.company))
         .bind(3, number)
         .bind(4, QStringLiteral("1"))
-        .bind(5, storageDate(day));
+        .bind(5, storageDay(day));
     if (customerReturn)
         noteInsert_->bind(7, random_.between(1, plan_.customers));
     else
         noteInsert_->bind(6, random_.between(1, plan_.suppliers));
-    noteInsert_->run();
+    noteInsert_->execute();
     ++summary_.entryNotes;
 
     const int items = complement ? 1 : static_cast<int>(random_.between(1, customerReturn ? 2 : 4));
@@ -431,7 +431,7 @@ void Generator::purchaseNote(const QDate& day, bool customerReturn, bool complem
             .bind(4, quantity)
             .bind(5, unitValue)
             .bind(6, sequence_);
-        itemInsert_->run();
+        itemInsert_->execute();
     }
 }
 
@@ -512,21 +512,20 @@ void Generator::exitMovement(const QDate& day) {
 
 void Generator::writeLedger() {
     ledgerInsert_ = std::make_unique<NativeStatement>(
-        db_,
-        QStringLiteral("INSERT INTO KORVA_MAT__CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL,"
-                       " CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO,"
-                       " DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL,"
-                       " CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO, SALDO_ALMOXARIFADO,"
-                       " SALDO_EMPRESA, CUSTO_MEDIO)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        session_, "INSERT INTO KORVA_MAT__CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL,"
+                  " CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO,"
+                  " DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL,"
+                  " CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO, SALDO_ALMOXARIFADO,"
+                  " SALDO_EMPRESA, CUSTO_MEDIO)"
+                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     noteInsert_ = std::make_unique<NativeStatement>(
-        db_, QStringLiteral("INSERT INTO KORVA_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA,"
-                            " CODIGO_EMPRESA, NUMERO_NOTA, SERIE, DATA_ENTRADA, CODIGO_FORNECEDOR,"
-                            " CODIGO_CLIENTE) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        session_, "INSERT INTO KORVA_MAT__NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA,"
+                  " CODIGO_EMPRESA, NUMERO_NOTA, SERIE, DATA_ENTRADA, CODIGO_FORNECEDOR,"
+                  " CODIGO_CLIENTE) VALUES (?, ?, ?, ?, ?, ?, ?)");
     itemInsert_ = std::make_unique<NativeStatement>(
-        db_, QStringLiteral("INSERT INTO KORVA_MAT__ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA,"
-                            " NUMERO_ITEM, CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO,"
-                            " SEQUENCIAL_MATERIAL) VALUES (?, ?, ?, ?, ?, ?)"));
+        session_, "INSERT INTO KORVA_MAT__ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA,"
+                  " NUMERO_ITEM, CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO,"
+                  " SEQUENCIAL_MATERIAL) VALUES (?, ?, ?, ?, ?, ?)");
 
     const long long days = plan_.first.daysTo(plan_.last) + 1;
     for (long long d = 0; d < days; ++d) {
@@ -564,11 +563,11 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
     createUser(*owner, QStringLiteral("consulta"), options.userPassword);
     createRole(*owner, QStringLiteral("KORVA_USER"), options.rolePassword);
 
-    runNative(owner->handle(), "BEGIN");
+    owner->executeNative(QStringLiteral("BEGIN"));
     DemoSummary summary;
     try {
         summary = Generator(*owner, options).run();
-        runNative(owner->handle(), "COMMIT");
+        owner->executeNative(QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_exec(owner->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

@@ -53,6 +53,12 @@ NativeStatement& NativeStatement::bind(int index, const QString& text) {
     return *this;
 }
 
+NativeStatement& NativeStatement::bindBlob(int index, const QByteArray& bytes) {
+    sqlite3_bind_blob(statement_, index, bytes.constData(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
+    return *this;
+}
+
 NativeStatement& NativeStatement::bindNull(int index) {
     sqlite3_bind_null(statement_, index);
     return *this;
@@ -65,6 +71,15 @@ bool NativeStatement::next() {
     if (rc != SQLITE_DONE)
         fail(rc);
     return false;
+}
+
+void NativeStatement::execute() {
+    const int rc = sqlite3_step(statement_);
+    // The error stays on the connection through the reset; the next row starts clean either way.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    if (rc != SQLITE_DONE)
+        fail(rc);
 }
 
 bool NativeStatement::isNull(int column) const {

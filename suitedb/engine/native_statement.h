@@ -1,6 +1,7 @@
 // One run of a statement in SQLite's own dialect, from a server session's statement cache.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string_view>
 
@@ -19,7 +20,8 @@ struct NativeCacheEntry;
 /// prepares its own. Binds are positional (1-based) and hold until the run ends; destruction
 /// resets the statement for the next run. Failures throw ServerError with the engine's mapping
 /// of SQLite errors (ORA-00942, ORA-00001, ...), or the error a server object raised inside
-/// the step. A run must end before its session does.
+/// the step. A run must end before its session does. A bulk load keeps one run for many rows:
+/// execute() readies the statement for the next row's binds.
 class NativeStatement {
 public:
     NativeStatement(ServerSession& session, std::string_view sql);
@@ -32,9 +34,13 @@ public:
     NativeStatement& bind(int index, long long value);
     NativeStatement& bind(int index, double value);
     NativeStatement& bind(int index, const QString& text);
+    NativeStatement& bindBlob(int index, const QByteArray& bytes);
     NativeStatement& bindNull(int index);
     /// Steps once: true when a row is there to read.
     bool next();
+    /// Runs a statement without results (an INSERT) to its end, then resets it and clears its
+    /// binds for the next row, also when it fails.
+    void execute();
     bool isNull(int column) const;
     double real(int column) const;
     long long integer(int column) const;

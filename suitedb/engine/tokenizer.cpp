@@ -1,6 +1,7 @@
 // Tokeniser of Oracle SQL.
 #include "suitedb/engine/tokenizer.h"
 
+#include "platform/rtl/text.h"
 #include "suitedb/engine/server_error.h"
 
 namespace korva::suitedb::detail {
@@ -11,14 +12,6 @@ bool isWordStart(QChar c) {
 }
 bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
-QString asciiUpper(const QString& s) {
-    QString out = s;
-    for (auto& ch : out)
-        if (ch >= u'a' && ch <= u'z')
-            ch = QChar(ch.unicode() - 32);
-    return out;
 }
 } // namespace
 
@@ -64,7 +57,7 @@ Tokens tokenize(const QString& sql) {
             while (j < n && isWordChar(sql[j]))
                 ++j;
             const QString raw = sql.mid(i, j - i);
-            out.push_back({Token::Word, asciiUpper(raw), raw});
+            out.push_back({Token::Word, rtl::upperCase(raw), raw});
             i = j;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit())) {
             qsizetype j = i;
@@ -93,7 +86,7 @@ Tokens tokenize(const QString& sql) {
             while (j < n && isWordChar(sql[j]))
                 ++j;
             const QString raw = sql.mid(i + 1, j - i - 1);
-            out.push_back({Token::Bind, asciiUpper(raw), raw});
+            out.push_back({Token::Bind, rtl::upperCase(raw), raw});
             i = j;
         } else if (c == u'(') {
             // "(+)" with optional blanks is the outer-join marker.

@@ -5,6 +5,7 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/connection_state.h"
+#include "suitedb/objects/ledger_rules.h"
 
 #include <cmath>
 
@@ -36,10 +37,6 @@ const QString unpostableMovements = QStringLiteral(
     "   AND C.OPERACAO = 'S' AND C.ESPECIE NOT IN ('TRA', 'TRM')"
     "   AND C.CODIGO_OBJETO_CUSTO IS NULL AND C.CODIGO_TIPO_MOVIMENTACAO IS NULL"
     " ORDER BY 2, 3");
-
-QString storageDay(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
 
 // (company, first day, last day): posts the period or fails with the CTB_ONLINE error, leaving
 // the unpostable movements pending in the session.

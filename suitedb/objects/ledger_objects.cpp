@@ -56,10 +56,6 @@ constexpr const char* storeFigures =
     "UPDATE KORVA_MAT__CONTA_CORRENTE_ESTOQUE SET SALDO_ALMOXARIFADO = ?1, SALDO_EMPRESA = ?2,"
     " CUSTO_MEDIO = ?3 WHERE SEQUENCIAL_MATERIAL = ?4";
 
-QString storageDay(const rtl::DateTime& day) {
-    return day.date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
 std::optional<qint64> wholeNumber(const ServerSession& session, const Variant& value) {
     const std::optional<double> number = session.toNumber(value);
     if (!number)
@@ -106,7 +102,7 @@ std::optional<double> lastFigure(ServerSession& session, Figure figure, long lon
         return it->second;
 
     NativeStatement run(session, balance ? lastWarehouseBalance : lastCompanyCost);
-    run.bind(1, material).bind(2, partition).bind(3, storageDay(rtl::DateTime::fromQDate(limit)));
+    run.bind(1, material).bind(2, partition).bind(3, storageDay(limit));
     std::optional<double> value;
     if (run.next() && !run.isNull(0))
         value = run.real(0);

@@ -11,6 +11,10 @@ bool isTransfer(const QString& especie) {
     return especie == QLatin1String("TRA") || especie == QLatin1String("TRM");
 }
 
+QString storageDay(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
 void CostPosition::apply(const LedgerMovement& movement) {
     if (movement.operacao == 'E' && !movement.transfer) {
         const double q = movement.quantidade;

@@ -1,6 +1,7 @@
 // The stock ledger's running figures: balances and the moving average cost, movement by movement.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -33,5 +34,9 @@ double signedQuantity(const LedgerMovement& movement);
 
 /// True for the transfer kinds of document.
 bool isTransfer(const QString& especie);
+
+/// The start of `day` in the form DATA_SALDO is stored in ("YYYY-MM-DD 00:00:00"), for binding
+/// to native statements that compare the ledger's dates as text.
+QString storageDay(const QDate& day);
 
 } // namespace korva::suitedb

@@ -3,13 +3,10 @@
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "tests/support/qt_printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace korva::data::test {
 

@@ -5,15 +5,11 @@
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
+#include "tests/support/qt_printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace korva::suitedb::test {
 

@@ -8,7 +8,6 @@
 #include "tests/module/suite_fixture.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
@@ -52,18 +51,15 @@ protected:
         rtl::FormatSettings settings = rtl::formatSettings();
         settings.shortDateFormat = QStringLiteral("yyyy-mm-dd");
         rtl::setFormatSettings(settings);
-        QFile ini(folder.filePath(QStringLiteral("korva_movimentacao.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            QStringLiteral(
-                "[connection]\nserver_name=%1\nuser_name=demo\npassword=%2\nrole_password=%3\n")
-                .arg(suiteDatabasePath(), QString::fromLatin1(userPassword),
-                     QString::fromLatin1(rolePassword))
-                .toUtf8());
-        ini.close();
+        const QString ini = folder.filePath(QStringLiteral("korva_movimentacao.ini"));
+        writeFile(ini, QStringLiteral("[connection]\nserver_name=%1\nuser_name=demo\npassword=%2\n"
+                                      "role_password=%3\n")
+                           .arg(suiteDatabasePath(), QString::fromLatin1(userPassword),
+                                QString::fromLatin1(rolePassword))
+                           .toUtf8());
         auto& env = moduleEnvironment();
         env.executableFolder = folder.path();
-        env.settingsFile = ini.fileName();
+        env.settingsFile = ini;
         env.messageService = [this] {
             auto scripted = std::make_unique<ui::ScriptedMessageService>();
             messages = scripted.get();
@@ -133,10 +129,7 @@ TEST_F(ModuleTest, StartUpMakesTheDataModuleThenSetsTheShortDateFormat) {
 
 TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
     unload();
-    QFile file(folder.filePath(QStringLiteral("traducaodevexpress.ini")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a translation\n");
-    file.close();
+    writeFile(folder.filePath(QStringLiteral("traducaodevexpress.ini")), "not a translation\n");
     steps.clear();
     load();
     ASSERT_EQ(messages->messages().size(), 1u);
@@ -177,9 +170,7 @@ TEST_F(ModuleTest, DBSyncWithANullHandleReadsOnAnOwnConnectionAndClosesIt) {
     EXPECT_EQ(lastError(), QString());
     const QStringList sql = recordedSql();
     ASSERT_EQ(sql.size(), 5);
-    EXPECT_TRUE(sql[0].startsWith(QStringLiteral("SET ROLE KORVA_USER")));
-    EXPECT_EQ(sql[1], QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
-    EXPECT_EQ(sql[2], QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+    EXPECT_EQ(sql.mid(0, 3), afterConnectStatements());
     EXPECT_TRUE(sql[3].startsWith(QStringLiteral("select * from korva.korva_session")));
     EXPECT_TRUE(sql[4].startsWith(QStringLiteral("delete korva.korva_session")));
     EXPECT_FALSE(DataModule_Library->Database1.connected());
@@ -197,14 +188,9 @@ TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
 }
 
 TEST_F(ModuleTest, SessionParametersThroughDBSync) {
-    struct Row {
-        const char* name;
-        std::optional<QString> value;
-        int order;
-    };
     struct Case {
         const char* name;
-        std::vector<Row> rows;
+        std::vector<SessionRow> rows;
         QStringList params;
         int language;
     };
@@ -230,8 +216,7 @@ TEST_F(ModuleTest, SessionParametersThroughDBSync) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataModule_Library->siLangDispatcher_Main.setActiveLanguage(5);
-        for (const Row& row : c.rows)
-            host.leaveRow(QString::fromLatin1(row.name), row.value, row.order);
+        host.leaveRows(c.rows);
         dbSync(nullptr, host.handle(), nullptr);
         EXPECT_EQ(lastError(), QString());
         EXPECT_EQ(parameters(), c.params);

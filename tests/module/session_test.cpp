@@ -10,7 +10,6 @@
 #include "session/session_parameters.h"
 #include "tests/module/suite_fixture.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,9 +40,7 @@ protected:
         app.reset();
     }
     void writeTranslation(const QByteArray& content) {
-        QFile file(folder.filePath(QStringLiteral("traducaodevexpress.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        writeFile(folder.filePath(QStringLiteral("traducaodevexpress.ini")), content);
     }
 
     QTemporaryDir folder;
@@ -72,12 +69,7 @@ TEST_F(DataModuleTest, AnOwnConnectionEnablesTheRoleSetsNlsAndTheDefaultCompany)
         module.Database1.setParams(params + c.extra);
         recordedStatements().clear();
         module.Database1.open();
-        const QStringList sql = recordedSql();
-        ASSERT_EQ(sql.size(), 3);
-        EXPECT_EQ(sql[0], QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
-                              QString::fromLatin1(rolePassword));
-        EXPECT_EQ(sql[1], QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
-        EXPECT_EQ(sql[2], QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+        ASSERT_EQ(recordedSql(), afterConnectStatements());
         EXPECT_EQ(recordedStatements()[2].params.at(0).value, rtl::Variant::fromDouble(c.company));
         EXPECT_EQ(EmpresaAtual(), rtl::Variant::fromInteger(c.company));
     }
@@ -106,14 +98,9 @@ TEST_F(DataModuleTest, SetEmpresaChangesTheSessionsCompany) {
 }
 
 TEST_F(DataModuleTest, SessionParametersAreReadInOrderAndConsumed) {
-    struct Row {
-        const char* name;
-        std::optional<QString> value;
-        int order;
-    };
     struct Case {
         const char* name;
-        std::vector<Row> rows;
+        std::vector<SessionRow> rows;
         const char* text;
         QStringList left;
     };
@@ -144,8 +131,7 @@ TEST_F(DataModuleTest, SessionParametersAreReadInOrderAndConsumed) {
         data::Database dataBase;
         dataBase.setDatabaseName(QString::fromLatin1(databaseAlias));
         dataBase.setHandle(host.handle());
-        for (const Row& row : c.rows)
-            host.leaveRow(QString::fromLatin1(row.name), row.value, row.order);
+        host.leaveRows(c.rows);
         EXPECT_EQ(LeParametrosSessao(), QString::fromLatin1(c.text));
         EXPECT_EQ(host.rowNames(), c.left);
     }
@@ -219,11 +205,8 @@ TEST_F(DataModuleTest, TheTranslationFileIsOptionalAndAFaultyOneIsReported) {
 TEST(ModuleSettingsTest, TheEnvironmentOverridesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("korva_movimentacao.ini"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[connection]\nserver_name=/srv/"
-               "suite.db\nuser_name=modulo\npassword=p1\nrole_password=r1\n");
-    file.close();
+    writeFile(path, "[connection]\nserver_name=/srv/suite.db\nuser_name=modulo\npassword=p1\n"
+                    "role_password=r1\n");
     const ModuleSettings fromFile = ModuleSettings::load(path);
     EXPECT_EQ(fromFile.serverName, QStringLiteral("/srv/suite.db"));
     EXPECT_EQ(fromFile.userName, QStringLiteral("modulo"));

@@ -7,8 +7,10 @@
 #include "suitedb/objects/suite_database.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -128,6 +130,19 @@ QByteArray smallBitmap() {
     return bytes;
 }
 
+QStringList afterConnectStatements() {
+    return {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+                QString::fromLatin1(rolePassword),
+            QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"),
+            QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;")};
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(content), content.size()) << path.toStdString();
+}
+
 HostConnection::HostConnection(const QString& name, const QString& user) {
     database_.setDatabaseName(name);
     database_.setParams({QStringLiteral("SERVER NAME=") + suiteDatabasePath(),
@@ -152,6 +167,11 @@ void HostConnection::leaveRow(const QString& name, const std::optional<QString>&
         {{QStringLiteral("n"), rtl::Variant::fromUString(name)},
          {QStringLiteral("v"), value ? rtl::Variant::fromUString(*value) : rtl::Variant::null()},
          {QStringLiteral("o"), rtl::Variant::fromInteger(order)}});
+}
+
+void HostConnection::leaveRows(const std::vector<SessionRow>& rows) {
+    for (const SessionRow& row : rows)
+        leaveRow(QString::fromLatin1(row.name), row.value, row.order);
 }
 
 QStringList HostConnection::rowNames() {

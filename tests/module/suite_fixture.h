@@ -5,6 +5,7 @@
 #include "platform/data/database.h"
 #include "platform/data/driver.h"
 #include "suitedb/engine/server_session.h"
+#include "tests/support/qt_printers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,6 +45,20 @@ void setLogo(int company, const std::optional<QByteArray>& content);
 /// A 2 × 2 24-bit Windows bitmap.
 QByteArray smallBitmap();
 
+/// The statements an own connection runs once connected, in order: the role, the NLS settings,
+/// the company.
+QStringList afterConnectStatements();
+
+/// Writes `content` to the file at `path`, replacing it.
+void writeFile(const QString& path, const QByteArray& content);
+
+/// A session-parameter row as a host leaves it in korva.korva_session.
+struct SessionRow {
+    const char* name;
+    std::optional<QString> value; // nullopt: a null value
+    int order;
+};
+
 /// A host's connection: a database component with a connection of its own, logged in as
 /// `user`, under `name` in the default session.
 class HostConnection {
@@ -57,6 +72,7 @@ public:
     data::ResultSet run(const QString& sql, const std::vector<data::BoundParam>& params = {});
     /// Leaves a session-parameter row; a null value when `value` is empty.
     void leaveRow(const QString& name, const std::optional<QString>& value, int order);
+    void leaveRows(const std::vector<SessionRow>& rows);
     /// The names of the rows left in korva.korva_session, in n_value order.
     QStringList rowNames();
 
@@ -65,13 +81,3 @@ private:
 };
 
 } // namespace korva::test
-
-// Readable failure output for lists of texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE

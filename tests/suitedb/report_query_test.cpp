@@ -76,6 +76,12 @@ struct ReportCase {
 // complement: (115×2.25 + 11.5)/115); 100 in company 2 = 3; 200 = 0.20 (the stock was negative
 // when 10 came back at 0.20); 300 = 8. Closing stocks: 100 in 10 = 90, in 20 = 15, in 30 = 10,
 // in 40 = 10; 200 in 10 = -10; 300 in 30 = 6.
+// The closing stock value of every pair of warehouse and material that moved in the period,
+// whatever the movement kind shown.
+const std::vector<StockValue> everyStockValue = {{10, 100, 211.5}, {10, 200, -2.0},
+                                                 {20, 100, 35.25}, {30, 100, 23.5},
+                                                 {30, 300, 48},    {40, 100, 30}};
+
 const ReportCase reportCases[] = {
     {"AllKinds",
      "T",
@@ -97,12 +103,7 @@ const ReportCase reportCases[] = {
       {9, 0, 6},
       {7, 0, 10}},
      {{10, 213, 229.42}, {20, 25, 56.25}, {30, 24, 134.50}, {40, 10, 30}},
-     {{10, 100, 211.5},
-      {10, 200, -2.0},
-      {20, 100, 35.25},
-      {30, 100, 23.5},
-      {30, 300, 48},
-      {40, 100, 30}},
+     everyStockValue,
      346.25},
     {"EntriesOnly",
      "E",
@@ -119,12 +120,7 @@ const ReportCase reportCases[] = {
       {8, 0, 10},
       {7, 0, 10}},
      {{10, 63, 143.94}, {20, 20, 45}, {30, 20, 102.5}, {40, 10, 30}},
-     {{10, 100, 211.5},
-      {10, 200, -2.0},
-      {20, 100, 35.25},
-      {30, 100, 23.5},
-      {30, 300, 48},
-      {40, 100, 30}},
+     everyStockValue,
      346.25},
     {"ExitsOnly",
      "S",
@@ -183,8 +179,6 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ReportQueryTest : public SuiteFixture, public ::testing::WithParamInterface<ReportCase> {};
-
 const HandMovement& movement(int seq) {
     for (const HandMovement& m : handLedger) {
         if (m.seq == seq)
@@ -193,29 +187,37 @@ const HandMovement& movement(int seq) {
     throw std::out_of_range("no such movement");
 }
 
-std::vector<data::BoundParam> reportParams(const ReportCase& c, const Variant& first,
-                                           const Variant& last) {
-    return {{"FAMILIA", Variant::fromInteger(c.familia)},
-            {"ALMOXARIFADO", Variant::fromInteger(c.almoxarifado)},
-            {"MATERIAL", Variant::fromInteger(c.material)},
-            {"OPERACAO", Variant::fromUString(QString::fromLatin1(c.operacao))},
-            {"DATA_INICIAL", first},
-            {"DATA_FINAL", last},
-            {"TODOS_GRUPOS", Variant::fromInteger(c.grupos.empty() ? 1 : 0)}};
-}
+class ReportQueryFixture : public SuiteFixture {
+protected:
+    /// Runs `statement` (the report query unless told) with the filters of `c` over the period
+    /// [first, last], after leaving c's group list in KORVA.CLAUSULA_IN under key 1.
+    data::ResultSet runReport(const ReportCase& c, const Variant& first = date(2024, 3, 1),
+                              const Variant& last = date(2024, 3, 31),
+                              const QString& statement = demo::movementReportStatement()) {
+        owner_->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
+                        {{"Chave", Variant::fromInteger(1)}});
+        for (int grupo : c.grupos)
+            owner_->execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) "
+                                           "\nVALUES ( :CHAVE , :DADOS )"),
+                            {{"CHAVE", Variant::fromInteger(1)},
+                             {"DADOS", Variant::fromUString(QString::number(grupo))}});
+        return owner_->execute(statement,
+                               {{"FAMILIA", Variant::fromInteger(c.familia)},
+                                {"ALMOXARIFADO", Variant::fromInteger(c.almoxarifado)},
+                                {"MATERIAL", Variant::fromInteger(c.material)},
+                                {"OPERACAO", Variant::fromUString(QString::fromLatin1(c.operacao))},
+                                {"DATA_INICIAL", first},
+                                {"DATA_FINAL", last},
+                                {"TODOS_GRUPOS", Variant::fromInteger(c.grupos.empty() ? 1 : 0)}});
+    }
+};
+
+class ReportQueryTest : public ReportQueryFixture,
+                        public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(ReportQueryTest, GivesEveryColumnAsWorkedOutByHand) {
     const ReportCase& c = GetParam();
-    owner_->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
-                    {{"Chave", Variant::fromInteger(1)}});
-    for (int grupo : c.grupos)
-        owner_->execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) "
-                                       "\nVALUES ( :CHAVE , :DADOS )"),
-                        {{"CHAVE", Variant::fromInteger(1)},
-                         {"DADOS", Variant::fromUString(QString::number(grupo))}});
-
-    const data::ResultSet result = owner_->execute(
-        demo::movementReportStatement(), reportParams(c, date(2024, 3, 1), date(2024, 3, 31)));
+    const data::ResultSet result = runReport(c);
 
     const QStringList expectedColumns = {"SEQUENCIAL_MATERIAL",
                                          "CODIGO_MATERIAL",
@@ -303,27 +305,20 @@ INSTANTIATE_TEST_SUITE_P(HandLedger, ReportQueryTest, ::testing::ValuesIn(report
                              return std::string(caseInfo.param.name);
                          });
 
-class ReportQueryEdgeTest : public SuiteFixture {};
+class ReportQueryEdgeTest : public ReportQueryFixture {};
 
 TEST_F(ReportQueryEdgeTest, PeriodWithoutMovementsGivesNoRows) {
-    const ReportCase all = reportCases[0];
-    EXPECT_TRUE(owner_
-                    ->execute(demo::movementReportStatement(),
-                              reportParams(all, date(2025, 1, 1), date(2025, 1, 31)))
-                    .rows.empty());
+    const ReportCase& all = reportCases[0];
+    EXPECT_TRUE(runReport(all, date(2025, 1, 1), date(2025, 1, 31)).rows.empty());
     // An initial date after the final date is not checked: no rows either.
-    EXPECT_TRUE(owner_
-                    ->execute(demo::movementReportStatement(),
-                              reportParams(all, date(2024, 3, 31), date(2024, 3, 1)))
-                    .rows.empty());
+    EXPECT_TRUE(runReport(all, date(2024, 3, 31), date(2024, 3, 1)).rows.empty());
 }
 
 TEST_F(ReportQueryEdgeTest, BaselineSelectsTheSameRowsInTheSameOrder) {
-    const ReportCase all = reportCases[0];
-    const auto params = reportParams(all, date(2024, 3, 1), date(2024, 3, 31));
-    const data::ResultSet report = owner_->execute(demo::movementReportStatement(), params);
-    const data::ResultSet baseline =
-        owner_->execute(demo::movementReportStatement({true, false}), params);
+    const ReportCase& all = reportCases[0];
+    const data::ResultSet report = runReport(all);
+    const data::ResultSet baseline = runReport(all, date(2024, 3, 1), date(2024, 3, 31),
+                                               demo::movementReportStatement({true, false}));
     ASSERT_EQ(report.rows.size(), baseline.rows.size());
     for (size_t i = 0; i < report.rows.size(); ++i)
         EXPECT_EQ(report.rows[i][0].toInt64(), baseline.rows[i][0].toInt64());

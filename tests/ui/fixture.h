@@ -3,16 +3,12 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
+#include "tests/support/qt_printers.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-/// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace korva::ui::test {
 
