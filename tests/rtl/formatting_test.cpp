@@ -23,7 +23,9 @@ struct FloatCase {
     const char* expected;
 };
 
-void PrintTo(const FloatCase& c, std::ostream* os) { *os << c.pattern << " of " << c.value; }
+void PrintTo(const FloatCase& c, std::ostream* os) {
+    *os << c.pattern << " of " << c.value;
+}
 
 class FormatFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
