@@ -9,9 +9,12 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
+    // Navy while usable; a disabled button keeps the style's grey so the user sees it is off.
     QPalette navy = palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        navy.setColor(group, QPalette::ButtonText, QColor(0, 0, 128));
+        navy.setColor(group, QPalette::WindowText, QColor(0, 0, 128));
+    }
     setPalette(navy);
 }
 

@@ -6,7 +6,7 @@
 
 #include <QPrinter>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace korva::report::test {
@@ -20,6 +20,12 @@ QString pdfText(const QString& path) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QDir outputDir() {
+    QDir dir(QStringLiteral(KORVA_TEST_OUTPUT_DIR));
+    dir.mkpath(QStringLiteral("."));
+    return dir;
+}
+
 class OutputDevices : public ::testing::Test {
 protected:
     OutputDevices() : report(loadLayout(layoutPath("groups.json"))), data(groupRows({})) {
@@ -29,7 +35,8 @@ protected:
         report.setDataset(&data);
         report.generate();
     }
-    QTemporaryDir dir;
+    // Kept in the build tree, so that a person can look at what the devices produced.
+    QDir dir = outputDir();
     Report report;
     MemoryDataset data;
 };

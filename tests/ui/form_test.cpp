@@ -87,6 +87,7 @@ TEST_F(FormTest, SpeedButtonIsFlatBoldNavyAndTakesNoFocus) {
     EXPECT_TRUE(ok->autoRaise());
     EXPECT_TRUE(ok->font().bold());
     EXPECT_EQ(ok->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+    EXPECT_NE(ok->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(0, 0, 128));
     EXPECT_EQ(ok->hint(), QStringLiteral("Confirma"));
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(window->activeControl(), window->ui().Edit_A);
