@@ -21,10 +21,10 @@ export KORVA_PASSWORD="${KORVA_PASSWORD:-$KORVA_DEMO_PASSWORD}"
 
 mkdir -p var
 if [ ! -f var/demo.db ]; then
-  build/release/apps/suitedb/korva-suitedb create var/demo.db
+  build/release/apps/korva-suitedb/korva-suitedb create var/demo.db
 fi
 
-host=build/release/apps/host/korva-host
+host=build/release/apps/korva-host/korva-host
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the host program's windows"
   echo "cannot be shown here. Run scripts/run.sh in a graphical session to use it."

@@ -1,7 +1,7 @@
 // The korva-sql shell: binds from the command line, output, failures.
 #include "tests/engine/engine_fixture.h"
 
-#include "apps/sql/shell.h"
+#include "apps/korva-sql/shell.h"
 
 namespace korva::suitedb::test {
 namespace {

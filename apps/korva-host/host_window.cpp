@@ -1,5 +1,5 @@
 // The host program's main window.
-#include "apps/host/host_window.h"
+#include "apps/korva-host/host_window.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // Parsing korva-host's command line.
-#include "apps/host/host_options.h"
+#include "apps/korva-host/host_options.h"
 
 namespace korva::host {
 

@@ -1,5 +1,5 @@
 // korva-sql: runs Oracle-dialect statements against a suite database file.
-#include "apps/sql/shell.h"
+#include "apps/korva-sql/shell.h"
 
 #include <QCoreApplication>
 #include <cstdio>

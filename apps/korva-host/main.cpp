@@ -1,7 +1,7 @@
 // korva-host: opens the suite database as a user, leaves the session parameters, loads the module
 // by its file name, attaches it with DBSync and opens the stock movement report from its window.
-#include "apps/host/host_options.h"
-#include "apps/host/host_window.h"
+#include "apps/korva-host/host_options.h"
+#include "apps/korva-host/host_window.h"
 #include "host/exports.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"

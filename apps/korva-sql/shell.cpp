@@ -1,5 +1,5 @@
 // The shell: argument parsing, binds, statement runs, tab-separated output.
-#include "apps/sql/shell.h"
+#include "apps/korva-sql/shell.h"
 
 #include "platform/rtl/errors.h"
 #include "suitedb/engine/oracle_values.h"
