@@ -1,10 +1,12 @@
 // The module's lifecycle.
 #include "host/module.h"
 
+#include "errors/erro.h"
 #include "host/launcher.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/guard.h"
 #include "report_movement/relatorio_movimentacao.h"
 #include "session/data_module.h"
 #include "session/environment.h"
@@ -37,6 +39,8 @@ void Module::startUp(const QString& settingsFile) {
         // The lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
         // F_PesquisaGlobal5Report and the error dialog F_Erro are constructed here, in that
         // order, hidden and owned by the application object, when they exist.
+        F_Erro = application_->constructForm<TF_Erro>();
+        reportLifecycleStep(QStringLiteral("F_Erro"));
 
         const QString file = moduleEnvironment().settingsFile.isEmpty()
                                  ? settingsFile
@@ -78,7 +82,11 @@ void Module::ensureUsable() const {
 void Module::dbSync(data::ConnectionHandle handle) {
     ensureUsable();
     // Step 1, the application window: the module's application object has none of its own.
-    // Step 2: F_Erro's Translate becomes the exception handler here when the error dialog exists.
+    application_->setExceptionHandler([](const std::exception& error) {
+        if (!F_Erro)
+            throw rtl::Error(ui::errorMessage(error)); // the standard error box shows it
+        F_Erro->Translate(nullptr, error);
+    });
     DataModule_Library->attach(handle);
     state_ = State::Attached;
 }
@@ -100,6 +108,10 @@ void Module::libExit() {
     // that order, when they exist; F_PesquisaGlobal5Report stays until unload. Errors of later
     // calls go to the standard error box, as F_Erro's handler goes with it.
     application_->setExceptionHandler({});
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    reportLifecycleStep(QStringLiteral("F_Erro"));
     DataModule_Library = nullptr; // the reference is cleared before the object goes
     dataModule_.reset();
     reportLifecycleStep(QStringLiteral("DataModule_Library"));
