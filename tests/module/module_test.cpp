@@ -1,5 +1,7 @@
 // The module loaded the way a host loads it: start-up, DBSync, the report launcher, LibExit.
+#include "errors/erro.h"
 #include "host/exports.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
@@ -116,8 +118,12 @@ protected:
 };
 
 TEST_F(ModuleTest, StartUpMakesTheDataModuleThenSetsTheShortDateFormat) {
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("DataModule_Library@yyyy-mm-dd"),
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("F_Erro@yyyy-mm-dd"),
+                                  QStringLiteral("DataModule_Library@yyyy-mm-dd"),
                                   QStringLiteral("ShortDateFormat@dd/mm/yyyy")}));
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_FALSE(F_Erro->isVisible());
+    EXPECT_EQ(F_Erro->parent(), nullptr) << "a top-level window owned by the application object";
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("data_base")),
               &DataModule_Library->Database1);
@@ -134,7 +140,7 @@ TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
     load();
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.size(), 3);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_FALSE(DataModule_Library->cxLocalizer.active());
 }
@@ -183,8 +189,36 @@ TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
     dbSync(nullptr, &notAHandle, nullptr);
     EXPECT_TRUE(lastError().contains(QStringLiteral("Invalid connection handle")))
         << lastError().toStdString();
+    // DBSync installed the error dialog before it attached: the dialog shows the failure.
+    EXPECT_TRUE(messages->messages().empty());
+    ASSERT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->mensagemTecnica(), lastError());
+    EXPECT_EQ(F_Erro->memoText(), lastError().trimmed());
+}
+
+TEST_F(ModuleTest, ErrorsGoToTheStandardBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+    executa(nullptr, 1); // no DBSync yet: the module's own connection reads the clock
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->messages()[0].text, lastError());
+    EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(messages->modalRuns().empty());
+
+    HostConnection host;
+    dbSync(nullptr, host.handle(), nullptr);
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->memoText(), QStringLiteral("Nenhum registro encontrado."));
+
+    libExit();
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_EQ(messages->messages().size(), 1u) << "the standard error box again";
+    EXPECT_TRUE(messages->modalRuns().empty());
 }
 
 TEST_F(ModuleTest, SessionParametersThroughDBSync) {
@@ -229,13 +263,15 @@ TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
     steps.clear();
     libExit();
     EXPECT_EQ(lastError(), QString());
-    EXPECT_EQ(steps, QStringList{QStringLiteral("DataModule_Library@dd/mm/yyyy")});
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("F_Erro@dd/mm/yyyy"),
+                                  QStringLiteral("DataModule_Library@dd/mm/yyyy")}));
+    EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")), nullptr);
 
     libExit();
     EXPECT_EQ(lastError(), QString());
-    EXPECT_EQ(steps.size(), 1) << "the second LibExit destroys nothing";
+    EXPECT_EQ(steps.size(), 2) << "the second LibExit destroys nothing";
 
     HostConnection host;
     const std::function<void()> calls[] = {
