@@ -16,12 +16,17 @@ void ErrorsFixture::SetUp() {
     auto scripted = std::make_unique<ui::ScriptedMessageService>();
     messages = scripted.get();
     app->setMessageService(std::move(scripted));
-    host = std::make_unique<HostConnection>();
+    host.setDatabaseName(QStringLiteral("Host_Base"));
+    host.setDriverName(QString::fromLatin1(faultDriverName));
+    host.setParams({QStringLiteral("SERVER NAME=") + suiteDatabasePath(),
+                    QStringLiteral("USER NAME=demo"),
+                    QStringLiteral("PASSWORD=") + QString::fromLatin1(userPassword)});
+    host.open();
     hostRun(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     hostRun(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
     hostRun(QStringLiteral("DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
     dataBase.setDatabaseName(QString::fromLatin1(databaseAlias));
-    dataBase.setHandle(host->handle());
+    dataBase.setHandle(host.handle());
     erro = app->constructForm<TF_Erro>();
     F_Erro = erro;
     app->setExceptionHandler([](const std::exception& e) { F_Erro->Translate(nullptr, e); });
@@ -31,11 +36,13 @@ void ErrorsFixture::SetUp() {
 void ErrorsFixture::TearDown() {
     stopFailingStatements();
     app.reset();
+    dataBase.close();
+    host.close();
     rtl::setFormatSettings(saved);
 }
 
 data::ResultSet ErrorsFixture::hostRun(const QString& sql) {
-    data::ResultSet result = host->database().connection().execute(sql, {});
+    data::ResultSet result = host.connection().execute(sql, {});
     // The fixture's own statements are not the module's.
     if (!recordedStatements().empty() && recordedStatements().back().sql == sql)
         recordedStatements().pop_back();

@@ -39,7 +39,7 @@ protected:
     rtl::FormatSettings saved;
     std::unique_ptr<ui::Application> app;
     ui::ScriptedMessageService* messages = nullptr;
-    std::unique_ptr<HostConnection> host;
+    data::Database host; // the host's connection, through the fault-injecting driver
     data::Database dataBase;
     TF_Erro* erro = nullptr;
 };

@@ -45,7 +45,7 @@ private:
 void installFaultDriver() {
     static const bool installed = [] {
         data::registerDriver(
-            QStringLiteral("ORACLE"),
+            QString::fromLatin1(faultDriverName),
             std::make_shared<FaultDriver>(data::findDriver(QStringLiteral("ORACLE"))));
         return true;
     }();

@@ -5,9 +5,10 @@
 
 namespace korva::test {
 
-/// Puts a fault-injecting driver in front of the "ORACLE" driver (once). Statements still reach
-/// the recording driver of the suite fixture; a statement whose text contains the text given to
-/// failStatementsContaining() fails with `error` before it runs.
+/// The driver name of a fault-injecting driver in front of the "ORACLE" driver (registered
+/// once). Statements still reach the recording driver of the suite fixture; a statement whose
+/// text contains the text given to failStatementsContaining() fails with `error` before it runs.
+inline constexpr const char* faultDriverName = "KORVA_FAULTS";
 void installFaultDriver();
 void failStatementsContaining(const QString& text, const QString& error);
 void stopFailingStatements();
