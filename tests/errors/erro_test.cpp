@@ -9,6 +9,7 @@
 #include "platform/ui/data_grid.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -47,6 +48,13 @@ TEST_F(ErroTest, TheDialogHasItsStoredLayout) {
     for (const char* image : {"Image1", "Image2"})
         EXPECT_FALSE(erro->component<QLabel>(QString::fromLatin1(image))->pixmap().isNull())
             << image;
+
+    messages->queueModal([](ui::Form& form) {
+        QDir().mkpath(QStringLiteral(KORVA_TEST_OUTPUT_DIR));
+        form.grab().save(QStringLiteral(KORVA_TEST_OUTPUT_DIR "/erro.png"));
+        return ui::ModalResult::Ok;
+    });
+    app->handleException(rtl::Error(QStringLiteral("ORA-02292: integrity constraint violated")));
 }
 
 TEST_F(ErroTest, AnOrdinaryErrorShowsTheServersTranslationModally) {
