@@ -34,7 +34,25 @@ public:
     /// that row's columns throws rtl::Error.
     rtl::Variant GetResults(int index) const;
 
+protected:
+    void FormShow(QObject* sender);
+    void B_PesquisaClick(QObject* sender);
+    void B_OKClick(QObject* sender);
+    void B_CancelaClick(QObject* sender);
+    void DBGrid1DblClick(QObject* sender);
+    void DBGrid1TitleClick(QObject* sender, int column);
+    void Pesquisar1Click(QObject* sender);
+    void OK1Click(QObject* sender);
+    void Cancela1Click(QObject* sender);
+    void Pesquisar2Click(QObject* sender);
+
 private:
+    /// The search word as the parameter gets it: upper-cased (a to z), trimmed, with the
+    /// percent signs of the chosen mode.
+    QString preparedWord() const;
+    void fillWordSearch();
+    void reopen();
+
     std::unique_ptr<data::Query> ownedQuery_;
     std::vector<rtl::Variant> Results;
 };
