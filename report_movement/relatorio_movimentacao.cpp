@@ -84,6 +84,16 @@ TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
         button->setIcon(lookupGlyph());
         button->setFocusPolicy(Qt::NoFocus);
     }
+    // The captions right-aligned against their edits keep their right edge when the dialog font
+    // is wider than the stored one.
+    for (QLabel* label : {ui_->Label1, ui_->Label3, ui_->Label5, ui_->Label8, ui_->Label6,
+                          ui_->Label7}) {
+        const int needed = label->sizeHint().width();
+        if (needed > label->width()) {
+            const QRect box = label->geometry();
+            label->setGeometry(box.right() + 1 - needed, box.top(), needed, box.height());
+        }
+    }
     registerHandlers();
     bindLayout();
     setUpReport();
