@@ -1,6 +1,8 @@
 // The stock movement report window: filter handlers, the report run and the report's events.
 #include "report_movement/relatorio_movimentacao.h"
 
+#include "lookup/pesquisa_global.h"
+#include "lookup/pesquisa_global5_report.h"
 #include "platform/data/query.h"
 #include "platform/report/devices.h"
 #include "platform/report/layout.h"
@@ -86,8 +88,8 @@ TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
     }
     // The captions right-aligned against their edits keep their right edge when the dialog font
     // is wider than the stored one.
-    for (QLabel* label : {ui_->Label1, ui_->Label3, ui_->Label5, ui_->Label8, ui_->Label6,
-                          ui_->Label7}) {
+    for (QLabel* label :
+         {ui_->Label1, ui_->Label3, ui_->Label5, ui_->Label8, ui_->Label6, ui_->Label7}) {
         const int needed = label->sizeHint().width();
         if (needed > label->width()) {
             const QRect box = label->geometry();
@@ -271,10 +273,84 @@ QString TF_Relatorio_Movimentacao::gruposSelecionados() {
 // ---------------------------------------------------------------------------------------------
 // Lookups
 
-void TF_Relatorio_Movimentacao::b_materialClick(QObject*) {}
-void TF_Relatorio_Movimentacao::b_familiaClick(QObject*) {}
-void TF_Relatorio_Movimentacao::b_grupoClick(QObject*) {}
-void TF_Relatorio_Movimentacao::b_AlmoxarifadoClick(QObject*) {}
+namespace {
+
+template <class T> T& dialog(T* instance) {
+    if (!instance)
+        throw rtl::Error(QStringLiteral("The lookup dialog has not been created"));
+    return *instance;
+}
+
+/// Runs the single-table lookup on `lines` with the code in column 2; Null when cancelled.
+rtl::Variant pesquisa(const QStringList& lines) {
+    TF_PesquisaGlobal& lookup = dialog(F_PesquisaGlobal);
+    lookup.Query->clearSql();
+    for (const QString& line : lines)
+        lookup.Query->addSql(line);
+    lookup.ResultField = 2;
+    lookup.WordSearch = true;
+    return lookup.Open();
+}
+
+} // namespace
+
+void TF_Relatorio_Movimentacao::b_materialClick(QObject*) {
+    setActiveControl(ui_->Edit_Material);
+    const rtl::Variant codigo =
+        pesquisa({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_material \"Código\""),
+                  QStringLiteral("  FROM KORVA_MAT.Material"),
+                  QStringLiteral(" WHERE nome like :wordsearch ")});
+    if (codigo.isNull())
+        return;
+    ui_->Edit_Material->setValue(codigo.toDouble());
+    Edit_MaterialExit(ui_->Edit_Material);
+}
+
+void TF_Relatorio_Movimentacao::b_familiaClick(QObject*) {
+    setActiveControl(ui_->Edit_Familia);
+    const rtl::Variant codigo =
+        pesquisa({QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Familia \"Código\""),
+                  QStringLiteral("  FROM KORVA_MAT.Familia"),
+                  QStringLiteral(" WHERE nome like :wordsearch ")});
+    if (codigo.isNull())
+        return;
+    ui_->Edit_Familia->setValue(codigo.toDouble());
+    Edit_FamiliaExit(ui_->Edit_Familia);
+}
+
+void TF_Relatorio_Movimentacao::b_grupoClick(QObject*) {
+    if (!ui_->MemoGrupo->isEnabled())
+        return;
+    setActiveControl(ui_->MemoGrupo);
+    gruposSelecionados(); // key 1 holds the memo's codes, which the lookup leaves out
+    const rtl::Variant codigo = pesquisa(
+        {QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\""),
+         QStringLiteral("  FROM KORVA_MAT.Grupo g"),
+         QStringLiteral(" WHERE nome like :wordsearch "),
+         QStringLiteral(" and codigo_familia = ") + QString::number(ui_->Edit_Familia->value()) +
+             QStringLiteral(" "),
+         QStringLiteral(" and not exists (select numero from korva.clausula_in where chave = 1 "
+                        "and numero = g.codigo_grupo)")});
+    if (codigo.isNull())
+        return;
+    ui_->MemoGrupo->appendPlainText(codigo.toString());
+    MemoGrupoExit(ui_->MemoGrupo);
+    GravaClausulaIn(listaGrupos, codigo);
+}
+
+void TF_Relatorio_Movimentacao::b_AlmoxarifadoClick(QObject*) {
+    setActiveControl(ui_->Edit_Almoxarifado);
+    TF_PesquisaGlobal5Report& lookup = dialog(F_PesquisaGlobal5Report);
+    lookup.parametrosPesquisa.Sql =
+        QStringLiteral("SELECT Nome \"Descrição\", CODIGO_Almoxarifado \"Código\" , ativo   "
+                       "FROM KORVA_MAT.Almoxarifado");
+    lookup.parametrosPesquisa.ResultField = 2;
+    const std::unique_ptr<QStringList> escolha = lookup.Open();
+    if (!escolha || escolha->isEmpty())
+        return;
+    ui_->Edit_Almoxarifado->setValue(rtl::parseFloat(escolha->first()));
+    Edit_AlmoxarifadoExit(ui_->Edit_Almoxarifado);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The run

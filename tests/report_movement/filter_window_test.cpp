@@ -1,6 +1,8 @@
 // The movement report's filter window: enabling rules, code exits, group list and period checks.
 #include "tests/report_movement/movement_fixture.h"
 
+#include "lookup/pesquisa_global.h"
+#include "lookup/pesquisa_global5_report.h"
 #include "platform/data/query.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/code_edit.h"
@@ -244,6 +246,102 @@ TEST_F(FilterWindowTest, F3OutsideTheCodeFieldsDoesNothing) {
         EXPECT_TRUE(messages->modalRuns().empty()) << name;
         EXPECT_EQ(QApplication::focusWidget(), widget) << name;
     }
+}
+
+/// Answers the next single-table lookup: checks what the window asked for, records the codes
+/// offered, and chooses the row of `code` (0: cancels).
+void answerLookup(ui::ScriptedMessageService& messages, const QStringList& expectedSql,
+                  std::vector<int>& offered, int code) {
+    messages.queueModal([&messages, expectedSql, &offered, code](ui::Form& form) {
+        auto& lookup = static_cast<TF_PesquisaGlobal&>(form);
+        EXPECT_EQ(lookup.Query->sql(), expectedSql);
+        EXPECT_EQ(lookup.ResultField, 2);
+        EXPECT_TRUE(lookup.WordSearch);
+        offered.clear();
+        int chosen = 0;
+        for (lookup.Query->first(); !lookup.Query->eof(); lookup.Query->next()) {
+            offered.push_back(lookup.Query->field(1).asInteger());
+            if (offered.back() == code)
+                chosen = lookup.Query->recNo();
+        }
+        if (!chosen)
+            return ui::ModalResult::Cancel;
+        lookup.Query->moveTo(chosen);
+        return ui::ModalResult::Ok;
+    });
+}
+
+const QStringList materialLookup = {"SELECT Nome \"Descrição\", CODIGO_material \"Código\"",
+                                    "  FROM KORVA_MAT.Material", " WHERE nome like :wordsearch "};
+
+TEST_F(FilterWindowTest, F3AndTheMaterialButtonChooseAMaterialThroughTheLookup) {
+    std::vector<int> offered;
+    answerLookup(*messages, materialLookup, offered, 20);
+    auto* material = control<ui::CodeEdit>("Edit_Material");
+    window->setActiveControl(material);
+    QTest::keyClick(material, Qt::Key_F3);
+    EXPECT_EQ(messages->modalRuns().size(), 1u);
+    EXPECT_EQ(offered.size(), 7u);
+    EXPECT_EQ(material->value(), 20);
+    EXPECT_EQ(labelText("Label_Material"), QStringLiteral("CABO FLEXIVEL"));
+    EXPECT_FALSE(control<ui::CodeEdit>("Edit_Familia")->isEnabled());
+
+    // Cancelled: nothing changes.
+    answerLookup(*messages, materialLookup, offered, 0);
+    control<ui::SpeedButton>("b_material")->click();
+    EXPECT_EQ(material->value(), 20);
+    EXPECT_EQ(labelText("Label_Material"), QStringLiteral("CABO FLEXIVEL"));
+}
+
+TEST_F(FilterWindowTest, TheFamilyLookupNamesAndUnlocksTheGroups) {
+    std::vector<int> offered;
+    answerLookup(*messages,
+                 {"SELECT Nome \"Descrição\", CODIGO_Familia \"Código\"",
+                  "  FROM KORVA_MAT.Familia", " WHERE nome like :wordsearch "},
+                 offered, 2);
+    window->setActiveControl(control<QWidget>("Edit_Familia"));
+    QTest::keyClick(control<QWidget>("Edit_Familia"), Qt::Key_F3);
+    EXPECT_EQ(offered, (std::vector<int>{1, 2}));
+    EXPECT_EQ(labelText("Label_Familia"), QStringLiteral("Hidráulicos"));
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoGrupo")->isEnabled());
+}
+
+TEST_F(FilterWindowTest, TheGroupLookupOffersOnlyTheFamilysGroupsNotYetListed) {
+    auto* memo = control<QPlainTextEdit>("MemoGrupo");
+    // Locked until a family is chosen: no lookup.
+    control<ui::SpeedButton>("b_grupo")->click();
+    EXPECT_TRUE(messages->modalRuns().empty());
+
+    typeInto("Edit_Familia", QStringLiteral("1"));
+    setMemo(QStringLiteral("11"));
+    std::vector<int> offered;
+    const QStringList groupLookup = {
+        "SELECT Nome \"Descrição\", CODIGO_Grupo \"Código\"", "  FROM KORVA_MAT.Grupo g",
+        " WHERE nome like :wordsearch ", " and codigo_familia = 1 ",
+        " and not exists (select numero from korva.clausula_in where chave = 1 and "
+        "numero = g.codigo_grupo)"};
+    answerLookup(*messages, groupLookup, offered, 12);
+    window->setActiveControl(memo);
+    QTest::keyClick(memo, Qt::Key_F3);
+    EXPECT_EQ(offered, std::vector<int>{12});
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("11\n12"));
+    EXPECT_EQ(inList(), (std::vector<int>{11, 12}));
+    EXPECT_EQ(labelText("Label_Grupo"), QString());
+
+    // Every group of the family listed: the lookup offers nothing.
+    answerLookup(*messages, groupLookup, offered, 0);
+    control<ui::SpeedButton>("b_grupo")->click();
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("11\n12"));
+}
+
+TEST_F(FilterWindowTest, ACancelledWarehouseLookupChangesNothing) {
+    typeInto("Edit_Almoxarifado", QStringLiteral("2"));
+    window->setActiveControl(control<QWidget>("Edit_Almoxarifado"));
+    QTest::keyClick(control<QWidget>("Edit_Almoxarifado"), Qt::Key_F3);
+    EXPECT_EQ(control<ui::CodeEdit>("Edit_Almoxarifado")->value(), 2);
+    EXPECT_EQ(labelText("Label_Almoxarifado"), QStringLiteral("Almox Obra"));
+    EXPECT_TRUE(takeMessages().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The movement report's fixture: the hand-made ledger and the window under test.
 #include "tests/report_movement/movement_fixture.h"
 
+#include "lookup/pesquisa_global.h"
+#include "lookup/pesquisa_global5_report.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
 #include "platform/ui/code_edit.h"
@@ -168,6 +170,8 @@ void MovementWindowTest::SetUp() {
     dataBase = std::make_unique<data::Database>();
     dataBase->setDatabaseName(QString::fromLatin1(databaseAlias));
     dataBase->setHandle(host->handle());
+    app->createForm(F_PesquisaGlobal);
+    app->createForm(F_PesquisaGlobal5Report);
     window = app->constructForm<TF_Relatorio_Movimentacao>();
     window->show();
     window->activateWindow();
@@ -176,7 +180,9 @@ void MovementWindowTest::SetUp() {
 
 void MovementWindowTest::TearDown() {
     setLogo(1, std::nullopt);
-    app.reset(); // the window goes with the application object
+    app.reset(); // the windows go with the application object
+    F_PesquisaGlobal = nullptr;
+    F_PesquisaGlobal5Report = nullptr;
     dataBase.reset();
     host.reset();
 }
