@@ -42,6 +42,8 @@ public:
 
 private:
     Module() = default;
+    template <class T> void releaseForm(T*& global, const QString& step);
+    void clearLookupReferences();
 
     State state_ = State::Unloaded;
     QString startUpError_;
