@@ -1,19 +1,17 @@
 // The accounting inconsistency list and its report.
 #include "errors/processar_contabilizacao_inconsistencia.h"
 
+#include "platform/grid/data_grid.h"
 #include "platform/report/devices.h"
 #include "platform/report/report_error.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/formatting.h"
 #include "platform/ui/application.h"
-#include "platform/ui/data_grid.h"
 #include "platform/ui/speed_button.h"
 #include "session/routines.h"
 #include "ui_processar_contabilizacao_inconsistencia.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPrinter>
 #include <QResizeEvent>
 
@@ -47,62 +45,7 @@ const QStringList inconsistenciaSql = {
     QStringLiteral("         i.especie"),
 };
 
-QString cellText(const rtl::Variant& value) {
-    if (value.isNull())
-        return {};
-    if (value.type() == rtl::VarType::Date)
-        return rtl::dateTimeToString(value.toDateTime());
-    return value.toString();
-}
-
 } // namespace
-
-// The rows of the query's last opening, copied, as the grid shows them.
-class TF_ProcessarContabilizacaoInconsistencia::GridModel : public QAbstractTableModel {
-public:
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(std::size(gridColumns));
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        if (role == Qt::DisplayRole)
-            return rows_[static_cast<std::size_t>(index.row())]
-                        [static_cast<std::size_t>(index.column())];
-        return {};
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return QString::fromUtf8(gridColumns[section].caption);
-        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignCenter);
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-    void load(data::Query& query) {
-        beginResetModel();
-        rows_.clear();
-        if (query.active()) {
-            const int recNo = query.recNo();
-            for (query.first(); !query.eof(); query.next()) {
-                std::vector<QString> row;
-                for (const GridColumn& column : gridColumns)
-                    row.push_back(
-                        cellText(query.fieldByName(QString::fromLatin1(column.field)).value()));
-                rows_.push_back(std::move(row));
-            }
-            if (recNo > 0)
-                query.moveTo(recNo);
-        }
-        endResetModel();
-    }
-
-private:
-    std::vector<std::vector<QString>> rows_;
-};
 
 // The report's data pipeline: Q_Inconsistencia walked from its first row.
 class TF_ProcessarContabilizacaoInconsistencia::QueryDataset : public report::Dataset {
@@ -131,11 +74,9 @@ private:
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(ChildLayout{}, parent),
       Relatorio(report::loadLayout(QStringLiteral(":/errors/inconsistencia_contabilizacao.json"))),
-      model_(std::make_unique<GridModel>()),
       Q_Relatorio(std::make_unique<QueryDataset>(Q_Inconsistencia)) {
     Ui::TF_ProcessarContabilizacaoInconsistencia layout;
     layout.setupUi(this);
-    footer_ = layout.cxGrid1DBTableView1Footer;
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     registerHandler(QStringLiteral("FormCreate"),
@@ -144,17 +85,21 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                     &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
     bindLayout();
 
-    ui::DataGrid* view = layout.cxGrid1DBTableView1;
-    view->setModel(model_.get());
-    for (int i = 0; i < static_cast<int>(std::size(gridColumns)); ++i)
-        if (gridColumns[i].width > 0)
-            view->setColumnWidth(i, gridColumns[i].width);
+    grid::DataGrid* view = layout.cxGrid1DBTableView1;
+    std::vector<grid::Column> columns;
+    for (const GridColumn& column : gridColumns)
+        columns.push_back({QString::fromLatin1(column.field), QString::fromUtf8(column.caption)});
+    view->setColumns(std::move(columns));
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     view->horizontalHeader()->setStretchLastSection(true);
-    observer_ = Q_Inconsistencia.addObserver([this](data::Query::Event event) {
-        if (event == data::Query::Event::Opened || event == data::Query::Event::Closed) {
-            model_->load(Q_Inconsistencia);
-            footer_->setText(footerText());
-        }
+    view->setFooterVisible(true);
+    view->setSummaries({{0, grid::Summary::Kind::Count, QStringLiteral("Total:,0")}});
+    view->setQuery(&Q_Inconsistencia);
+    // The stored widths hold over the grid's fitting at every opening.
+    connect(&view->queryModel(), &grid::QueryModel::queryReset, this, [view] {
+        for (int i = 0; i < static_cast<int>(std::size(gridColumns)); ++i)
+            if (gridColumns[i].width > 0)
+                view->setColumnWidth(i, gridColumns[i].width);
     });
 
     Relatorio.setDataset(Q_Relatorio.get());
@@ -162,20 +107,27 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia.setDatabaseName(QString::fromLatin1(databaseAlias));
     Q_Inconsistencia.setSql(inconsistenciaSql);
-    Q_Inconsistencia.open();
+    try {
+        Q_Inconsistencia.open();
+    } catch (...) {
+        // The grid outlives this object's members when the constructor fails.
+        view->setQuery(nullptr);
+        throw;
+    }
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
-    Q_Inconsistencia.removeObserver(observer_);
     Relatorio.cancelGeneration();
+    // The grid lets go of the query before the query goes.
+    grid()->setQuery(nullptr);
 }
 
-ui::DataGrid* TF_ProcessarContabilizacaoInconsistencia::grid() const {
-    return component<ui::DataGrid>(QStringLiteral("cxGrid1DBTableView1"));
+grid::DataGrid* TF_ProcessarContabilizacaoInconsistencia::grid() const {
+    return component<grid::DataGrid>(QStringLiteral("cxGrid1DBTableView1"));
 }
 
 QString TF_ProcessarContabilizacaoInconsistencia::footerText() const {
-    return rtl::formatFloat(QStringLiteral("Total:,0"), model_->rowCount());
+    return grid()->footerText(0);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* sender) {

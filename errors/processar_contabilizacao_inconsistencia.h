@@ -7,11 +7,9 @@
 
 #include <memory>
 
-class QLabel;
-
 namespace korva {
 
-namespace ui {
+namespace grid {
 class DataGrid;
 }
 
@@ -35,7 +33,7 @@ public:
 
     const QString& empresaContabil() const { return sEmpresaContabil; }
     const QString& periodoContabil() const { return sPeriodoContabil; }
-    ui::DataGrid* grid() const;
+    grid::DataGrid* grid() const;
     /// The text of the grid's footer summary.
     QString footerText() const;
     /// Generates the report's pages over Q_Inconsistencia (what B_Imprime prints).
@@ -49,15 +47,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class GridModel;
     class QueryDataset;
 
     QString sEmpresaContabil;
     QString sPeriodoContabil;
-    std::unique_ptr<GridModel> model_;
     std::unique_ptr<QueryDataset> Q_Relatorio;
-    QLabel* footer_ = nullptr;
-    int observer_ = 0;
 };
 
 /// The inconsistency window during the error handler's accounting branch; null outside it.

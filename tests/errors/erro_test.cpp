@@ -6,7 +6,7 @@
 #include "tests/errors/errors_fixture.h"
 #include "tests/errors/fault_driver.h"
 
-#include "platform/ui/data_grid.h"
+#include "platform/grid/data_grid.h"
 
 #include <QAction>
 #include <QDir>

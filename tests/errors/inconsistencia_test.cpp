@@ -1,8 +1,8 @@
 // The accounting inconsistency window: its rows, footer, header texts, report pages and printing.
 #include "errors/processar_contabilizacao_inconsistencia.h"
+#include "platform/grid/data_grid.h"
 #include "platform/report/devices.h"
 #include "platform/rtl/formatting.h"
-#include "platform/ui/data_grid.h"
 #include "platform/ui/speed_button.h"
 #include "session/routines.h"
 #include "tests/errors/errors_fixture.h"
@@ -75,11 +75,9 @@ TEST_F(InconsistenciaTest, TheGridListsTheRowsByDateThenSpeciesWithACountInItsFo
                                QStringLiteral("Documento"), QStringLiteral("Descrição")};
     const int widths[] = {76, 74, 69, 126, 146};
     ASSERT_EQ(model->columnCount(), captions.size());
+    EXPECT_EQ(window.grid()->horizontalHeader()->defaultAlignment(), Qt::AlignCenter);
     for (int c = 0; c < captions.size(); ++c) {
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), captions[c]);
-        EXPECT_EQ(
-            model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
-            Qt::AlignCenter);
         if (c < 5) {
             EXPECT_EQ(window.grid()->columnWidth(c), widths[c]) << c;
         }
@@ -120,8 +118,6 @@ TEST_F(InconsistenciaTest, TheFooterCountFollowsEveryOpening) {
         window.Q_Inconsistencia.close();
         window.Q_Inconsistencia.open();
         EXPECT_EQ(window.footerText(), QString::fromLatin1(c.footer));
-        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("cxGrid1DBTableView1Footer"))->text(),
-                  QString::fromLatin1(c.footer));
     }
 }
 
