@@ -98,6 +98,9 @@ TEST_F(PesquisaGlobal5ReportTest, TheWarehouseLookupOffersTheActiveFilterAndRetu
         EXPECT_FALSE(view()->columnVisible(10));
         EXPECT_EQ(view()->fieldName(10), QStringLiteral("ATIVO"));
         dialog->Query->moveTo(2);
+        child<QCheckBox>("chkInativos")->click();
+        savePicture(dialog, QStringLiteral("pesquisa_global5_report"));
+        dialog->Query->moveTo(2);
         return ui::ModalResult::Ok;
     });
     ASSERT_NE(list, nullptr);
