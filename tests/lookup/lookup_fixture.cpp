@@ -6,6 +6,7 @@
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -131,6 +132,12 @@ QString LookupTest::materialDigest() {
     return digest;
 }
 
+void savePicture(QWidget* window, const QString& name) {
+    const QString folder = QStringLiteral(KORVA_TEST_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
 QStringList messageTexts(const ui::ScriptedMessageService& messages) {
     QStringList texts;
     for (const auto& m : messages.messages())
@@ -139,7 +146,20 @@ QStringList messageTexts(const ui::ScriptedMessageService& messages) {
 }
 
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* window = widget->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    if (!widget->hasFocus())
+        widget->setFocus();
     QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
+}
+
+void doubleClick(QAbstractItemView* view, const QModelIndex& index) {
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 } // namespace korva::test
