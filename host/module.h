@@ -41,6 +41,8 @@ public:
 private:
     Module() = default;
     void ensureUsable() const;
+    template <class T> void releaseForm(T*& global, const QString& step);
+    void clearLookupReferences();
 
     State state_ = State::Unloaded;
     QString startUpError_;
