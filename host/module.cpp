@@ -1,6 +1,7 @@
 // The module's lifecycle.
 #include "host/module.h"
 
+#include "errors/erro.h"
 #include "host/launcher.h"
 #include "lookup/pesquisa_global.h"
 #include "lookup/pesquisa_global2.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/guard.h"
 #include "report_movement/relatorio_movimentacao.h"
 #include "session/data_module.h"
 #include "session/environment.h"
@@ -49,7 +51,8 @@ void Module::startUp(const QString& settingsFile) {
         reportLifecycleStep(QStringLiteral("F_PesquisaGlobal5"));
         F_PesquisaGlobal5Report = application_->constructForm<TF_PesquisaGlobal5Report>();
         reportLifecycleStep(QStringLiteral("F_PesquisaGlobal5Report"));
-        // The error dialog F_Erro is constructed here, after the lookups, when it exists.
+        F_Erro = application_->constructForm<TF_Erro>();
+        reportLifecycleStep(QStringLiteral("F_Erro"));
 
         const QString file = moduleEnvironment().settingsFile.isEmpty()
                                  ? settingsFile
@@ -99,7 +102,11 @@ void Module::ensureUsable() const {
 void Module::dbSync(data::ConnectionHandle handle) {
     ensureUsable();
     // Step 1, the application window: the module's application object has none of its own.
-    // Step 2: F_Erro's Translate becomes the exception handler here when the error dialog exists.
+    application_->setExceptionHandler([](const std::exception& error) {
+        if (!F_Erro)
+            throw rtl::Error(ui::errorMessage(error)); // the standard error box shows it
+        F_Erro->Translate(nullptr, error);
+    });
     DataModule_Library->attach(handle);
     state_ = State::Attached;
 }
@@ -125,6 +132,10 @@ void Module::libExit() {
     // F_Erro is released here when it exists. Errors of later calls go to the standard error
     // box, as F_Erro's handler goes with it.
     application_->setExceptionHandler({});
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    reportLifecycleStep(QStringLiteral("F_Erro"));
     grid::setTextProvider({});
     DataModule_Library = nullptr;
     dataModule_.reset();

@@ -1,6 +1,8 @@
 // The module loaded the way a host loads it: start-up, DBSync, the report launcher, LibExit.
+#include "errors/erro.h"
 #include "host/exports.h"
 #include "platform/grid/grid_texts.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
@@ -127,12 +129,14 @@ protected:
     ShowCounter shows;
 };
 
-TEST_F(ModuleTest, StartUpMakesTheLookupsThenTheDataModuleThenSetsTheShortDateFormat) {
+TEST_F(ModuleTest,
+       StartUpMakesTheLookupsAndTheErrorDialogThenTheDataModuleThenSetsTheShortDateFormat) {
     EXPECT_EQ(steps, (QStringList{QStringLiteral("GridStartUp@yyyy-mm-dd"),
                                   QStringLiteral("F_PesquisaGlobal@yyyy-mm-dd"),
                                   QStringLiteral("F_PesquisaGlobal2@yyyy-mm-dd"),
                                   QStringLiteral("F_PesquisaGlobal5@yyyy-mm-dd"),
                                   QStringLiteral("F_PesquisaGlobal5Report@yyyy-mm-dd"),
+                                  QStringLiteral("F_Erro@yyyy-mm-dd"),
                                   QStringLiteral("DataModule_Library@yyyy-mm-dd"),
                                   QStringLiteral("ShortDateFormat@dd/mm/yyyy")}));
     for (const QString& name : lookupWindows) {
@@ -141,6 +145,9 @@ TEST_F(ModuleTest, StartUpMakesTheLookupsThenTheDataModuleThenSetsTheShortDateFo
         EXPECT_FALSE(window->isVisible()) << name.toStdString();
     }
     EXPECT_EQ(grid::startedUnits(), QStringList{QStringLiteral("GridTexts")});
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_FALSE(F_Erro->isVisible());
+    EXPECT_EQ(F_Erro->parent(), nullptr) << "a top-level window owned by the application object";
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("data_base")),
               &DataModule_Library->Database1);
@@ -157,7 +164,7 @@ TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
     load();
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(steps.size(), 7);
+    EXPECT_EQ(steps.size(), 8);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_FALSE(DataModule_Library->cxLocalizer.active());
     EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
@@ -224,8 +231,36 @@ TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
     dbSync(nullptr, &notAHandle, nullptr);
     EXPECT_TRUE(lastError().contains(QStringLiteral("Invalid connection handle")))
         << lastError().toStdString();
+    // DBSync installed the error dialog before it attached: the dialog shows the failure.
+    EXPECT_TRUE(messages->messages().empty());
+    ASSERT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->mensagemTecnica(), lastError());
+    EXPECT_EQ(F_Erro->memoText(), lastError().trimmed());
+}
+
+TEST_F(ModuleTest, ErrorsGoToTheStandardBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+    executa(nullptr, 1); // no DBSync yet: the module's own connection reads the clock
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->messages()[0].text, lastError());
+    EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(messages->modalRuns().empty());
+
+    HostConnection host;
+    dbSync(nullptr, host.handle(), nullptr);
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->memoText(), QStringLiteral("Nenhum registro encontrado."));
+
+    libExit();
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_EQ(messages->messages().size(), 1u) << "the standard error box again";
+    EXPECT_TRUE(messages->modalRuns().empty());
 }
 
 TEST_F(ModuleTest, SessionParametersThroughDBSync) {
@@ -273,8 +308,10 @@ TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
     EXPECT_EQ(steps, (QStringList{QStringLiteral("F_PesquisaGlobal@dd/mm/yyyy"),
                                   QStringLiteral("F_PesquisaGlobal2@dd/mm/yyyy"),
                                   QStringLiteral("F_PesquisaGlobal5@dd/mm/yyyy"),
+                                  QStringLiteral("F_Erro@dd/mm/yyyy"),
                                   QStringLiteral("DataModule_Library@dd/mm/yyyy"),
                                   QStringLiteral("GridShutDown@dd/mm/yyyy")}));
+    EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")), nullptr);
     for (const QString& name : lookupWindows)
@@ -284,7 +321,7 @@ TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
 
     libExit();
     EXPECT_EQ(lastError(), QString());
-    EXPECT_EQ(steps.size(), 5) << "the second LibExit destroys nothing";
+    EXPECT_EQ(steps.size(), 6) << "the second LibExit destroys nothing";
 
     HostConnection host;
     const std::function<void()> calls[] = {
