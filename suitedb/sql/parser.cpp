@@ -528,6 +528,9 @@ ExprPtr Parser::call(QualifiedName name) {
             c->distinct = true;
         else
             acceptWord("ALL");
+        if (fn == QLatin1String("TRIM") &&
+            (atWord("LEADING") || atWord("TRAILING") || atWord("BOTH")))
+            unimplemented(QStringLiteral("TRIM with FROM"));
         if (atOp("*") && atOp(")", 1)) {
             const Token star = take();
             c->args.push_back(std::make_unique<Star>(star.pos, QualifiedName{}));

@@ -1,10 +1,9 @@
-// Every statement the suite sends parses, and prints back to text that parses to the same tree.
-#include "suitedb/sql/parser.h"
-#include "suitedb/sql/printer.h"
+// Every statement the suite sends parses and prints back to text that parses to the same tree;
+// the inputs the fuzzer found keep the parser's invariant.
+#include "tests/sql/round_trip_check.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,22 +28,30 @@ std::vector<QString> statementsOf(const QString& path) {
     return out;
 }
 
-QString printed(const QString& sql) {
-    return toOracleText(*parseStatement(sql), Secrets::Show);
-}
-
 TEST(SuiteStatements, ParseAndRoundTrip) {
-    const auto statements =
-        statementsOf(QStringLiteral(KORVA_TEST_SOURCE_DIR "/statements.sql"));
+    const auto statements = statementsOf(QStringLiteral(KORVA_TEST_SOURCE_DIR "/statements.sql"));
     ASSERT_GT(statements.size(), 100u);
     for (const QString& sql : statements) {
         SCOPED_TRACE(sql.toStdString());
         try {
-            const QString once = printed(sql);
-            EXPECT_EQ(printed(once).toStdString(), once.toStdString());
+            parseStatement(sql);
         } catch (const ParseError& e) {
             ADD_FAILURE() << e.what();
+            continue;
         }
+        EXPECT_EQ(check::roundTripFault(sql).toStdString(), "");
+    }
+}
+
+// Each file is one input, kept as the fuzzer wrote it (any bytes).
+TEST(FuzzFindings, KeepTheInvariant) {
+    const QDir dir(QStringLiteral(KORVA_TEST_SOURCE_DIR "/fuzz_findings"));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(check::roundTripFault(QString::fromUtf8(bytes)).toStdString(), "")
+            << name.toStdString();
     }
 }
 
