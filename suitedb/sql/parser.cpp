@@ -4,6 +4,7 @@
 #include "suitedb/sql/lexer.h"
 
 #include <QSet>
+#include <deque>
 
 namespace korva::suitedb::sql {
 
@@ -263,7 +264,7 @@ private:
 
     const QString& text_;
     Lexer lexer_;
-    std::vector<Token> buf_;
+    std::deque<Token> buf_; // a deque: look-ahead keeps references to earlier tokens valid
     std::size_t pos_ = 0;
     int depth_ = 0;
     qsizetype secretStart_ = -1;
