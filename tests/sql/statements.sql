@@ -1155,3 +1155,140 @@ SET ROLE KORVA_USER IDENTIFIED BY SenhaPapel7
 /
 SELECT KORVA_MAT.ATUALIZA_SALDOS(:m, :e, '0001-01-01 00:00:00', 0) X FROM DUAL
 /
+DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO
+/
+INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (1, TO_DATE('05/03/2024', 'DD/MM/YYYY'), 12, 'NFE', '1001', 'Família sem conta de estoque')
+/
+INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) VALUES (1, TO_DATE('04/03/2024', 'DD/MM/YYYY'), 7, 'REQ', '55', 'Saída sem objeto de custo')
+/
+SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO
+/
+select razao_social from korva_fis.empresa
+/
+select to_number('x') from dual
+/
+update korva_fis.empresa set nome_fantasia = substr(razao_social, 1, 5)
+/
+update korva_fis.empresa set nome_fantasia = 'x'
+/
+select count(*) n from korva_mat.material m, korva_fis.empresa e
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) values (1, 'Fornecedor de teste com um nome bem comprido para ocupar', '00.000.000/0001-00')
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 1, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 2, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 4, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 8, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 16, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 32, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 64, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 128, razao_social, cnpj from korva_mat.fornecedor
+/
+insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) select codigo_fornecedor + 256, razao_social, cnpj from korva_mat.fornecedor
+/
+select korva.pkg_korva.nao_existe(1) x from dual
+/
+select korva.pkg_korva.get_empresa x from dual
+/
+select korva.pkg_korva.get_empresa(1, 2, 3) x from dual
+/
+CREATE USER lookup IDENTIFIED BY "senha-lookup"
+/
+INSERT INTO KORVA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (1, 'MATERIAIS ELÉTRICOS');
+/
+INSERT INTO KORVA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (2, 'FIXADORES');
+/
+INSERT INTO KORVA_MAT.GRUPO VALUES (11, 'CABO', 1);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (10, 'ALMOXARIFADO CENTRAL', 1, 1);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (20, 'ALMOXARIFADO DE OBRAS', 1, 1);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (30, 'ALMOXARIFADO ANTIGO', 1, 0);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (40, 'DEPÓSITO DE EXPEDIÇÃO', 1, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (:c, :n, 'UN', 1, 11, 0, :a)
+/
+SELECT 0 SEL, CODIGO_ALMOXARIFADO, NOME, ATIVO FROM KORVA_MAT.ALMOXARIFADO ORDER BY CODIGO_ALMOXARIFADO
+/
+SELECT 1234567 V FROM DUAL
+/
+SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE 1 = 0
+/
+SELECT A.CODIGO_MATERIAL, B.NOME, C.CODIGO_MATERIAL C3, D.NOME ALMOX FROM KORVA_MAT.MATERIAL A, KORVA_MAT.MATERIAL B, KORVA_MAT.MATERIAL C, KORVA_MAT.ALMOXARIFADO D
+/
+INSERT INTO KORVA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (1, 'Elétricos');
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (10, 'ARRUELA LISA', 'UN', 1, 12, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (20, 'CABO FLEXIVEL', 'M', 1, 11, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (30, 'PARAFUSO', 'UN', 1, 12, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (40, 'PARAFUSO', 'UN', 1, 12, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (50, 'TUBO PVC', 'UN', 2, 21, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (60, 'LUVA SEM FAMILIA', 'UN', 9, 12, 0, 1);
+/
+INSERT INTO KORVA_MAT.MATERIAL VALUES (70, 'GRAMPO', 'UN', 1, 12, 0, 1);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Almox Central', 1, 1);
+/
+INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (2, 'Almox Obra', 1, 1);
+/
+INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NUMERO_NOTA, SERIE, DATA_ENTRADA, CODIGO_FORNECEDOR) VALUES (:n, 1, :n, '1', :d, 1)
+/
+INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO) VALUES (:seq, 1, :mat, :alm, :data, :doc, :op, :esp, :q, :u, :vt, :co, :tipo)
+/
+INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, CODIGO_OBJETO_CUSTO, CODIGO_TIPO_MOVIMENTACAO) VALUES (:seq, 1, 70, 1, :data, :doc, :op, 'AJU', :q, 1, :q, :co, :tipo)
+/
+SELECT Nome FROM KORVA_MAT.Familia WHERE Codigo_Familia = :1
+/
+select numero from korva.clausula_in where chave = 1 order by numero
+/
+SELECT Nome FROM KORVA_MAT.Material WHERE Codigo_Material = :1
+/
+SELECT Codigo_Familia FROM KORVA_MAT.Material WHERE Codigo_Material = :1
+/
+SELECT Codigo_Grupo FROM KORVA_MAT.Material WHERE Codigo_Material = :1
+/
+SELECT Nome FROM KORVA_MAT.Almoxarifado WHERE Codigo_Almoxarifado = :1
+/
+SELECT Nome "Descrição", CODIGO_material "Código"
+  FROM KORVA_MAT.Material
+ WHERE nome like :wordsearch 
+/
+SELECT Nome "Descrição", CODIGO_Familia "Código"
+  FROM KORVA_MAT.Familia
+ WHERE nome like :wordsearch 
+/
+SELECT Nome "Descrição", CODIGO_Grupo "Código"
+  FROM KORVA_MAT.Grupo g
+ WHERE nome like :wordsearch 
+ and codigo_familia = 1 
+ and not exists (select numero from korva.clausula_in where chave = 1 and numero = g.codigo_grupo)
+/
+SELECT T.*  FROM (
+SELECT Nome "Descrição", CODIGO_Almoxarifado "Código" , ativo   FROM KORVA_MAT.Almoxarifado
+) T 
+/* Clausula WHERE */
+WHERE 1 = 0
+/* Clausula ORDER BY */
+/
+SELECT T.*  FROM (
+SELECT Nome "Descrição", CODIGO_Almoxarifado "Código" , ativo   FROM KORVA_MAT.Almoxarifado
+) T 
+/* Clausula WHERE */
+WHERE Upper("Código") LIKE '%%' 
+/* Clausula ORDER BY */
+ AND ATIVO = 1 
+/
