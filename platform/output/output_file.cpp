@@ -38,8 +38,11 @@ OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absolu
     if (!folder.exists())
         throw OutputError(QStringLiteral("Cannot write %1: the folder %2 does not exist")
                               .arg(target, folder.path()));
-    QTemporaryFile file(
-        folder.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX.part")));
+    // Hidden, and with the target's extension: producers that choose a format by the file's
+    // extension see the same one.
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QTemporaryFile file(folder.filePath(QLatin1Char('.') + info.completeBaseName() +
+                                        QStringLiteral(".XXXXXX") + suffix));
     file.setAutoRemove(false);
     if (!file.open())
         throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));

@@ -6,12 +6,12 @@
 namespace korva::output {
 
 /// All-or-nothing output. The constructor makes an empty temporary file in the target's folder
-/// (so the final rename never crosses a file system) and throws OutputError, naming the target,
-/// when the folder does not exist or cannot be written. The producer writes to temporaryPath()
-/// by any means (a QFile, a PDF writer, a library that takes a path); commit() then renames it
-/// over the target in one step, so a reader sees the old file or the complete new one. A
-/// temporary file that is never committed (an error, an exception, a cancelled run) is removed
-/// by the destructor: no partial output is ever left behind.
+/// (so the final rename never crosses a file system), hidden and with the target's extension and
+/// throws OutputError, naming the target, when the folder does not exist or cannot be written. The
+/// producer writes to temporaryPath() by any means (a QFile, a PDF writer, a library that takes a
+/// path); commit() then renames it over the target in one step, so a reader sees the old file or
+/// the complete new one. A temporary file that is never committed (an error, an exception, a
+/// cancelled run) is removed by the destructor: no partial output is ever left behind.
 ///
 /// The committed file gets the permissions a newly created file would (0666 less the umask),
 /// not the temporary file's private ones.

@@ -2,6 +2,7 @@
 #include "platform/report/devices.h"
 
 #include "platform/report/page_painter.h"
+#include "platform/report/progress.h"
 #include "platform/report/report_error.h"
 
 #include <QPageLayout>
@@ -49,6 +50,7 @@ void writePdf(const PageCache& pages, const QString& path, int from, int to) {
         if (i > from - 1)
             writer.newPage();
         drawPage(painter, pages, i, resolution / 25.4);
+        notifyProgress(Progress::writing(i - from + 2, to - from + 1));
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
@@ -93,6 +95,7 @@ void printPages(const PageCache& pages, QPrinter& printer) {
         if (i > from - 1)
             printer.newPage();
         drawPage(painter, pages, i, dpm);
+        notifyProgress(Progress::writing(i - from + 2, to - from + 1));
     }
     painter.end();
 }

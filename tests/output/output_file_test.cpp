@@ -38,6 +38,7 @@ TEST_F(OutputFileTest, CommitPutsTheNewFileInPlaceOfTheOld) {
         OutputFile out(target);
         EXPECT_NE(out.temporaryPath(), out.targetPath());
         EXPECT_EQ(QFileInfo(out.temporaryPath()).absolutePath(), dir.path());
+        EXPECT_EQ(QFileInfo(out.temporaryPath()).suffix(), QStringLiteral("pdf"));
         write(out.temporaryPath(), "new");
         EXPECT_EQ(contents(target), "old") << "the target changes only on commit";
         out.commit();
