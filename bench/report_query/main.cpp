@@ -1,7 +1,7 @@
 // Benchmark: the movement report query for one month, and its per-material queries, against a
 // plain query that selects and sorts the same rows without server functions.
 #include "suitedb/demo/demo_database.h"
-#include "suitedb/demo/report_statements.h"
+#include "report_movement/movement_statements.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
@@ -34,8 +34,8 @@ void benchmark(const QString& label, const QString& path, ServerCatalog& catalog
                                                          {"DATA_INICIAL", first},
                                                          {"DATA_FINAL", last},
                                                          {"TODOS_GRUPOS", Variant::fromInteger(1)}};
-    const QString report = demo::movementReportStatement();
-    const QString baseline = demo::movementReportStatement({true, false});
+    const QString report = korva::movementReportStatement();
+    const QString baseline = korva::movementReportStatement({true, false});
 
     // Baseline and report run in turns, so that a busy spell of the machine hits both alike.
     size_t rows = 0;
@@ -69,17 +69,17 @@ void benchmark(const QString& label, const QString& path, ServerCatalog& catalog
                                                                  {"data_final", last}};
             if (withServerFunctions) {
                 session->execute(
-                    demo::saldoAnteriorStatement(),
+                    korva::saldoAnteriorStatement(),
                     {{"material", m}, {"almoxarifado", a}, {"data", first}, {"codigo_empresa", e}});
                 session->execute(
-                    demo::saldoAtualStatement(),
+                    korva::saldoAtualStatement(),
                     {{"material", m}, {"almoxarifado", a}, {"data", last}, {"codigo_empresa", e}});
             } else {
-                session->execute(demo::entradasStatement(), period);
-                session->execute(demo::saidasStatement(), period);
+                session->execute(korva::entradasStatement(), period);
+                session->execute(korva::saidasStatement(), period);
             }
-            session->execute(demo::entradasStatement(), period);
-            session->execute(demo::saidasStatement(), period);
+            session->execute(korva::entradasStatement(), period);
+            session->execute(korva::saidasStatement(), period);
         }
     };
     double blockBaselineSeconds = 1e30;

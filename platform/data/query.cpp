@@ -205,6 +205,14 @@ void Query::setCachedUpdates(bool on) {
     cachedUpdates_ = on;
 }
 
+rtl::Variant Query::value(int row, int column) const {
+    if (!active() || row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+        return rtl::Variant::null();
+    if (state_ == State::Edit && row == current_)
+        return editBuffer_[static_cast<std::size_t>(column)];
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
 void Query::edit() {
     checkActive();
     if (!cachedUpdates_)

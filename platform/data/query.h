@@ -73,6 +73,9 @@ public:
     void last();
     /// Makes row `recNo` (1-based) current.
     void moveTo(int recNo);
+    /// The value at 0-based `row` and `column` of the result without moving to it (the current
+    /// row's unposted edits included); Null outside the result or when closed.
+    rtl::Variant value(int row, int column) const;
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
     Field& field(int index);

@@ -221,7 +221,13 @@ ModalResult Form::showModal() {
 ModalResult Form::execModal() {
     modalResult_ = ModalResult::None;
     runningModal_ = true;
-    exec();
+    // The Show handler may already end the run (a lookup that accepts its only row): exec()
+    // would then wait on a hidden window.
+    setAttribute(Qt::WA_ShowModal, true);
+    show();
+    if (modalResult_ == ModalResult::None && isVisible())
+        exec();
+    setAttribute(Qt::WA_ShowModal, false);
     runningModal_ = false;
     if (modalResult_ == ModalResult::None)
         modalResult_ = ModalResult::Cancel;

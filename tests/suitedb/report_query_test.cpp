@@ -1,7 +1,7 @@
 // The movement report query on the hand-made ledger: every column, by movement kind and filter.
 #include "tests/suitedb/suite_fixture.h"
 
-#include "suitedb/demo/report_statements.h"
+#include "report_movement/movement_statements.h"
 
 #include <QHash>
 #include <cmath>
@@ -193,7 +193,7 @@ protected:
     /// [first, last], after leaving c's group list in KORVA.CLAUSULA_IN under key 1.
     data::ResultSet runReport(const ReportCase& c, const Variant& first = date(2024, 3, 1),
                               const Variant& last = date(2024, 3, 31),
-                              const QString& statement = demo::movementReportStatement()) {
+                              const QString& statement = korva::movementReportStatement()) {
         owner_->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
                         {{"Chave", Variant::fromInteger(1)}});
         for (int grupo : c.grupos)
@@ -318,7 +318,7 @@ TEST_F(ReportQueryEdgeTest, BaselineSelectsTheSameRowsInTheSameOrder) {
     const ReportCase& all = reportCases[0];
     const data::ResultSet report = runReport(all);
     const data::ResultSet baseline = runReport(all, date(2024, 3, 1), date(2024, 3, 31),
-                                               demo::movementReportStatement({true, false}));
+                                               korva::movementReportStatement({true, false}));
     ASSERT_EQ(report.rows.size(), baseline.rows.size());
     for (size_t i = 0; i < report.rows.size(); ++i)
         EXPECT_EQ(report.rows[i][0].toInt64(), baseline.rows[i][0].toInt64());

@@ -1,7 +1,7 @@
 // The suite's server functions and procedures on the hand-made ledger.
 #include "tests/suitedb/suite_fixture.h"
 
-#include "suitedb/demo/report_statements.h"
+#include "report_movement/movement_statements.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/objects/error_messages.h"
 
@@ -96,7 +96,7 @@ TEST_F(ServerFunctionsTest, PerMaterialBlockQueries) {
         const Variant almox = Variant::fromInteger(c.almoxarifado);
         const Variant empresa = Variant::fromDouble(c.empresa);
         const auto anterior =
-            owner_->execute(demo::saldoAnteriorStatement(), {{"material", material},
+            owner_->execute(korva::saldoAnteriorStatement(), {{"material", material},
                                                              {"almoxarifado", almox},
                                                              {"data", c.first},
                                                              {"codigo_empresa", empresa}});
@@ -104,7 +104,7 @@ TEST_F(ServerFunctionsTest, PerMaterialBlockQueries) {
         EXPECT_NEAR(anterior.rows.at(0).at(1).toDouble(), c.valorAnterior, 1e-9);
 
         const auto atual =
-            owner_->execute(demo::saldoAtualStatement(), {{"material", material},
+            owner_->execute(korva::saldoAtualStatement(), {{"material", material},
                                                           {"almoxarifado", almox},
                                                           {"data", c.last},
                                                           {"codigo_empresa", empresa}});
@@ -118,10 +118,10 @@ TEST_F(ServerFunctionsTest, PerMaterialBlockQueries) {
                                                       {"almoxarifado", almox},
                                                       {"data_inicial", c.first},
                                                       {"data_final", c.last}};
-        const auto entradas = owner_->execute(demo::entradasStatement(), period);
+        const auto entradas = owner_->execute(korva::entradasStatement(), period);
         EXPECT_DOUBLE_EQ(entradas.rows.at(0).at(0).toDouble(), c.entradas);
         EXPECT_NEAR(entradas.rows.at(0).at(1).toDouble(), c.valorEntradas, 1e-9);
-        const auto saidas = owner_->execute(demo::saidasStatement(), period);
+        const auto saidas = owner_->execute(korva::saidasStatement(), period);
         EXPECT_DOUBLE_EQ(saidas.rows.at(0).at(0).toDouble(), c.saidas);
         EXPECT_NEAR(saidas.rows.at(0).at(1).toDouble(), c.valorSaidas, 1e-9);
     }

@@ -1,7 +1,7 @@
 // Session-private tables seen from two server sessions of one database at once.
 #include "tests/suitedb/suite_fixture.h"
 
-#include "suitedb/demo/report_statements.h"
+#include "report_movement/movement_statements.h"
 
 namespace korva::suitedb::test {
 namespace {
@@ -39,7 +39,7 @@ TEST_F(SessionPrivateTest, InListsAreNeitherReadNorDeletedByAnotherSession) {
     // The report of session a filters by a's own groups while b holds another list.
     addGroup(*b, 11);
     const auto rows =
-        a->execute(demo::movementReportStatement(), {{"FAMILIA", Variant::fromInteger(0)},
+        a->execute(korva::movementReportStatement(), {{"FAMILIA", Variant::fromInteger(0)},
                                                      {"ALMOXARIFADO", Variant::fromInteger(0)},
                                                      {"MATERIAL", Variant::fromInteger(0)},
                                                      {"OPERACAO", Variant::fromUString("T")},

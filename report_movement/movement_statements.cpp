@@ -1,9 +1,9 @@
-// The movement report's statements as the module sends them, for tests and benchmarks.
-#include "suitedb/demo/report_statements.h"
+// The statements the movement report sends: the report query and the four queries of its block.
+#include "report_movement/movement_statements.h"
 
 #include <QStringList>
 
-namespace korva::suitedb::demo {
+namespace korva {
 
 namespace {
 
@@ -154,4 +154,4 @@ QString saidasStatement() {
     return movementSums("S");
 }
 
-} // namespace korva::suitedb::demo
+} // namespace korva

@@ -1,9 +1,9 @@
-// The movement report's statements as the module sends them, for tests and benchmarks.
+// The statements the movement report sends: the report query and the four queries of its block.
 #pragma once
 
 #include <QString>
 
-namespace korva::suitedb::demo {
+namespace korva {
 
 struct ReportStatementOptions {
     /// Partition the warehouse totals and the stock-value numbering by the warehouse code (the
@@ -25,4 +25,4 @@ QString saldoAtualStatement();
 QString entradasStatement();
 QString saidasStatement();
 
-} // namespace korva::suitedb::demo
+} // namespace korva

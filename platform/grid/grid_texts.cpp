@@ -1,0 +1,73 @@
+// The grid layer's texts and its deferred start-up and shut-down.
+#include "platform/grid/grid_texts.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace korva::grid {
+
+namespace {
+
+struct Unit {
+    QString name;
+    std::function<void()> startUp;
+    std::function<void()> shutDown;
+    bool started = false;
+};
+
+TextProvider& provider() {
+    static TextProvider instance;
+    return instance;
+}
+
+std::vector<Unit>& units() {
+    static std::vector<Unit> list;
+    return list;
+}
+
+} // namespace
+
+void setTextProvider(TextProvider textProvider) {
+    provider() = std::move(textProvider);
+}
+
+QString text(const char* key, const char* builtIn) {
+    const QString fallback = QString::fromUtf8(builtIn);
+    return provider() ? provider()(QString::fromLatin1(key), fallback) : fallback;
+}
+
+void registerUnit(const QString& name, std::function<void()> startUpRoutine,
+                  std::function<void()> shutDownRoutine) {
+    units().push_back({name, std::move(startUpRoutine), std::move(shutDownRoutine), false});
+}
+
+void startUp() {
+    for (Unit& unit : units()) {
+        if (unit.started)
+            continue;
+        if (unit.startUp)
+            unit.startUp();
+        unit.started = true;
+    }
+}
+
+void shutDown() {
+    auto& list = units();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!it->started)
+            continue;
+        it->started = false;
+        if (it->shutDown)
+            it->shutDown();
+    }
+}
+
+QStringList startedUnits() {
+    QStringList names;
+    for (const Unit& unit : units())
+        if (unit.started)
+            names << unit.name;
+    return names;
+}
+
+} // namespace korva::grid
