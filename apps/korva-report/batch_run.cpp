@@ -11,8 +11,10 @@
 
 namespace korva::batch {
 
-BatchMessageService::BatchMessageService(ReportOptions options, QString printPath)
-    : options_(std::move(options)), printPath_(std::move(printPath)) {}
+BatchMessageService::BatchMessageService(ReportOptions options, QString printPath,
+                                         QString balancesPath)
+    : options_(std::move(options)), printPath_(std::move(printPath)),
+      balancesPath_(std::move(balancesPath)) {}
 
 QString BatchMessageService::reportWindowName() {
     return QStringLiteral("F_Relatorio_Movimentacao");
@@ -63,6 +65,8 @@ ui::ModalResult BatchMessageService::drive(ui::Form& window) {
         outcome_ = Outcome::Refused;
         return ui::ModalResult::Cancel;
     }
+    if (!balancesPath_.isEmpty())
+        window.setProperty("arquivoSaldos", balancesPath_);
     printing_ = true;
     window.component<QAbstractButton>(QStringLiteral("B_Imprime"))->click();
     printing_ = false;

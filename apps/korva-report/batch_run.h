@@ -13,7 +13,9 @@ namespace korva::batch {
 /// code edit is entered, set and left, so its exit handling names and checks it), then clicks
 /// Print; the printer dialog is answered with `printPath`. Any message the window shows while
 /// its filters are filled (an unknown material or family) refuses the run before Print; any
-/// message or other modal window after that fails it. Nothing blocks, nothing waits.
+/// message or other modal window after that fails it. Nothing blocks, nothing waits. When
+/// `balancesPath` is not empty the window is asked (its property "arquivoSaldos") to write
+/// the block figures there as well.
 class BatchMessageService : public ui::ScriptedMessageService {
 public:
     enum class Outcome {
@@ -23,7 +25,7 @@ public:
         Printed, // the printer dialog was answered and the run ended without an error
     };
 
-    BatchMessageService(ReportOptions options, QString printPath);
+    BatchMessageService(ReportOptions options, QString printPath, QString balancesPath = {});
 
     Outcome outcome() const { return outcome_; }
     /// The window's message when refused or failed.
@@ -42,6 +44,7 @@ private:
 
     ReportOptions options_;
     QString printPath_;
+    QString balancesPath_;
     Outcome outcome_ = Outcome::NotRun;
     QString message_;
     bool filling_ = false;

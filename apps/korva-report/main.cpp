@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
                                       .arg(options->session.database, QString::fromUtf8(e.what())));
     }
 
-    auto* service = new batch::BatchMessageService(*options, out->temporaryPath());
+    auto* service = new batch::BatchMessageService(
+        *options, out->temporaryPath(), balances ? balances->temporaryPath() : QString());
     moduleEnvironment().messageService = [service] {
         return std::unique_ptr<ui::MessageService>(service);
     };

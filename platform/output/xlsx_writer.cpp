@@ -37,14 +37,15 @@ QString digitRun(const QString& run) {
     const qsizetype point = run.indexOf(QLatin1Char('.'));
     QString integer = point < 0 ? run : run.left(point);
     const QString fraction = point < 0 ? QString() : run.mid(point);
-    const bool grouping = integer.contains(QLatin1Char(','));
-    integer.remove(QLatin1Char(','));
-    if (grouping) {
-        while (integer.size() < 4)
-            integer.prepend(QLatin1Char('#'));
-        integer.insert(integer.size() - 3, QLatin1Char(','));
-    }
-    return integer + fraction;
+    if (!integer.contains(QLatin1Char(',')))
+        return integer + fraction;
+    // Grouping: the spreadsheet's canonical "#,##0" with as many fixed digits as asked.
+    const auto zeros = static_cast<int>(integer.count(QLatin1Char('0')));
+    const QString fixed(std::max(zeros, 1), QLatin1Char('0'));
+    QString grouped =
+        fixed.size() <= 3 ? QString(4 - fixed.size(), QLatin1Char('#')) + fixed : fixed;
+    grouped.insert(grouped.size() - 3, QLatin1Char(','));
+    return grouped + fraction;
 }
 
 // One section: the digit run converted, literal text quoted.
