@@ -2,14 +2,18 @@
 #include "apps/korva-host/host_session.h"
 #include "demo_fixture.h"
 #include "platform/data/database.h"
+#include "platform/report/viewer.h"
 #include "platform/ui/code_edit.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_message_service.h"
 #include "session/environment.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
+#include "tests/output/python_reader.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QPrinter>
@@ -20,6 +24,9 @@
 
 namespace korva::batch::test {
 namespace {
+
+using output::test::havePython;
+using output::test::readBack;
 
 // What a user does in the window, and the same as korva-report options.
 struct Filters {
@@ -71,7 +78,56 @@ void typeInto(ui::Form& window, const char* name, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
-TEST(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
+// The module loaded in this process and attached as korva-host attaches it, once for the suite.
+class WindowAndBatchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("KORVA_HOST_PASSWORD", "demo-de-teste");
+        qputenv("KORVA_ROLE_PASSWORD", "papel-de-teste");
+        db = new QString(demoDatabase());
+        suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
+        suitedb::registerEmbeddedDriver();
+        connection = new data::Database;
+        host::openHostSession(*connection, {*db});
+        service = new UserService;
+        moduleEnvironment().messageService = [] {
+            return std::unique_ptr<ui::MessageService>(service);
+        };
+        library = new QLibrary(QStringLiteral(KORVA_MODULE_FILE));
+        ASSERT_TRUE(library->load() && exports.resolve(*library))
+            << qPrintable(library->errorString());
+        exports.dbSync(nullptr, connection->handle(), nullptr);
+        ASSERT_EQ(exports.lastError(), QString());
+    }
+    static void TearDownTestSuite() {
+        exports.libExit(); // the module's application object owns and deletes the service
+        library->unload();
+        moduleEnvironment().messageService = {};
+        delete library;
+        delete connection;
+        delete db;
+    }
+    // Opens the report window modally; `script` drives it as a user.
+    static void openWindow(const ui::ScriptedMessageService::ModalScript& script) {
+        service->queueModal([script](ui::Form& window) {
+            window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            return script(window);
+        });
+        exports.executaRelatorio(nullptr, 1);
+        EXPECT_EQ(exports.lastError(), QString());
+        EXPECT_TRUE(service->messages().empty()) << qPrintable(service->messages().front().text);
+        service->clearRecord();
+    }
+
+    static inline QString* db = nullptr;
+    static inline data::Database* connection = nullptr;
+    static inline UserService* service = nullptr;
+    static inline QLibrary* library = nullptr;
+    static inline host::ModuleExports exports;
+};
+
+TEST_F(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
     const Filters cases[] = {
         {"the whole year, defaults", "01/01/2024", "31/12/2024", "0", "0", "RB_Todos", true, {}},
         {"one warehouse, exits, closing balance by arithmetic",
@@ -94,32 +150,11 @@ TEST(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
           QStringLiteral("entries")}},
     };
     const QString folder = freshFolder(QStringLiteral("window-batch"));
-    const QString db = demoDatabase();
-
-    // The window, in this process: the module attached as korva-host attaches it.
-    qputenv("KORVA_HOST_PASSWORD", "demo-de-teste");
-    qputenv("KORVA_ROLE_PASSWORD", "papel-de-teste");
-    suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
-    suitedb::registerEmbeddedDriver();
-    data::Database connection;
-    host::openHostSession(connection, {db});
-    auto* service = new UserService;
-    moduleEnvironment().messageService = [service] {
-        return std::unique_ptr<ui::MessageService>(service);
-    };
-    QLibrary library(QStringLiteral(KORVA_MODULE_FILE));
-    host::ModuleExports exports;
-    ASSERT_TRUE(library.load() && exports.resolve(library)) << qPrintable(library.errorString());
-    exports.dbSync(nullptr, connection.handle(), nullptr);
-    ASSERT_EQ(exports.lastError(), QString());
-
     for (const Filters& f : cases) {
         SCOPED_TRACE(f.what);
         const QString name = QString::number(&f - cases);
         service->pdf = folder + QStringLiteral("/window-") + name + QStringLiteral(".pdf");
-        service->queueModal([&](ui::Form& window) {
-            window.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        openWindow([&](ui::Form& window) {
             typeInto(window, "Edit_Data_Inicial", QString::fromLatin1(f.from));
             typeInto(window, "Edit_Data_Final", QString::fromLatin1(f.to));
             typeInto(window, "Edit_Material", QString::fromLatin1(f.material));
@@ -131,14 +166,9 @@ TEST(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
             window.component<QAbstractButton>(QStringLiteral("B_Imprime"))->click();
             return ui::ModalResult::Ok;
         });
-        exports.executaRelatorio(nullptr, 1);
-        ASSERT_EQ(exports.lastError(), QString());
-        EXPECT_TRUE(service->messages().empty()) << qPrintable(service->messages().front().text);
-        service->clearRecord();
-
         const QString batchPdf = folder + QStringLiteral("/batch-") + name + QStringLiteral(".pdf");
         const ProgramRun run =
-            runKorvaReport(QStringList{QStringLiteral("--database"), db, QStringLiteral("--from"),
+            runKorvaReport(QStringList{QStringLiteral("--database"), *db, QStringLiteral("--from"),
                                        QString::fromLatin1(f.from), QStringLiteral("--to"),
                                        QString::fromLatin1(f.to), QStringLiteral("--output"),
                                        batchPdf, QStringLiteral("--quiet")} +
@@ -155,9 +185,49 @@ TEST(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
         EXPECT_TRUE(run.out.contains(QStringLiteral("%1 pages").arg(window.size())))
             << qPrintable(run.out);
     }
-    exports.libExit();
-    library.unload();
-    moduleEnvironment().messageService = {};
+}
+
+TEST_F(WindowAndBatchTest, ThePreviewWritesTheSameFilesAsTheBatch) {
+    const QString folder = freshFolder(QStringLiteral("preview-batch"));
+    const QStringList period = {QStringLiteral("--from"), QStringLiteral("01/04/2024"),
+                                QStringLiteral("--to"), QStringLiteral("30/09/2024")};
+    for (const char* extension : {"csv", "xlsx"}) {
+        SCOPED_TRACE(extension);
+        const QString preview = folder + QStringLiteral("/preview.") + QLatin1String(extension);
+        const QString batch = folder + QStringLiteral("/batch.") + QLatin1String(extension);
+        openWindow([&](ui::Form& window) {
+            typeInto(window, "Edit_Data_Inicial", period[1]);
+            typeInto(window, "Edit_Data_Final", period[3]);
+            service->queueModal([&](ui::Form& shown) {
+                auto* viewer = shown.component<report::Viewer>(QStringLiteral("ppViewer1"));
+                while (viewer->isBusy())
+                    QCoreApplication::processEvents();
+                service->pdf = preview;
+                shown.component<QAbstractButton>(QStringLiteral("B_Imprime"))->click();
+                return ui::ModalResult::Cancel;
+            });
+            window.component<QAbstractButton>(QStringLiteral("B_Visualiza"))->click();
+            return ui::ModalResult::Ok;
+        });
+        const ProgramRun run = runKorvaReport(QStringList{QStringLiteral("--database"), *db,
+                                                          QStringLiteral("--output"), batch,
+                                                          QStringLiteral("--quiet")} +
+                                              period);
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        ASSERT_TRUE(QFile::exists(preview)) << "the preview printed no file";
+        if (QLatin1String(extension) == QLatin1String("csv")) {
+            QFile a(preview), b(batch);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_EQ(a.readAll(), b.readAll());
+        } else {
+            if (!havePython())
+                GTEST_SKIP() << "python3 is not installed";
+            QString error;
+            const QJsonDocument fromPreview = readBack(QStringLiteral("xlsx"), preview, &error);
+            ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+            EXPECT_EQ(fromPreview, readBack(QStringLiteral("xlsx"), batch, &error));
+        }
+    }
 }
 
 } // namespace

@@ -12,8 +12,7 @@ bool havePython() {
 
 QJsonDocument readBack(const QString& mode, const QString& path, QString* error) {
     QProcess process;
-    process.start(QStringLiteral("python3"),
-                  {QStringLiteral(KORVA_TEST_SOURCE_DIR "/readback.py"), mode, path});
+    process.start(QStringLiteral("python3"), {QStringLiteral(KORVA_READBACK_SCRIPT), mode, path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         *error = QString::fromUtf8(process.readAllStandardError());
         return {};
