@@ -92,10 +92,13 @@ int main(int argc, char** argv) {
                                       .arg(options->session.database, QString::fromUtf8(e.what())));
     }
 
-    auto* service = new batch::BatchMessageService(
+    // The module's application object takes the service when the module starts; until then
+    // (and if it never starts) it stays ours.
+    auto owned = std::make_unique<batch::BatchMessageService>(
         *options, out->temporaryPath(), balances ? balances->temporaryPath() : QString());
-    moduleEnvironment().messageService = [service] {
-        return std::unique_ptr<ui::MessageService>(service);
+    batch::BatchMessageService* service = owned.get();
+    moduleEnvironment().messageService = [&owned]() -> std::unique_ptr<ui::MessageService> {
+        return std::move(owned);
     };
 
     const batch::ProgressDisplay::Mode mode = options->quiet ? batch::ProgressDisplay::Mode::Quiet
