@@ -1,6 +1,7 @@
 // The exported C functions, and start-up and unload bound to the library's load and unload.
 #include "host/exports.h"
 
+#include "host/contabilizacao.h"
 #include "host/module.h"
 #include "platform/rtl/errors.h"
 #include "platform/ui/application.h"
@@ -66,6 +67,14 @@ void DBSync(void*, void* connectionHandle, void*) {
 
 void executa_relatorio_movimentacao(void*, unsigned char modal) {
     runExport([&] { korva::Module::instance().executaRelatorio(modal != 0); });
+}
+
+void executa_contabilizacao_estoque(void*, int empresa, double dataInicial, double dataFinal) {
+    runExport([&] {
+        korva::Module::instance().ensureUsable();
+        korva::ContabilizaEstoque(empresa, korva::rtl::DateTime::fromDays(dataInicial),
+                                  korva::rtl::DateTime::fromDays(dataFinal));
+    });
 }
 
 void LibExit(void) {

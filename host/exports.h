@@ -19,6 +19,13 @@ KORVA_MODULE_API void DBSync(void* unused1, void* connectionHandle, void* unused
    check) when `modal` is nonzero, else modeless (returns at once). The first argument is unused. */
 KORVA_MODULE_API void executa_relatorio_movimentacao(void* unused, unsigned char modal);
 
+/* Posts the company's stock movements of a period to the online accounting, on the connection
+   DBSync attached (KORVA_FIS.CONTABILIZA_ESTOQUE). Dates are day counts since 30/12/1899 (the
+   time of day as the fraction). A failure goes to the module's error handler: an accounting
+   failure lists the inconsistencies the server found, then has the server clear them. */
+KORVA_MODULE_API void executa_contabilizacao_estoque(void* unused, int empresa, double dataInicial,
+                                                     double dataFinal);
+
 /* Releases the module's windows and data module; call it before unloading the library. */
 KORVA_MODULE_API void LibExit(void);
 
@@ -30,6 +37,7 @@ KORVA_MODULE_API const char* UltimoErro(void);
 
 typedef void (*KorvaDBSyncFunction)(void*, void*, void*);
 typedef void (*KorvaExecutaRelatorioFunction)(void*, unsigned char);
+typedef void (*KorvaContabilizacaoEstoqueFunction)(void*, int, double, double);
 typedef void (*KorvaLibExitFunction)(void);
 typedef const char* (*KorvaUltimoErroFunction)(void);
 

@@ -1,10 +1,17 @@
 // The module's lifecycle.
 #include "host/module.h"
 
+#include "errors/erro.h"
 #include "host/launcher.h"
+#include "lookup/pesquisa_global.h"
+#include "lookup/pesquisa_global2.h"
+#include "lookup/pesquisa_global5.h"
+#include "lookup/pesquisa_global5_report.h"
+#include "platform/grid/grid_texts.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/guard.h"
 #include "report_movement/relatorio_movimentacao.h"
 #include "session/data_module.h"
 #include "session/environment.h"
@@ -33,16 +40,30 @@ void Module::startUp(const QString& settingsFile) {
         if (const auto& factory = moduleEnvironment().messageService)
             application_->setMessageService(factory());
 
-        // The grid layer's deferred start-up runs here, once it has one.
-        // The lookup dialogs F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
-        // F_PesquisaGlobal5Report and the error dialog F_Erro are constructed here, in that
-        // order, hidden and owned by the application object, when they exist.
+        grid::startUp();
+        reportLifecycleStep(QStringLiteral("GridStartUp"));
+        // Direct construction: none of them becomes the application's main window.
+        F_PesquisaGlobal = application_->constructForm<TF_PesquisaGlobal>();
+        reportLifecycleStep(QStringLiteral("F_PesquisaGlobal"));
+        F_PesquisaGlobal2 = application_->constructForm<TF_PesquisaGlobal2>();
+        reportLifecycleStep(QStringLiteral("F_PesquisaGlobal2"));
+        F_PesquisaGlobal5 = application_->constructForm<TF_PesquisaGlobal5>();
+        reportLifecycleStep(QStringLiteral("F_PesquisaGlobal5"));
+        F_PesquisaGlobal5Report = application_->constructForm<TF_PesquisaGlobal5Report>();
+        reportLifecycleStep(QStringLiteral("F_PesquisaGlobal5Report"));
+        F_Erro = application_->constructForm<TF_Erro>();
+        reportLifecycleStep(QStringLiteral("F_Erro"));
 
         const QString file = moduleEnvironment().settingsFile.isEmpty()
                                  ? settingsFile
                                  : moduleEnvironment().settingsFile;
         dataModule_ = std::make_unique<TDataModule_Library>(ModuleSettings::load(file));
         DataModule_Library = dataModule_.get();
+        // The grids' built-in texts come from the data module's localizer while it lives.
+        grid::setTextProvider(
+            [module = dataModule_.get()](const QString& key, const QString& builtIn) {
+                return module->cxLocalizer.text(key, builtIn);
+            });
         reportLifecycleStep(QStringLiteral("DataModule_Library"));
 
         rtl::FormatSettings settings = rtl::formatSettings();
@@ -51,9 +72,12 @@ void Module::startUp(const QString& settingsFile) {
         reportLifecycleStep(QStringLiteral("ShortDateFormat"));
         state_ = State::Loaded;
     } catch (const std::exception& error) {
+        grid::setTextProvider({});
         DataModule_Library = nullptr;
         dataModule_.reset();
+        clearLookupReferences();
         application_.reset();
+        grid::shutDown();
         startUpError_ = QString::fromUtf8(error.what());
         state_ = State::Failed;
         qCritical("Module start-up failed: %s", error.what());
@@ -78,7 +102,11 @@ void Module::ensureUsable() const {
 void Module::dbSync(data::ConnectionHandle handle) {
     ensureUsable();
     // Step 1, the application window: the module's application object has none of its own.
-    // Step 2: F_Erro's Translate becomes the exception handler here when the error dialog exists.
+    application_->setExceptionHandler([](const std::exception& error) {
+        if (!F_Erro)
+            throw rtl::Error(ui::errorMessage(error)); // the standard error box shows it
+        F_Erro->Translate(nullptr, error);
+    });
     DataModule_Library->attach(handle);
     state_ = State::Attached;
 }
@@ -96,25 +124,52 @@ void Module::executaRelatorio(bool modal) {
 void Module::libExit() {
     if (state_ != State::Loaded && state_ != State::Attached)
         return;
-    // F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5 and F_Erro are released here, in
-    // that order, when they exist; F_PesquisaGlobal5Report stays until unload. Errors of later
-    // calls go to the standard error box, as F_Erro's handler goes with it.
+    // Each reference is cleared before its object goes. F_PesquisaGlobal5Report stays until
+    // unload.
+    releaseForm(F_PesquisaGlobal, QStringLiteral("F_PesquisaGlobal"));
+    releaseForm(F_PesquisaGlobal2, QStringLiteral("F_PesquisaGlobal2"));
+    releaseForm(F_PesquisaGlobal5, QStringLiteral("F_PesquisaGlobal5"));
+    // F_Erro is released here when it exists. Errors of later calls go to the standard error
+    // box, as F_Erro's handler goes with it.
     application_->setExceptionHandler({});
-    DataModule_Library = nullptr; // the reference is cleared before the object goes
+    TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    reportLifecycleStep(QStringLiteral("F_Erro"));
+    grid::setTextProvider({});
+    DataModule_Library = nullptr;
     dataModule_.reset();
     reportLifecycleStep(QStringLiteral("DataModule_Library"));
-    // The grid layer's deferred shut-down runs here, once it has one.
+    grid::shutDown();
+    reportLifecycleStep(QStringLiteral("GridShutDown"));
     state_ = State::Released;
 }
 
 void Module::unload() {
+    grid::setTextProvider({});
     DataModule_Library = nullptr;
     dataModule_.reset();
+    clearLookupReferences();
     if (QCoreApplication::instance())
         application_.reset();
     else
         (void)application_.release(); // its windows cannot be destroyed without QApplication
+    grid::shutDown();
     state_ = State::Unloaded;
+}
+
+template <class T> void Module::releaseForm(T*& global, const QString& step) {
+    T* form = global;
+    global = nullptr;
+    delete form;
+    reportLifecycleStep(step);
+}
+
+void Module::clearLookupReferences() {
+    F_PesquisaGlobal = nullptr;
+    F_PesquisaGlobal2 = nullptr;
+    F_PesquisaGlobal5 = nullptr;
+    F_PesquisaGlobal5Report = nullptr;
 }
 
 } // namespace korva

@@ -34,13 +34,16 @@ public:
     void dbSync(data::ConnectionHandle handle);
     void executaRelatorio(bool modal);
     void libExit();
+    /// Throws rtl::Error with a clear message unless the module is loaded or attached.
+    void ensureUsable() const;
     /// Destroys what LibExit leaves (the application object and the windows it owns); when
     /// the host already destroyed its QApplication the windows are left to the process's end.
     void unload();
 
 private:
     Module() = default;
-    void ensureUsable() const;
+    template <class T> void releaseForm(T*& global, const QString& step);
+    void clearLookupReferences();
 
     State state_ = State::Unloaded;
     QString startUpError_;

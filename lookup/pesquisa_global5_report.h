@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/data/query.h"
+#include "platform/grid/data_grid.h"
 #include "platform/ui/form.h"
 
 #include <QString>
@@ -35,12 +36,52 @@ public:
     ~TF_PesquisaGlobal5Report() override;
 
     TParametrosPesquisa parametrosPesquisa;
+    data::Query* Query; // owned by the dialog, in cached-update mode
 
     /// Resets parametrosPesquisa.
     void LimpaParametros();
     /// Runs the lookup; the chosen keys (the caller owns the list), nullptr when nothing was
     /// chosen (cancelled, closed, or the statement could not be prepared).
     std::unique_ptr<QStringList> Open();
+    /// The comparison of a filter line (korva::Predicado).
+    QString Predicado(const QString& operador, const QString& valor) const;
+
+    /// The grid column names of the stored layout: the check-box column, nine plain columns
+    /// and the hidden active-flag column.
+    static constexpr int checkBoxColumn = 0;
+    static constexpr int flagColumn = 10;
+
+protected:
+    void FormCreate(QObject* sender);
+    void FormShow(QObject* sender);
+    void FormCloseQuery(QObject* sender);
+    void B_OKClick(QObject* sender);
+    void B_CancelaClick(QObject* sender);
+    void B_LocalizaClick(QObject* sender);
+    void Pesquisar1Click(QObject* sender);
+    void OK1Click(QObject* sender);
+    void Cancela1Click(QObject* sender);
+    void Localizar1Click(QObject* sender);
+    void Word_SearchChange(QObject* sender);
+    void Word_SearchKeyDown(QObject* sender, ui::KeyArgs& key);
+    void chkAtivosClick(QObject* sender);
+    void chkInativosClick(QObject* sender);
+    void cxGrid1DBTableView1DblClick(QObject* sender);
+    void b_SelecionarTodosClick(QObject* sender);
+    void b_DesmarcarTodosClick(QObject* sender);
+    void b_InverterSelecaoClick(QObject* sender);
+
+private:
+    enum class Marking { All, None, Invert };
+    /// Puts the five base lines in place; opens them only to learn the result's columns.
+    void MontaConsulta(bool columnsOnly);
+    void prepare();
+    std::unique_ptr<QStringList> results() const;
+    void mark(Marking how);
+    int selField() const;
+
+    std::unique_ptr<data::Query> query_;
+    int selectionPosition_ = -1;
 };
 
 extern TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;

@@ -17,6 +17,7 @@ namespace korva {
 namespace {
 
 constexpr char16_t ctrlC = 3, backspaceChar = 8, ctrlV = 22, ctrlX = 24;
+constexpr int textMargin = 2; // the line edit's own inner margin, on each side
 
 QChar decimalSeparator() {
     return rtl::formatSettings().decimalSeparator;
@@ -155,6 +156,10 @@ bool TNumEdit::processCharacter(QChar& ch) {
             after.prepend(u'-');
         else if (v < 0)
             after.remove(0, 1);
+        if (!fits(after)) {
+            beep();
+            return false;
+        }
         setText(after);
         setCursorPosition(pos + static_cast<int>(after.size() - before.size()));
         return false;
@@ -211,9 +216,37 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         break;
     default:
+        if (!fits(textWith(c))) {
+            beep();
+            return;
+        }
         insert(QString(c));
         break;
     }
+}
+
+QString TNumEdit::textWith(QChar ch) const {
+    QString t = text();
+    int at = cursorPosition();
+    if (hasSelectedText()) {
+        at = selectionStart();
+        t.remove(at, static_cast<int>(selectedText().size()));
+    }
+    return t.insert(at, ch);
+}
+
+int TNumEdit::textRoom() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect rect = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins());
+    return rect.width() - 2 * textMargin;
+}
+
+bool TNumEdit::fits(const QString& text) const {
+    // As an edit without automatic scrolling: typing stops when the text fills the control.
+    return fontMetrics().horizontalAdvance(text) <= textRoom();
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
@@ -269,7 +302,7 @@ void TNumEdit::paintEvent(QPaintEvent* event) {
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     const QString text = displayText();
-    const int margin = 2; // the edit's own inner margin
+    const int margin = textMargin;
     const int width = fontMetrics().horizontalAdvance(text);
     int x = rect.left() + margin;
     if (alignment() & Qt::AlignRight)

@@ -13,7 +13,9 @@ namespace korva {
 ///
 /// Leaving checks the range when either bound is not 0; out of range, the focus stays, all
 /// text is selected and `outOfRange` is emitted (a beep when nothing listens). Rejected keys
-/// beep and emit `beeped`. Separators come from the application's format settings.
+/// beep and emit `beeped`, and so does a typed character that would not fit in the visible
+/// width (the control does not scroll its text). Separators come from the application's
+/// format settings.
 class TNumEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(int decimals READ decimals WRITE setDecimals)
@@ -61,6 +63,11 @@ private:
     /// Runs the key rules on one typed character; true when it goes on to the edit.
     bool processCharacter(QChar& ch);
     bool allSelected() const;
+    /// The text once `ch` is typed at the caret (replacing the selection).
+    QString textWith(QChar ch) const;
+    /// Pixels available to the text.
+    int textRoom() const;
+    bool fits(const QString& text) const;
     bool rangeOk() const;
     void beep();
 

@@ -5,12 +5,15 @@
 #include "ui_preview.h"
 
 #include "platform/report/viewer.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/formatting.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
 #include <QMenu>
 #include <QScrollBar>
+#include <cstdint>
+#include <limits>
 
 namespace korva {
 
@@ -50,6 +53,10 @@ TF_Preview::TF_Preview(QWidget* parent)
                        [this] { ppViewer1PageChange(ui_->ppViewer1); });
     ui::connectGuarded(v, &report::Viewer::statusChanged, this,
                        [this] { ppViewer1StatusChange(ui_->ppViewer1); });
+    // A click on the page gives the focus to the page edit, whose keys turn the pages, so they
+    // keep working whatever was clicked.
+    v->setFocusPolicy(Qt::ClickFocus);
+    v->setFocusProxy(ui_->NumEdit1);
     v->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
     v->setZoomPercentage(100);
     v->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
@@ -109,10 +116,22 @@ void TF_Preview::NumEdit1Enter(QObject*) {
 }
 
 void TF_Preview::NumEdit1Exit(QObject*) {
-    // Through the general number format, so a pasted fraction fails the conversion.
-    const int page =
-        static_cast<int>(rtl::parseInteger(rtl::floatToString(ui_->NumEdit1->value())));
-    ui_->ppViewer1->gotoPage(page);
+    // The edit shows the page shown afterwards, also when the number was past the end (the
+    // viewer then stays on the last page) or refused.
+    struct ShowPageShown {
+        TF_Preview* preview;
+        ~ShowPageShown() {
+            if (preview->ui_->ppViewer1->absolutePageNo() > 0)
+                preview->ppViewer1PageChange(preview->ui_->ppViewer1);
+        }
+    } showPageShown{this};
+    // Through the general number format, so a pasted fraction fails the conversion; a number
+    // that is no int is refused as well, never wrapped.
+    const QString text = rtl::floatToString(ui_->NumEdit1->value());
+    const std::int64_t page = rtl::parseInteger(text);
+    if (page > std::numeric_limits<int>::max() || page < std::numeric_limits<int>::min())
+        throw rtl::ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    ui_->ppViewer1->gotoPage(static_cast<int>(page));
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject* sender, ui::KeyArgs& key) {

@@ -1,8 +1,8 @@
 // Reading the module's configuration from its INI file and the environment.
 #include "session/module_settings.h"
 
-#include <QFileInfo>
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 
 namespace korva {
 
@@ -15,15 +15,46 @@ void override(QString& value, const char* variable) {
 
 } // namespace
 
+QHash<QString, QString> readIniSection(const QByteArray& content, const QString& section) {
+    // QSettings would unquote, unescape, split at commas and trim: a password must survive
+    // with every character it has, so the file is read by hand.
+    QHash<QString, QString> values;
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    bool inSection = false;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';') || trimmed.startsWith(u'#'))
+            continue;
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            inSection = trimmed.mid(1, trimmed.size() - 2)
+                            .trimmed()
+                            .compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inSection || equals < 0)
+            continue;
+        const QString key = line.left(equals).trimmed().toString().toLower();
+        if (!key.isEmpty() && !values.contains(key))
+            values.insert(key, line.mid(equals + 1).toString());
+    }
+    return values;
+}
+
 ModuleSettings ModuleSettings::load(const QString& iniFile) {
     ModuleSettings settings;
-    if (!iniFile.isEmpty() && QFileInfo::exists(iniFile)) {
-        QSettings file(iniFile, QSettings::IniFormat);
-        file.beginGroup(QStringLiteral("connection"));
-        settings.serverName = file.value(QStringLiteral("server_name")).toString();
-        settings.userName = file.value(QStringLiteral("user_name")).toString();
-        settings.password = file.value(QStringLiteral("password")).toString();
-        settings.rolePassword = file.value(QStringLiteral("role_password")).toString();
+    QFile file(iniFile);
+    if (!iniFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QHash<QString, QString> values =
+            readIniSection(file.readAll(), QStringLiteral("connection"));
+        settings.serverName = values.value(QStringLiteral("server_name"));
+        settings.userName = values.value(QStringLiteral("user_name"));
+        settings.password = values.value(QStringLiteral("password"));
+        settings.rolePassword = values.value(QStringLiteral("role_password"));
     }
     override(settings.serverName, "KORVA_SERVER_NAME");
     override(settings.userName, "KORVA_USER_NAME");

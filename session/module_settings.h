@@ -2,12 +2,15 @@
 // password.
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace korva {
 
 /// Configuration values that must never be written in code. They come from an INI file beside
-/// the module, section [connection], keys server_name, user_name, password and role_password;
+/// the module, section [connection], keys server_name, user_name, password and role_password
+/// (read as `readIniSection` reads them: each value exactly as written);
 /// the environment variables KORVA_SERVER_NAME, KORVA_USER_NAME, KORVA_PASSWORD and
 /// KORVA_ROLE_PASSWORD override them when set (even to an empty text). A missing file or key
 /// leaves the value empty. The passwords are for the connection set-up only: never log them,
@@ -21,5 +24,12 @@ struct ModuleSettings {
     /// Reads `iniFile` (may not exist), then applies the environment.
     static ModuleSettings load(const QString& iniFile);
 };
+
+/// The keys (lower-cased) and values of `section` in the UTF-8 INI text `content`. A value is
+/// everything after the first '=' of its line up to the line's end, exactly as written: blanks
+/// at both ends, quotes, commas, ';', '\\' and '@' are kept. Section and key names are trimmed
+/// and compared without regard to case; a line whose first non-blank character is ';' or '#'
+/// is a comment; the first line of a key wins; a line without '=' is ignored.
+QHash<QString, QString> readIniSection(const QByteArray& content, const QString& section);
 
 } // namespace korva

@@ -6,13 +6,16 @@ namespace korva::host {
 QString hostUsage() {
     return QStringLiteral(
         "usage: korva-host [--database FILE] [--user NAME] [--language N] [--company N]\n"
-        "                  [--module LIBRARY] [--autoclose]\n"
+        "                  [--module LIBRARY] [--accounting-check] [--autoclose]\n"
         "  --database   suite database file (default var/demo.db)\n"
         "  --user       login (default demo); the password comes from KORVA_HOST_PASSWORD,\n"
         "               else KORVA_DEMO_PASSWORD\n"
         "  --language   1 Portuguese, 2 Spanish, 3 English (default 1)\n"
         "  --company    company code of the session (default 1)\n"
         "  --module     the module library (default: the one built with this program)\n"
+        "  --accounting-check\n"
+        "               post the company's stock movements to the online accounting at start;\n"
+        "               inconsistencies are listed by the module\n"
         "  --autoclose  open the report modal and modeless, close everything and exit\n");
 }
 
@@ -42,6 +45,8 @@ std::optional<HostOptions> parseHostOptions(const QStringList& arguments, QStrin
             return std::nullopt;
         if (arg == QLatin1String("--autoclose")) {
             options.autoClose = true;
+        } else if (arg == QLatin1String("--accounting-check")) {
+            options.accountingCheck = true;
         } else if (arg == QLatin1String("--database") || arg == QLatin1String("--user") ||
                    arg == QLatin1String("--module")) {
             const auto text = value();

@@ -16,6 +16,7 @@ struct HostOptions {
     int company = 1;
     QString modulePath;
     bool autoClose = false;
+    bool accountingCheck = false;
 };
 
 /// Parses the arguments (without the program name). Nothing, with `error` set, for a bad

@@ -68,9 +68,11 @@ bool ModuleExports::resolve(QLibrary& library) {
     dbSync = reinterpret_cast<KorvaDBSyncFunction>(library.resolve("DBSync"));
     executaRelatorio = reinterpret_cast<KorvaExecutaRelatorioFunction>(
         library.resolve("executa_relatorio_movimentacao"));
+    contabilizaEstoque = reinterpret_cast<KorvaContabilizacaoEstoqueFunction>(
+        library.resolve("executa_contabilizacao_estoque"));
     libExit = reinterpret_cast<KorvaLibExitFunction>(library.resolve("LibExit"));
     ultimoErro = reinterpret_cast<KorvaUltimoErroFunction>(library.resolve("UltimoErro"));
-    return dbSync && executaRelatorio && libExit && ultimoErro;
+    return dbSync && executaRelatorio && contabilizaEstoque && libExit && ultimoErro;
 }
 
 QString ModuleExports::lastError() const {

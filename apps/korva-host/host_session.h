@@ -35,10 +35,11 @@ void openHostSession(data::Database& database, const HostSession& session);
 struct ModuleExports {
     KorvaDBSyncFunction dbSync = nullptr;
     KorvaExecutaRelatorioFunction executaRelatorio = nullptr;
+    KorvaContabilizacaoEstoqueFunction contabilizaEstoque = nullptr;
     KorvaLibExitFunction libExit = nullptr;
     KorvaUltimoErroFunction ultimoErro = nullptr;
 
-    /// Resolves all four; false when one is missing.
+    /// Resolves them all; false when one is missing.
     bool resolve(QLibrary& library);
     /// The error of the module's last call ("" after a success or a silent abort).
     QString lastError() const;

@@ -6,13 +6,14 @@
 
 namespace korva::host {
 
-/// A small main window with "Relatório (modal)", "Relatório (não modal)" and "Sair". It calls
-/// `open` with the modal flag; closing it ends the host's message loop (a report window that
-/// closes never does).
+/// A small main window with "Relatório (modal)", "Relatório (não modal)", "Contabilizar estoque"
+/// and "Sair". It calls `open` with the modal flag and `postStock` for the accounting run;
+/// closing it ends the host's message loop (a report window that closes never does).
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HostWindow(std::function<void(bool modal)> open, QWidget* parent = nullptr);
+    HostWindow(std::function<void(bool modal)> open, std::function<void()> postStock,
+               QWidget* parent = nullptr);
 
 Q_SIGNALS:
     void closed();

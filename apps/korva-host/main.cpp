@@ -11,6 +11,7 @@
 #include "suitedb/objects/suite_database.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
@@ -33,6 +34,21 @@ public:
         return ScriptedMessageService::runModal(form);
     }
 };
+
+// The rows of the accounting inconsistency table in the host's session; -1 when unreadable.
+int inconsistenciesLeft() {
+    try {
+        data::Query query;
+        query.setDatabaseName(QStringLiteral("Host_Base"));
+        query.setSql(
+            {QStringLiteral("select count(*) n from korva_fis.inconsistencia_contabilizacao")});
+        query.open();
+        return query.fieldByName(QStringLiteral("n")).asInteger();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korva-host: %s\n", e.what());
+        return -1;
+    }
+}
 
 // True when the module's last call succeeded; else prints its error.
 bool succeeded(const host::ModuleExports& exports, const char* call) {
@@ -103,7 +119,19 @@ int main(int argc, char** argv) {
         exports.executaRelatorio(nullptr, modal ? 1 : 0);
         ok = succeeded(exports, "executa_relatorio_movimentacao") && ok;
     };
-    host::HostWindow window(open);
+    // The company's whole ledger; an accounting failure is the module's to show.
+    auto postStock = [&] {
+        exports.contabilizaEstoque(nullptr, options->company,
+                                   rtl::DateTime::fromDate(1900, 1, 1).days(),
+                                   rtl::DateTime::fromQDate(QDate::currentDate()).days());
+        const char* failure = exports.ultimoErro();
+        std::printf("korva-host: stock accounting %s\n",
+                    failure && *failure
+                        ? qPrintable(QStringLiteral("failed: ") + QString::fromUtf8(failure))
+                        : "posted");
+        std::printf("korva-host: inconsistencies left: %d\n", inconsistenciesLeft());
+    };
+    host::HostWindow window(open, postStock);
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&window, &host::HostWindow::closed, &app, [&] {
         closeModuleWindows(&window);
@@ -112,12 +140,16 @@ int main(int argc, char** argv) {
     window.show();
     if (options->autoClose) {
         QTimer::singleShot(0, &app, [&] {
+            if (options->accountingCheck)
+                postStock();
             open(true);
             open(false);
             std::printf("korva-host: modeless report window open\n");
             QTimer::singleShot(0, &window, &QWidget::close);
         });
     }
+    if (options->accountingCheck && !options->autoClose)
+        QTimer::singleShot(0, &app, postStock);
     app.exec();
 
     exports.libExit();

@@ -25,6 +25,12 @@ std::vector<Unit>& units() {
     return list;
 }
 
+// The texts' own unit: a translation installed by a module must not outlive its shut-down.
+const bool textsRegistered = [] {
+    registerUnit(QStringLiteral("GridTexts"), {}, [] { setTextProvider({}); });
+    return true;
+}();
+
 } // namespace
 
 void setTextProvider(TextProvider textProvider) {

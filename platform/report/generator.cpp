@@ -19,6 +19,16 @@ std::uint16_t hundredthsOfPoint(double weight) {
     return static_cast<std::uint16_t>(std::clamp(std::lround(weight * 100.0), 0L, 65535L));
 }
 
+// The page-count text of a layout: its words are the layout's, the engine fills in the numbers.
+// The count goes in as the placeholder the page cache fills once the count is known.
+QString pageNofMText(const QString& format, int page) {
+    QString text = format.isEmpty() ? QStringLiteral("{page}/{count}") : format;
+    text.remove(QChar(1));
+    text.replace(QLatin1String("{page}"), QString::number(page));
+    text.replace(QLatin1String("{count}"), QString(QChar(1)));
+    return text;
+}
+
 } // namespace
 
 Generator::Generator(Report& report)
@@ -270,7 +280,7 @@ double Generator::layBand(const Band& band, std::size_t bandIndex) {
             } else if (c.variable == SystemVariableKind::PageNumber) {
                 text = QString::number(page_.number);
             } else {
-                text = QStringLiteral("Página %1 de \x01").arg(page_.number);
+                text = pageNofMText(c.displayFormat, page_.number);
                 pageCount = true;
             }
             const double h = c.height > 0 ? c.height : metrics_.lineHeight(c.font);

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <initializer_list>
 
 namespace korva::report {
 namespace {
@@ -17,6 +19,17 @@ struct Reader {
 
     [[noreturn]] void fail(const QString& what) const {
         throw ReportError(QStringLiteral("Report layout %1: %2").arg(source, what));
+    }
+
+    /// Refuses a key the format does not know: a misspelt key would otherwise be ignored.
+    void onlyKeys(const QJsonObject& o, std::initializer_list<const char*> known,
+                  const QString& where) const {
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString key = it.key();
+            if (std::none_of(known.begin(), known.end(),
+                             [&](const char* k) { return key == QLatin1String(k); }))
+                fail(QStringLiteral("unknown key \"%1\" in %2").arg(key, where));
+        }
     }
 
     double number(const QJsonObject& o, const char* key, double fallback) const {
@@ -70,7 +83,9 @@ struct Reader {
         fail(QStringLiteral("unknown %1 \"%2\"").arg(QLatin1String(key), name));
     }
 
-    FontSpec font(const QJsonObject& o) const {
+    FontSpec font(const QJsonObject& o, const QString& owner) const {
+        onlyKeys(o, {"family", "size", "bold", "italic"},
+                 QStringLiteral("the font of component \"%1\"").arg(owner));
         FontSpec f;
         f.family = text(o, "family", f.family);
         f.size = number(o, "size", f.size);
@@ -99,6 +114,11 @@ struct Reader {
 
         Component c;
         c.name = text(o, "name");
+        onlyKeys(o, {"name",         "type",    "left",   "top",        "width",    "height",
+                     "visible",      "font",    "color",  "alignment",  "autoSize", "caption",
+                     "field",        "format",  "weight", "vertical",   "fill",     "outline",
+                     "outlineColor", "stretch", "center", "keepAspect", "variable", "file"},
+                 QStringLiteral("component \"%1\"").arg(c.name));
         if (!o.contains(QLatin1String("type")))
             fail(QStringLiteral("component \"%1\" has no type").arg(c.name));
         c.kind = choice(o, "type", kinds, ComponentKind::Label);
@@ -111,7 +131,7 @@ struct Reader {
         if (o.contains(QLatin1String("font"))) {
             if (!o.value(QLatin1String("font")).isObject())
                 fail(QStringLiteral("\"font\" of \"%1\" must be an object").arg(c.name));
-            c.font = font(o.value(QLatin1String("font")).toObject());
+            c.font = font(o.value(QLatin1String("font")).toObject(), c.name);
         }
         c.color = color(o, "color", Qt::black);
         c.alignment = choice(o, "alignment", aligns, Alignment::Left);
@@ -155,10 +175,13 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir) {
     if (!doc.isObject())
         r.fail(QStringLiteral("the document must be an object"));
     const QJsonObject root = doc.object();
+    r.onlyKeys(root, {"name", "page", "groups", "bands"}, QStringLiteral("the layout"));
 
     Layout layout;
     layout.name = r.text(root, "name");
     const QJsonObject page = root.value(QLatin1String("page")).toObject();
+    r.onlyKeys(page, {"width", "height", "orientation", "margins", "documentName"},
+               QStringLiteral("the page"));
     PageSettings& ps = layout.page;
     ps.width = r.number(page, "width", 210.0);
     ps.height = r.number(page, "height", 297.0);
@@ -167,6 +190,7 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir) {
     if (ps.landscape != (ps.width > ps.height))
         std::swap(ps.width, ps.height);
     const QJsonObject margins = page.value(QLatin1String("margins")).toObject();
+    r.onlyKeys(margins, {"top", "bottom", "left", "right"}, QStringLiteral("the margins"));
     ps.marginTop = r.number(margins, "top", ps.marginTop);
     ps.marginBottom = r.number(margins, "bottom", ps.marginBottom);
     ps.marginLeft = r.number(margins, "left", ps.marginLeft);
@@ -179,6 +203,7 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir) {
     for (const QJsonValue& g : root.value(QLatin1String("groups")).toArray()) {
         const QJsonObject o = g.toObject();
         Group group{r.text(o, "name"), r.text(o, "breakField")};
+        r.onlyKeys(o, {"name", "breakField"}, QStringLiteral("group \"%1\"").arg(group.name));
         if (group.breakField.isEmpty())
             r.fail(QStringLiteral("group \"%1\" has no break field").arg(group.name));
         layout.groups.push_back(group);
@@ -192,6 +217,8 @@ Layout parseLayout(const QByteArray& json, const QString& baseDir) {
         const QJsonObject o = b.toObject();
         Band band;
         band.name = r.text(o, "name");
+        r.onlyKeys(o, {"name", "kind", "height", "visible", "group", "components"},
+                   QStringLiteral("band \"%1\"").arg(band.name));
         band.kind = r.choice(o, "kind", kinds, BandKind::Detail);
         band.height = r.number(o, "height", 0);
         band.visible = r.flag(o, "visible", true);

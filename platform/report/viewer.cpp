@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QtDebug>
 #include <cmath>
+#include <limits>
 
 namespace korva::report {
 
@@ -30,6 +31,7 @@ Viewer::~Viewer() = default;
 
 void Viewer::setReport(Report* report) {
     cancelGeneration();
+    setPendingPage(0);
     report_ = report;
     busy_ = false;
     ++generation_;
@@ -44,6 +46,7 @@ void Viewer::generate() {
     ++generation_;
     busy_ = true;
     page_ = 0;
+    setPendingPage(0);
     setStatus(tr("Gerando o relatório..."));
     try {
         report_->startGeneration();
@@ -54,6 +57,7 @@ void Viewer::generate() {
         afterSlice(done);
     } catch (...) {
         busy_ = false;
+        setPendingPage(0);
         setStatus(QString());
         throw;
     }
@@ -64,6 +68,7 @@ void Viewer::cancelGeneration() {
         return;
     busy_ = false;
     ++generation_;
+    setPendingPage(0);
     if (report_)
         report_->cancelGeneration();
     setStatus(tr("Geração interrompida"));
@@ -85,6 +90,7 @@ void Viewer::runSlice() {
         afterSlice(report_->generateFor(sliceMs_));
     } catch (...) {
         busy_ = false;
+        setPendingPage(0);
         setStatus(tr("A geração do relatório falhou"));
         if (errorHandler_)
             errorHandler_(std::current_exception());
@@ -101,6 +107,8 @@ void Viewer::afterSlice(bool done) {
         verticalScrollBar()->setValue(0);
         Q_EMIT pageChanged();
     }
+    if (pendingPage_ > 0 && (done || pageCount() >= pendingPage_))
+        gotoPage(std::min(pendingPage_, pageCount()));
     viewport()->update();
     if (done) {
         setStatus(tr("Página %1 de %2").arg(page_).arg(pageCount()));
@@ -122,8 +130,27 @@ int Viewer::pageCount() const {
     return report_ ? report_->pages().pageCount() : 0;
 }
 
+void Viewer::setPendingPage(int number) {
+    if (number == pendingPage_)
+        return;
+    pendingPage_ = number;
+    if (number > 0)
+        viewport()->setCursor(Qt::BusyCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void Viewer::lastPage() {
+    gotoPage(busy_ ? std::numeric_limits<int>::max() : pageCount());
+}
+
 void Viewer::gotoPage(int number) {
     const int count = pageCount();
+    if (busy_ && number > count) {
+        setPendingPage(number);
+        return;
+    }
+    setPendingPage(0);
     if (count == 0)
         return;
     number = std::clamp(number, 1, count);

@@ -64,9 +64,15 @@ public:
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(page_ - 1); }
     void nextPage() { gotoPage(page_ + 1); }
-    void lastPage() { gotoPage(pageCount()); }
-    /// Shows page `number`, kept within the pages available; scrolls to its top.
+    /// The last page; while generating, the last page once the generation has ended.
+    void lastPage();
+    /// Shows page `number` and scrolls to its top. A number past the pages made so far waits,
+    /// while generating, until that page is made (or the report ends, then the last page),
+    /// with the status reporting progress; the current page stays until then. Otherwise the
+    /// number is kept within the pages available. A later call replaces the wait.
     void gotoPage(int number);
+    /// The page waited for (see gotoPage), or 0.
+    int pendingPage() const { return pendingPage_; }
 
     QString status() const { return status_; }
 
@@ -89,6 +95,7 @@ private:
     void scheduleSlice();
     void afterSlice(bool done);
     void setStatus(const QString& text);
+    void setPendingPage(int number);
     void updateScrollBars();
     QSizeF pageSizeMm() const;
 
@@ -102,6 +109,7 @@ private:
     int zoomPercentage_ = 100;
     int deadSpace_ = 30;
     int page_ = 0;
+    int pendingPage_ = 0;
     QString status_;
 };
 

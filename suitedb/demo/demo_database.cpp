@@ -82,13 +82,6 @@ QString cnpj(DemoRandom& random) {
         .arg(random.between(0, 99), 2, 10, QLatin1Char('0'));
 }
 
-QString titleCase(const char* upper) {
-    QString text = QString::fromUtf8(upper).toLower();
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 /// Generates the demo data into an open transaction of an owner session.
 class Generator {
 public:
@@ -202,30 +195,31 @@ void Generator::writeRegisters() {
     NativeStatement group(session_, "INSERT INTO KORVA_MAT__GRUPO (CODIGO_GRUPO, NOME,"
                                     " CODIGO_FAMILIA) VALUES (?, ?, ?)");
     for (const DemoFamily& f : demoFamilies) {
-        family.bind(1, static_cast<long long>(f.code)).bind(2, QString::fromUtf8(f.name));
+        // Names in upper case, as the suite keeps them: the lookups search them upper-cased.
+        family.bind(1, static_cast<long long>(f.code)).bind(2, QString::fromUtf8(f.name).toUpper());
         if (f.stockAccount)
             family.bind(3, QString::fromUtf8(f.stockAccount));
         family.execute();
         for (int g = 0; g < 3; ++g) {
             group.bind(1, static_cast<long long>(f.code * 10 + g + 1))
-                .bind(2, titleCase(f.groups[static_cast<size_t>(g)]))
+                .bind(2, QString::fromUtf8(f.groups[static_cast<size_t>(g)]))
                 .bind(3, static_cast<long long>(f.code));
             group.execute();
         }
     }
 
-    // Warehouses: two share the description "Almoxarifado Central"; some are inactive.
-    warehouses_ = {{1, QStringLiteral("Almoxarifado Central"), 1, true},
-                   {2, QStringLiteral("Almoxarifado de Obras"), 1, true},
-                   {3, QStringLiteral("Almoxarifado de Manutenção"), 1, true},
-                   {4, QStringLiteral("Almoxarifado Antigo"), 1, false},
-                   {5, QStringLiteral("Almoxarifado Central"), 2, true},
-                   {6, QStringLiteral("Depósito de Expedição"), 2, true},
-                   {7, QStringLiteral("Almoxarifado Geral"), 3, true},
-                   {8, QStringLiteral("Almoxarifado Desativado"), 3, false}};
+    // Warehouses: two share the description "ALMOXARIFADO CENTRAL"; some are inactive.
+    warehouses_ = {{1, QStringLiteral("ALMOXARIFADO CENTRAL"), 1, true},
+                   {2, QStringLiteral("ALMOXARIFADO DE OBRAS"), 1, true},
+                   {3, QStringLiteral("ALMOXARIFADO DE MANUTENÇÃO"), 1, true},
+                   {4, QStringLiteral("ALMOXARIFADO ANTIGO"), 1, false},
+                   {5, QStringLiteral("ALMOXARIFADO CENTRAL"), 2, true},
+                   {6, QStringLiteral("DEPÓSITO DE EXPEDIÇÃO"), 2, true},
+                   {7, QStringLiteral("ALMOXARIFADO GERAL"), 3, true},
+                   {8, QStringLiteral("ALMOXARIFADO DESATIVADO"), 3, false}};
     for (int i = 0; i < plan_.extraWarehouses; ++i) {
         const int code = 9 + i;
-        warehouses_.push_back({code, QStringLiteral("Almoxarifado Filial %1").arg(i + 1),
+        warehouses_.push_back({code, QStringLiteral("ALMOXARIFADO FILIAL %1").arg(i + 1),
                                1 + i % companyCount, true});
     }
     NativeStatement warehouse(session_, "INSERT INTO KORVA_MAT__ALMOXARIFADO"

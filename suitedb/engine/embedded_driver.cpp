@@ -3,12 +3,19 @@
 
 #include "suitedb/engine/server_catalog.h"
 
+#include <sqlite3.h>
+
 namespace korva::suitedb {
 
 std::unique_ptr<data::DriverConnection> EmbeddedDriver::connect(const QStringList& params) {
     auto session = ServerSession::open(data::paramValue(params, QStringLiteral("SERVER NAME")),
                                        data::paramValue(params, QStringLiteral("USER NAME")),
                                        data::paramValue(params, QStringLiteral("PASSWORD")));
+    // How long a statement waits for another writer's lock before it fails with ORA-00054.
+    bool valid = false;
+    const int busyTimeout = data::paramValue(params, QStringLiteral("BUSY TIMEOUT")).toInt(&valid);
+    if (valid && busyTimeout >= 0)
+        sqlite3_busy_timeout(session->handle(), busyTimeout);
     return std::make_unique<EmbeddedConnection>(std::move(session));
 }
 

@@ -21,7 +21,8 @@ private:
     std::unique_ptr<ServerSession> session_;
 };
 
-/// Opens sessions from a parameter list: SERVER NAME (the file), USER NAME, PASSWORD.
+/// Opens sessions from a parameter list: SERVER NAME (the file), USER NAME, PASSWORD, and
+/// optionally BUSY TIMEOUT (milliseconds a statement waits for another writer's lock; 5000).
 class EmbeddedDriver : public data::Driver {
 public:
     std::unique_ptr<data::DriverConnection> connect(const QStringList& params) override;

@@ -8,21 +8,37 @@
 #include "suitedb/engine/session_impl.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace korva::suitedb {
 
 namespace {
 
+// The connect failure names the database file, so the user knows which one is missing.
+[[noreturn]] void failToConnect(const QString& path, const QString& why) {
+    throw ServerError(
+        12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
+                   .arg(path, why));
+}
+
 sqlite3* openFile(const QString& path) {
     if (!QFileInfo(path).isFile())
-        throw ServerError(12154,
-                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        failToConnect(path, QStringLiteral("database file not found"));
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A database in WAL mode is read through its shared-memory file, which a read-only file or
+    // folder cannot give: such a file is opened immutable, so reading works and every write
+    // fails with ORA-16000.
+    const QFileInfo file(path);
+    const bool readOnly = !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+    const QByteArray name =
+        readOnly ? QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded() + "?immutable=1"
+                 : path.toUtf8();
+    const int flags = readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw ServerError(12154,
-                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        failToConnect(path, why);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);

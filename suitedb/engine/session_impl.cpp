@@ -169,6 +169,17 @@ void SessionImpl::fail(int rc, const QString&) {
     if (msg.contains(QLatin1String("syntax error")) ||
         msg.startsWith(QLatin1String("incomplete input")))
         throw ServerError(900, QStringLiteral("invalid SQL statement (%1)").arg(msg));
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        throw ServerError(1578, QStringLiteral("ORACLE data block corrupted: the database file is "
+                                               "damaged (%1)")
+                                    .arg(msg));
+    if (primary == SQLITE_FULL)
+        throw ServerError(1653, QStringLiteral("unable to extend: the database or its disk is full "
+                                               "(%1)")
+                                    .arg(msg));
+    if (primary == SQLITE_READONLY)
+        throw ServerError(16000,
+                          QStringLiteral("database open for read-only access (%1)").arg(msg));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw ServerError(
             54,

@@ -21,6 +21,8 @@ constexpr KnownError knownErrors[] = {
     {1031, "Usuário sem permissão para esta operação."},
     {1400, "Campo obrigatório não preenchido."},
     {1403, "Nenhum registro encontrado."},
+    {1578, "O banco de dados está danificado. Nada foi gravado; chame o suporte."},
+    {1653, "Não há espaço para gravar no banco de dados. A operação foi desfeita."},
     {1722, "Número inválido."},
     {1843, "Data inválida."},
     {1847, "Data inválida."},
@@ -29,6 +31,7 @@ constexpr KnownError knownErrors[] = {
     {2291, "Registro relacionado não encontrado."},
     {2292, "O registro não pode ser excluído: existem registros que dependem dele."},
     {12899, "Valor maior que o tamanho do campo."},
+    {16000, "O banco de dados está somente para leitura: não é possível gravar."},
 };
 
 constexpr int stackLineCode = 6512; // "at line n": where the error passed, not what it was

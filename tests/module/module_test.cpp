@@ -1,5 +1,8 @@
 // The module loaded the way a host loads it: start-up, DBSync, the report launcher, LibExit.
+#include "errors/erro.h"
 #include "host/exports.h"
+#include "platform/grid/grid_texts.h"
+#include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
@@ -28,6 +31,17 @@ public:
         return false;
     }
 };
+
+const QStringList lookupWindows{
+    QStringLiteral("F_PesquisaGlobal"), QStringLiteral("F_PesquisaGlobal2"),
+    QStringLiteral("F_PesquisaGlobal5"), QStringLiteral("F_PesquisaGlobal5Report")};
+
+QWidget* topLevel(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
 
 int openReportWindows() {
     int count = 0;
@@ -115,9 +129,25 @@ protected:
     ShowCounter shows;
 };
 
-TEST_F(ModuleTest, StartUpMakesTheDataModuleThenSetsTheShortDateFormat) {
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("DataModule_Library@yyyy-mm-dd"),
+TEST_F(ModuleTest,
+       StartUpMakesTheLookupsAndTheErrorDialogThenTheDataModuleThenSetsTheShortDateFormat) {
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("GridStartUp@yyyy-mm-dd"),
+                                  QStringLiteral("F_PesquisaGlobal@yyyy-mm-dd"),
+                                  QStringLiteral("F_PesquisaGlobal2@yyyy-mm-dd"),
+                                  QStringLiteral("F_PesquisaGlobal5@yyyy-mm-dd"),
+                                  QStringLiteral("F_PesquisaGlobal5Report@yyyy-mm-dd"),
+                                  QStringLiteral("F_Erro@yyyy-mm-dd"),
+                                  QStringLiteral("DataModule_Library@yyyy-mm-dd"),
                                   QStringLiteral("ShortDateFormat@dd/mm/yyyy")}));
+    for (const QString& name : lookupWindows) {
+        QWidget* window = topLevel(name);
+        ASSERT_NE(window, nullptr) << name.toStdString();
+        EXPECT_FALSE(window->isVisible()) << name.toStdString();
+    }
+    EXPECT_EQ(grid::startedUnits(), QStringList{QStringLiteral("GridTexts")});
+    ASSERT_NE(F_Erro, nullptr);
+    EXPECT_FALSE(F_Erro->isVisible());
+    EXPECT_EQ(F_Erro->parent(), nullptr) << "a top-level window owned by the application object";
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("data_base")),
               &DataModule_Library->Database1);
@@ -134,9 +164,27 @@ TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
     load();
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps.size(), 8);
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_FALSE(DataModule_Library->cxLocalizer.active());
+    EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
+              QString::fromLatin1(grid::texts::noDataBuiltIn));
+}
+
+TEST_F(ModuleTest, TheGridTextsComeFromTheTranslationFileUntilLibExit) {
+    unload();
+    writeFile(folder.filePath(QStringLiteral("traducaodevexpress.ini")),
+              "[English]\nGridNoDataInfoText=<No data>\n"
+              "[Portuguese]\nGridNoDataInfoText=<Nenhum registro>\n");
+    load();
+    EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
+              QStringLiteral("<Nenhum registro>"));
+    EXPECT_EQ(grid::text(grid::texts::checkedKey, grid::texts::checkedBuiltIn),
+              QString::fromLatin1(grid::texts::checkedBuiltIn))
+        << "a text the file does not name keeps its built-in form";
+    libExit();
+    EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
+              QString::fromLatin1(grid::texts::noDataBuiltIn));
 }
 
 TEST_F(ModuleTest, DBSyncTwiceMovesToTheSecondHandleWithoutClosingTheFirst) {
@@ -183,8 +231,36 @@ TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
     dbSync(nullptr, &notAHandle, nullptr);
     EXPECT_TRUE(lastError().contains(QStringLiteral("Invalid connection handle")))
         << lastError().toStdString();
+    // DBSync installed the error dialog before it attached: the dialog shows the failure.
+    EXPECT_TRUE(messages->messages().empty());
+    ASSERT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->mensagemTecnica(), lastError());
+    EXPECT_EQ(F_Erro->memoText(), lastError().trimmed());
+}
+
+TEST_F(ModuleTest, ErrorsGoToTheStandardBoxBeforeDBSyncAndToTheErrorDialogAfter) {
+    executa(nullptr, 1); // no DBSync yet: the module's own connection reads the clock
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
     ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_EQ(messages->messages()[0].text, lastError());
+    EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(messages->modalRuns().empty());
+
+    HostConnection host;
+    dbSync(nullptr, host.handle(), nullptr);
+    ASSERT_EQ(lastError(), QString());
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_TRUE(messages->messages().empty());
+    EXPECT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->memoText(), QStringLiteral("Nenhum registro encontrado."));
+
+    libExit();
+    messages->clearRecord();
+    ui::Application::current()->handleException(rtl::Error(QStringLiteral("ORA-01403: x")));
+    EXPECT_EQ(messages->messages().size(), 1u) << "the standard error box again";
+    EXPECT_TRUE(messages->modalRuns().empty());
 }
 
 TEST_F(ModuleTest, SessionParametersThroughDBSync) {
@@ -229,13 +305,23 @@ TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
     steps.clear();
     libExit();
     EXPECT_EQ(lastError(), QString());
-    EXPECT_EQ(steps, QStringList{QStringLiteral("DataModule_Library@dd/mm/yyyy")});
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("F_PesquisaGlobal@dd/mm/yyyy"),
+                                  QStringLiteral("F_PesquisaGlobal2@dd/mm/yyyy"),
+                                  QStringLiteral("F_PesquisaGlobal5@dd/mm/yyyy"),
+                                  QStringLiteral("F_Erro@dd/mm/yyyy"),
+                                  QStringLiteral("DataModule_Library@dd/mm/yyyy"),
+                                  QStringLiteral("GridShutDown@dd/mm/yyyy")}));
+    EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("Data_Base")), nullptr);
+    for (const QString& name : lookupWindows)
+        EXPECT_EQ(topLevel(name) != nullptr, name == QLatin1String("F_PesquisaGlobal5Report"))
+            << name.toStdString();
+    EXPECT_TRUE(grid::startedUnits().isEmpty());
 
     libExit();
     EXPECT_EQ(lastError(), QString());
-    EXPECT_EQ(steps.size(), 1) << "the second LibExit destroys nothing";
+    EXPECT_EQ(steps.size(), 6) << "the second LibExit destroys nothing";
 
     HostConnection host;
     const std::function<void()> calls[] = {
@@ -251,6 +337,9 @@ TEST_F(ModuleTest, LibExitReleasesInOrderOnceAndLaterCallsFailClearly) {
         EXPECT_EQ(messages->messages()[0].kind, ui::MessageKind::Error);
     }
     EXPECT_EQ(reportWindowsAlive(), 0);
+    unload();
+    EXPECT_EQ(topLevel(QStringLiteral("F_PesquisaGlobal5Report")), nullptr)
+        << "the multi-select dialog goes with the application object";
 }
 
 struct ClockCase {

@@ -202,6 +202,56 @@ TEST_F(DataModuleTest, TheTranslationFileIsOptionalAndAFaultyOneIsReported) {
     }
 }
 
+TEST(ModuleSettingsTest, ValuesAreReadExactlyAsWritten) {
+    struct Case {
+        const char* name;
+        QByteArray line; // written after "role_password="
+        QString value;
+    };
+    const Case cases[] = {
+        {"comma", "a,b", QStringLiteral("a,b")},
+        {"semicolon", "a;b", QStringLiteral("a;b")},
+        {"backslashes", "a\\b\\", QStringLiteral("a\\b\\")},
+        {"quotes", "\"ab\"c\"", QStringLiteral("\"ab\"c\"")},
+        {"at sign", "@ab", QStringLiteral("@ab")},
+        {"blanks at the ends", "  a b\t ", QStringLiteral("  a b\t ")},
+        {"equals sign", "a=b=", QStringLiteral("a=b=")},
+        {"hash", "#a", QStringLiteral("#a")},
+        {"accents", "senhá", QStringLiteral("senhá")},
+        {"empty", "", QString()},
+        {"everything", " ,;\\\"@ ", QStringLiteral(" ,;\\\"@ ")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korva_movimentacao.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray()}) {
+            writeFile(path, "; settings\r\n[connection]\nuser_name=modulo\npassword=" + c.line +
+                                "\nrole_password=" + c.line + end);
+            const ModuleSettings settings = ModuleSettings::load(path);
+            EXPECT_EQ(settings.password, c.value);
+            EXPECT_EQ(settings.rolePassword, c.value);
+            EXPECT_EQ(settings.userName, QStringLiteral("modulo"));
+        }
+    }
+}
+
+TEST(ModuleSettingsTest, SectionsKeysAndComments) {
+    const QByteArray text = "\xEF\xBB\xBFrole_password=outside\n"
+                            "[Outra]\nrole_password=other\n"
+                            " [ CONNECTION ] \n"
+                            "; role_password=comment\n"
+                            "  # role_password=comment\n"
+                            "no equals sign\n"
+                            " Role_Password =first\n"
+                            "role_password=second\n"
+                            "[outra]\npassword=other\n";
+    const QHash<QString, QString> values = readIniSection(text, QStringLiteral("connection"));
+    EXPECT_EQ(values.size(), 1);
+    EXPECT_EQ(values.value(QStringLiteral("role_password")), QStringLiteral("first"));
+    EXPECT_TRUE(readIniSection(text, QStringLiteral("nada")).isEmpty());
+}
+
 TEST(ModuleSettingsTest, TheEnvironmentOverridesTheFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("korva_movimentacao.ini"));

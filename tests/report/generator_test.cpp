@@ -3,6 +3,11 @@
 
 #include "platform/report/report_error.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace korva::report::test {
@@ -287,6 +292,17 @@ TEST(LayoutFile, BadLayoutsAreRefusedWithTheirFault) {
         {R"({"bands":[{"kind":"groupHeader","group":"g"}]})", "unknown group"},
         {R"({"page":{"width":10,"margins":{"left":6,"right":6}}})", "no room"},
         {R"({"bands":[{"kind":"detail","height":"5"}]})", "must be a number"},
+        {R"({"name":"r","pages":{}})", R"(unknown key "pages" in the layout)"},
+        {R"({"page":{"widht":200}})", R"(unknown key "widht" in the page)"},
+        {R"({"page":{"margins":{"Top":1}}})", R"(unknown key "Top" in the margins)"},
+        {R"({"groups":[{"name":"g","breakField":"A","break":"B"}]})",
+         R"(unknown key "break" in group "g")"},
+        {R"({"bands":[{"name":"b","kind":"detail","stretches":true}]})",
+         R"(unknown key "stretches" in band "b")"},
+        {R"({"bands":[{"kind":"detail","components":[{"name":"x","type":"label","colour":"#000000"}]}]})",
+         R"(unknown key "colour" in component "x")"},
+        {R"({"bands":[{"kind":"detail","components":[{"name":"x","type":"label","font":{"weight":7}}]}]})",
+         R"(unknown key "weight" in the font of component "x")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -299,6 +315,58 @@ TEST(LayoutFile, BadLayoutsAreRefusedWithTheirFault) {
         }
     }
     EXPECT_THROW(loadLayout(layoutPath("missing.json")), ReportError);
+}
+
+TEST(LayoutFile, AnUnknownKeyIsRefusedNamingTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("misspelt.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"({"bands":[{"kind":"detail","components":[{"name":"x","type":"label","captoin":"y"}]}]})");
+    file.close();
+    try {
+        loadLayout(path);
+        ADD_FAILURE() << "accepted";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Report layout %1: unknown key \"captoin\" in component \"x\"")
+                      .arg(path));
+    }
+}
+
+TEST(LayoutFile, ThePageCountPrintsTheLayoutsWords) {
+    const struct {
+        const char* format; // of the pageNofM variable; null: none
+        const char* first;  // page 1 of 2
+    } cases[] = {
+        {"Página {page} de {count}", "Página 1 de 2"},
+        {"Page {page} of {count}", "Page 1 of 2"},
+        {"{count} - {page} - {count}", "2 - 1 - 2"},
+        {"Folha {page}", "Folha 1"},
+        {nullptr, "1/2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format ? c.format : "none");
+        QJsonObject variable{
+            {"name", "n"}, {"type", "systemVariable"}, {"variable", "pageNofM"}, {"width", 40}};
+        if (c.format)
+            variable.insert("format", QString::fromUtf8(c.format));
+        const QJsonObject layout{
+            {"page", QJsonObject{{"width", 30}, {"height", 35}}}, // two 8-mm rows a page
+            {"bands", QJsonArray{QJsonObject{{"kind", "pageFooter"},
+                                             {"height", 5},
+                                             {"components", QJsonArray{variable}}},
+                                 QJsonObject{{"kind", "detail"}, {"height", 8}}}}};
+        Report report(parseLayout(QJsonDocument(layout).toJson()));
+        MemoryDataset data({"A"});
+        for (int i = 0; i < 3; ++i)
+            data.addRow({rtl::Variant::fromInteger(i)});
+        report.setDataset(&data);
+        report.generate();
+        ASSERT_EQ(report.pages().pageCount(), 2);
+        EXPECT_EQ(report.pages().texts(0), QStringList{QString::fromUtf8(c.first)});
+    }
 }
 
 TEST(LayoutFile, LandscapeTurnsThePage) {

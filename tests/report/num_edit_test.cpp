@@ -144,6 +144,44 @@ TEST_F(NumEditTest, OtherCharactersAreRejected) {
     EXPECT_EQ(beeps.count(), 3);
 }
 
+TEST_F(NumEditTest, TypingStopsWhenTheTextFillsTheControl) {
+    edit->setDecimals(0);
+    QSignalSpy beeps(edit, &TNumEdit::beeped);
+    const auto fits = [&](const QString& text) {
+        return edit->fontMetrics().horizontalAdvance(text) <
+               edit->contentsRect().width() - 4; // the line edit's inner margins
+    };
+    place("", 0);
+    for (int i = 0; i < 40; ++i)
+        type("8");
+    const QString full = edit->text();
+    EXPECT_GT(full.size(), 3);
+    EXPECT_LT(full.size(), 40);
+    EXPECT_TRUE(fits(full)) << full.toStdString();
+    EXPECT_FALSE(fits(full + u'8'));
+    EXPECT_EQ(beeps.count(), 40 - full.size());
+
+    // Full: the sign key cannot add a minus either, but a digit may replace a selection, and
+    // room made by Backspace takes a digit again.
+    type("-");
+    EXPECT_EQ(edit->text(), full);
+    edit->setSelection(0, 2);
+    type("1");
+    EXPECT_EQ(edit->text(), u'1' + full.mid(2));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    type("77");
+    EXPECT_TRUE(edit->text().endsWith(QStringLiteral("77")));
+
+    // A narrow control takes fewer.
+    edit->setFixedWidth(34);
+    place("", 0);
+    type("123456789");
+    EXPECT_LT(edit->text().size(), full.size());
+    EXPECT_TRUE(fits(edit->text()));
+}
+
 TEST_F(NumEditTest, RangeCheckOnLeaving) {
     edit->setMinValue(1);
     edit->setMaxValue(10);

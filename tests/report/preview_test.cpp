@@ -162,6 +162,103 @@ TEST_F(PreviewTest, PastedFractionIsAnErrorAndThePageStays) {
     });
 }
 
+TEST_F(PreviewTest, ThePageEditShowsThePageShownAfterEnter) {
+    int errors = 0;
+    app.setExceptionHandler([&](const std::exception&) { ++errors; });
+    execute([&] {
+        TNumEdit* edit = preview->pageEdit();
+        const QByteArray last = QByteArray::number(preview->viewer()->pageCount());
+        const struct {
+            const char* typed;
+            const char* shown;
+            int errors;
+        } cases[] = {
+            {"999", last.constData(), 0},
+            {"0", "1", 0},
+            {"2147483647", last.constData(), 0},
+            {"2", "2", 0},
+            {"2147483648", "2", 1}, // refused, not wrapped to a negative page
+            {"99999999999999999999", "2", 2},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            edit->setText(QString::fromLatin1(c.typed)); // as pasted: longer than typing allows
+            key(Qt::Key_Return);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+            EXPECT_EQ(QString::number(preview->viewer()->absolutePageNo()), edit->text());
+            EXPECT_EQ(errors, c.errors);
+            EXPECT_EQ(edit->selectedText(), edit->text()) << "the next digits replace it";
+        }
+    });
+}
+
+TEST_F(PreviewTest, PageKeysWorkWhateverWasClicked) {
+    execute([&] {
+        Viewer* v = preview->viewer();
+        const struct {
+            const char* name;
+            std::function<void()> click;
+        } clicks[] = {
+            {"the page", [&] { QTest::mouseClick(v->viewport(), Qt::LeftButton); }},
+            {"a paging button",
+             [&] {
+                 QTest::mouseClick(preview->findChild<QWidget*>("SpeedButton5"), Qt::LeftButton);
+             }},
+            {"the status line", [&] { QTest::mouseClick(preview->statusLabel(), Qt::LeftButton); }},
+        };
+        for (const auto& c : clicks) {
+            SCOPED_TRACE(c.name);
+            v->gotoPage(2);
+            c.click();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(v->absolutePageNo(), 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+            EXPECT_EQ(v->absolutePageNo(), 2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(v->absolutePageNo(), v->pageCount());
+            EXPECT_EQ(preview->pageEdit()->text(), QString::number(v->pageCount()));
+        }
+    });
+}
+
+TEST_F(PreviewTest, GoingToTheEndWhileGeneratingGoesOnToTheLastPage) {
+    const struct {
+        const char* name;
+        std::function<void()> go;
+    } ways[] = {
+        {"Ctrl+End", [&] { key(Qt::Key_End, Qt::ControlModifier); }},
+        {"last page button", [&] { preview->SpeedButton6Click(nullptr); }},
+        {"typed page",
+         [&] {
+             preview->pageEdit()->setText("9999");
+             key(Qt::Key_Return);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        messages->queueModal([&](ui::Form& form) {
+            QApplication::setActiveWindow(&form);
+            Viewer* v = preview->viewer();
+            EXPECT_TRUE(v->isBusy());
+            way.go();
+            EXPECT_EQ(v->absolutePageNo(), 1);
+            EXPECT_EQ(preview->pageEdit()->text(), "1");
+            while (v->isBusy()) {
+                EXPECT_TRUE(preview->statusLabel()->text().startsWith(QStringLiteral("Gerando")));
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(v->absolutePageNo(), v->pageCount());
+            EXPECT_EQ(preview->pageEdit()->text(), QString::number(v->pageCount()));
+            return ui::ModalResult::Cancel;
+        });
+        preview->viewer()->setSliceMilliseconds(0);
+        preview->Execute(report);
+    }
+}
+
 TEST_F(PreviewTest, PrintAsksThePrinterDialogOnlyWhenGenerated) {
     messages->queuePrintDialog(false);
     messages->queueModal([&](ui::Form&) {

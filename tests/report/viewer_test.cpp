@@ -84,6 +84,63 @@ TEST_F(ViewerTest, Paging) {
     }
 }
 
+TEST_F(ViewerTest, APageNotMadeYetIsWaitedFor) {
+    const struct {
+        const char* name;
+        std::function<void()> go;
+        int page;          // where the viewer ends; -1: the last page
+        bool beforeTheEnd; // reached while generation still runs
+    } cases[] = {
+        {"last page", [&] { viewer.lastPage(); }, -1, false},
+        {"page 20", [&] { viewer.gotoPage(20); }, 20, true},
+        {"next page", [&] { viewer.gotoPage(viewer.pageCount() + 1); }, 0, true},
+        {"past the end", [&] { viewer.gotoPage(9999); }, -1, false},
+        {"replaced by a page made",
+         [&] {
+             viewer.gotoPage(9999);
+             viewer.firstPage();
+         },
+         1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer.generate();
+        ASSERT_LT(viewer.pageCount(), 5);
+        const int expected = c.page == 0 ? viewer.pageCount() + 1 : c.page;
+        c.go();
+        EXPECT_EQ(viewer.absolutePageNo(), 1) << "the page shown stays until the target is made";
+        while (viewer.pendingPage() > 0) {
+            EXPECT_TRUE(viewer.isBusy());
+            EXPECT_TRUE(viewer.status().startsWith(QStringLiteral("Gerando a página")));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(viewer.isBusy(), c.beforeTheEnd);
+        finish();
+        EXPECT_EQ(viewer.absolutePageNo(), expected == -1 ? viewer.pageCount() : expected);
+        EXPECT_EQ(viewer.verticalScrollBar()->value(), 0);
+    }
+}
+
+TEST_F(ViewerTest, AWaitEndsWithTheGeneration) {
+    viewer.generate();
+    viewer.lastPage();
+    viewer.cancelGeneration();
+    EXPECT_EQ(viewer.pendingPage(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+
+    report.setBeforePrint("detail", [this] {
+        if (report.field("V").toDouble() > 50000)
+            throw rtl::Error("falhou");
+    });
+    viewer.setErrorHandler([](std::exception_ptr) {});
+    viewer.generate();
+    viewer.lastPage();
+    finish();
+    EXPECT_EQ(viewer.pendingPage(), 0);
+    EXPECT_EQ(viewer.absolutePageNo(), 1);
+}
+
 TEST_F(ViewerTest, ZoomSettings) {
     viewer.generate();
     finish();

@@ -129,6 +129,14 @@ TEST_F(DemoDatabaseTest, HoldsWhatTheReportDistinguishes) {
     };
     for (const Expect& e : present)
         EXPECT_GT(scalar(*s, e.sql), 0) << e.what;
+    // The lookups search names upper-cased with a case-sensitive LIKE: no name has a lower-case
+    // letter, accented ones included.
+    for (const char* table : {"KORVA_MAT__MATERIAL", "KORVA_MAT__FAMILIA", "KORVA_MAT__GRUPO",
+                              "KORVA_MAT__ALMOXARIFADO"}) {
+        const QString sql = QStringLiteral("SELECT NOME FROM %1").arg(QLatin1String(table));
+        for (const auto& row : s->executeNative(sql).rows)
+            ASSERT_EQ(row.at(0).toString(), row.at(0).toString().toUpper()) << table;
+    }
     // Every entry-note item points at its ledger row, and each such row is an entry.
     EXPECT_EQ(
         scalar(*s, "SELECT COUNT(*) FROM KORVA_MAT__ITEM_ENTRADA I LEFT JOIN "

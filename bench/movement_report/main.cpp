@@ -1,0 +1,232 @@
+// Benchmark: the whole movement report (query, block queries, generation, PDF) for a year,
+// against the report statement alone plus drawing the same items straight with QPainter; and
+// the time from the Preview click to the first page.
+#include "lookup/pesquisa_global.h"
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "platform/report/report.h"
+#include "platform/report/viewer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/date_edit.h"
+#include "platform/ui/scripted_message_service.h"
+#include "platform/ui/speed_button.h"
+#include "print/preview.h"
+#include "report_movement/movement_statements.h"
+#include "report_movement/relatorio_movimentacao.h"
+#include "suitedb/demo/demo_database.h"
+#include "suitedb/engine/embedded_driver.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/objects/suite_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace korva;
+
+namespace {
+
+constexpr int repetitions = 2; // the best of two, baseline and report in turns
+
+long peakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+/// Accepts every printer dialog and prints to `pdfPath`.
+class PrintToFile : public ui::ScriptedMessageService {
+public:
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override {
+        ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    QString pdfPath;
+};
+
+/// The floor: the report statement through the data layer, then the generated items drawn
+/// one by one on a PDF, with no report engine in between.
+double baseline(const report::PageCache& pages, const QString& pdf, int& rows) {
+    QElapsedTimer timer;
+    timer.start();
+    data::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(movementReportStatement().split(u'\n'));
+    query.paramByName(QStringLiteral("FAMILIA")).setAsInteger(0);
+    query.paramByName(QStringLiteral("ALMOXARIFADO")).setAsInteger(0);
+    query.paramByName(QStringLiteral("MATERIAL")).setAsInteger(0);
+    query.paramByName(QStringLiteral("OPERACAO")).setAsString(QStringLiteral("T"));
+    query.paramByName(QStringLiteral("DATA_INICIAL"))
+        .setAsDateTime(rtl::DateTime::fromDate(2024, 1, 1));
+    query.paramByName(QStringLiteral("DATA_FINAL"))
+        .setAsDateTime(rtl::DateTime::fromDate(2024, 12, 31));
+    query.paramByName(QStringLiteral("TODOS_GRUPOS")).setAsInteger(1);
+    query.open();
+    rows = query.recordCount();
+
+    QPdfWriter writer(pdf);
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    const double dpm = 1200 / 25.4;
+    const auto box = [dpm](const report::PageItem& i) {
+        return QRectF(double(i.x) * dpm, double(i.y) * dpm, double(i.w) * dpm, double(i.h) * dpm);
+    };
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        const report::Page& page = pages.page(p);
+        for (const report::PageItem& item : page.items) {
+            switch (item.kind) {
+            case report::ItemKind::Text: {
+                const report::FontSpec& spec = pages.font(item.font);
+                QFont font(spec.family);
+                font.setPointSizeF(spec.size);
+                font.setBold(spec.bold);
+                font.setItalic(spec.italic);
+                painter.setFont(font);
+                painter.setPen(QColor::fromRgba(item.color));
+                const int align = item.alignment == report::Alignment::Right    ? Qt::AlignRight
+                                  : item.alignment == report::Alignment::Center ? Qt::AlignHCenter
+                                                                               : Qt::AlignLeft;
+                painter.drawText(box(item), align | Qt::AlignTop | Qt::TextDontClip,
+                                 pages.text(page, item));
+                break;
+            }
+            case report::ItemKind::Line:
+                painter.setPen(QPen(QColor::fromRgba(item.color), item.weight / 100.0 / 72 * 1200));
+                painter.drawLine(box(item).topLeft(), box(item).bottomRight());
+                break;
+            case report::ItemKind::Rect:
+                painter.fillRect(box(item), QColor::fromRgba(item.fill));
+                break;
+            case report::ItemKind::Image:
+                painter.drawImage(box(item), pages.picture(item.font));
+                break;
+            }
+        }
+    }
+    painter.end();
+    return seconds(timer);
+}
+
+void benchmark(const QString& label, const QString& path, const QDir& work) {
+    ui::Application app;
+    auto service = std::make_unique<PrintToFile>();
+    PrintToFile& messages = *service;
+    app.setMessageService(std::move(service));
+    QString failure;
+    app.setExceptionHandler([&failure](const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    });
+    data::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo"),
+                        QStringLiteral("PASSWORD=demo")});
+    database.open();
+    {
+        data::Query company;
+        company.setDatabaseName(QStringLiteral("Data_Base"));
+        company.setSql({QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;")});
+        company.execSql();
+    }
+    auto* window = app.constructForm<TF_Relatorio_Movimentacao>();
+    window->show();
+    window->findChild<ui::DateEdit*>(QStringLiteral("Edit_Data_Inicial"))
+        ->setDate(QDate(2024, 1, 1));
+    window->findChild<ui::DateEdit*>(QStringLiteral("Edit_Data_Final"))
+        ->setDate(QDate(2024, 12, 31));
+
+    double whole = 1e30;
+    double floor = 1e30;
+    int rows = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        messages.pdfPath = work.filePath(QStringLiteral("whole-%1.pdf").arg(label));
+        QElapsedTimer timer;
+        timer.start();
+        window->findChild<ui::SpeedButton*>(QStringLiteral("B_Imprime"))->click();
+        whole = std::min(whole, seconds(timer));
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        floor = std::min(floor, baseline(window->ppReport1().pages(),
+                                         work.filePath(QStringLiteral("floor-%1.pdf").arg(label)),
+                                         rows));
+    }
+    const int pages = window->ppReport1().pages().pageCount();
+    const double pdfMb =
+        static_cast<double>(QFileInfo(messages.pdfPath).size()) / (1024.0 * 1024.0);
+
+    // From the click to the first page in the preview; the preview is closed then.
+    double firstPage = 0;
+    QElapsedTimer click;
+    messages.queueModal([&](ui::Form& form) {
+        auto& preview = static_cast<TF_Preview&>(form);
+        while (preview.viewer()->pageCount() < 1 && click.elapsed() < 600000)
+            QCoreApplication::processEvents();
+        firstPage = seconds(click);
+        return ui::ModalResult::Cancel;
+    });
+    click.start();
+    window->findChild<ui::SpeedButton*>(QStringLiteral("B_Visualiza"))->click();
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+
+    std::printf("%-5s whole report  rows %7d  pages %6d  %8.2f s  (PDF %.1f MB)\n",
+                qPrintable(label), rows, pages, whole, pdfMb);
+    std::printf("%-5s baseline      statement + QPainter      %8.2f s  ratio %.2f\n",
+                qPrintable(label), floor, whole / floor);
+    std::printf("%-5s first preview page after the click      %8.2f s\n", qPrintable(label),
+                firstPage);
+    std::printf("%-5s peak memory so far %ld MB\n", qPrintable(label), peakMb());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
+    suitedb::registerEmbeddedDriver();
+    try {
+        const std::pair<const char*, suitedb::demo::DemoSize> sizes[] = {
+            {"100k", suitedb::demo::DemoSize::Large100k}, {"1m", suitedb::demo::DemoSize::Large1m}};
+        for (const auto& [label, size] : sizes) {
+            const QString path = dir.filePath(QStringLiteral("suite-%1.db").arg(label));
+            if (!QFileInfo::exists(path)) {
+                suitedb::demo::DemoOptions options;
+                options.size = size;
+                options.seed = 1;
+                options.userPassword = QStringLiteral("demo");
+                options.rolePassword = QStringLiteral("korva");
+                QElapsedTimer timer;
+                timer.start();
+                const auto summary = suitedb::demo::createDemoDatabase(
+                    path, options, suitedb::ServerCatalog::instance());
+                std::printf("%-5s created: %lld movements in %.1f s\n", label, summary.movements,
+                            seconds(timer));
+            }
+            benchmark(QString::fromLatin1(label), path, dir);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_movement_report: %s\n", e.what());
+        return 1;
+    }
+}
