@@ -4,6 +4,7 @@
 #include "apps/korva-host/host_session.h"
 #include "apps/korva-host/host_window.h"
 #include "platform/data/database.h"
+#include "platform/data/query.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_message_service.h"
 #include "session/environment.h"
