@@ -51,6 +51,13 @@ Measure run(const QString& program, const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The demo data's logins, as scripts/run.sh sets them, unless the caller set others.
+    if (qEnvironmentVariableIsEmpty("KORVA_DEMO_PASSWORD"))
+        qputenv("KORVA_DEMO_PASSWORD", "demo");
+    if (qEnvironmentVariableIsEmpty("KORVA_ROLE_PASSWORD"))
+        qputenv("KORVA_ROLE_PASSWORD", "korva");
+    if (qEnvironmentVariableIsEmpty("KORVA_HOST_PASSWORD"))
+        qputenv("KORVA_HOST_PASSWORD", qgetenv("KORVA_DEMO_PASSWORD"));
     const QString dir = app.arguments().value(1, QStringLiteral("var/bench"));
     QDir().mkpath(dir);
     const QString db = QDir(dir).filePath(QStringLiteral("demo-1m.db"));
