@@ -28,9 +28,15 @@ QString ProgressDisplay::describe(const report::Progress& p, bool bar) {
     double fraction = -1;
     switch (p.stage) {
     case Stage::Generating:
-        text = QStringLiteral("generating: %1 pages, %2 rows").arg(p.pages).arg(p.rows);
-        if (p.totalRows > 0)
+        if (p.totalRows > 0) {
+            text = QStringLiteral("generating: %1 pages, %2 of %3 rows")
+                       .arg(p.pages)
+                       .arg(p.rows)
+                       .arg(p.totalRows);
             fraction = static_cast<double>(p.rows) / static_cast<double>(p.totalRows);
+        } else {
+            text = QStringLiteral("generating: %1 pages, %2 rows").arg(p.pages).arg(p.rows);
+        }
         break;
     case Stage::Writing:
         if (p.totalPages > 0) {

@@ -138,9 +138,12 @@ bool Generator::step() {
         active_ = &current_;
         openFrom_ = closeFrom;
         ++rowsDone_;
-        if (progressObserved())
-            notifyProgress(
-                Progress::generating(rowsDone_, cache_.pageCount() + (pageOpen_ ? 1 : 0)));
+        if (progressObserved()) {
+            Progress progress =
+                Progress::generating(rowsDone_, cache_.pageCount() + (pageOpen_ ? 1 : 0));
+            progress.totalRows = data_.rowCount();
+            notifyProgress(progress);
+        }
         if (!end)
             return false;
         active_ = &previous_;

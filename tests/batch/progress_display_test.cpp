@@ -39,14 +39,20 @@ TEST_F(ProgressDisplayTest, OnATerminalABarRedrawnInPlaceAndClearedAtTheEnd) {
     now += 50; // too soon to redraw
     display.show(Progress::writing(4, 12));
     now += 100;
-    Progress unknownTotal = Progress::generating(250, 5);
-    display.show(unknownTotal);
+    display.show(Progress::generating(250, 5));
+    now += 100;
+    Progress known = Progress::generating(500, 9);
+    known.totalRows = 1000;
+    display.show(known);
     display.finish();
-    ASSERT_EQ(written.size(), 3);
+    ASSERT_EQ(written.size(), 4);
     EXPECT_EQ(written[0],
               QStringLiteral("\r\x1b[K[######..................]  25% writing: page 3 of 12"));
     EXPECT_EQ(written[1], QStringLiteral("\r\x1b[Kgenerating: 5 pages, 250 rows"));
-    EXPECT_EQ(written[2], QStringLiteral("\r\x1b[K"));
+    EXPECT_EQ(written[2],
+              QStringLiteral("\r\x1b[K[############............]  50% generating: 9 pages, 500 "
+                             "of 1000 rows"));
+    EXPECT_EQ(written[3], QStringLiteral("\r\x1b[K"));
 }
 
 TEST_F(ProgressDisplayTest, QuietShowsNothing) {
