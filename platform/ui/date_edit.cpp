@@ -13,6 +13,12 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     setInputMask(QStringLiteral("99/99/9999; "));
 }
 
+void DateEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (isBlank())
+        setCursorPosition(0);
+}
+
 bool DateEdit::isBlank() const {
     for (QChar c : displayText())
         if (c.isDigit())

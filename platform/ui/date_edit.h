@@ -25,6 +25,11 @@ public:
     rtl::Variant value() const;
     /// Shows `date`; nothing (or an invalid date) empties the edit.
     void setDate(std::optional<QDate> date);
+
+protected:
+    /// A click into a blank edit starts the entry at the day, wherever it lands: typing from
+    /// the middle of the mask would shift every digit.
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 } // namespace korva::ui

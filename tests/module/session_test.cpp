@@ -225,7 +225,7 @@ TEST(ModuleSettingsTest, ValuesAreReadExactlyAsWritten) {
     const QString path = dir.filePath(QStringLiteral("korva_movimentacao.ini"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QByteArray end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray()}) {
+        for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n"), QByteArray()}) {
             writeFile(path, "; settings\r\n[connection]\nuser_name=modulo\npassword=" + c.line +
                                 "\nrole_password=" + c.line + end);
             const ModuleSettings settings = ModuleSettings::load(path);

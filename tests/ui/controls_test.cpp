@@ -68,6 +68,23 @@ TEST(DateEditTest, SetDateAndClear) {
     EXPECT_TRUE(edit.value().isNull());
 }
 
+TEST(DateEditTest, AClickAnywhereInABlankEditTypesFromTheDay) {
+    QWidget host;
+    auto* edit = new DateEdit(&host);
+    edit->resize(120, 24);
+    host.show();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 10, edit->height() / 2));
+    QTest::keyClicks(edit, QStringLiteral("01022024"));
+    EXPECT_EQ(edit->displayText(), QStringLiteral("01/02/2024"));
+
+    // A half-typed date keeps the place the user clicked.
+    edit->setText(QStringLiteral("01/02"));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 5, edit->height() / 2));
+    EXPECT_GT(edit->cursorPosition(), 0);
+}
+
 // ---- code edit --------------------------------------------------------------------------
 
 class CodeEditTest : public ::testing::Test {
