@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 
 using namespace korva;
@@ -58,8 +59,8 @@ public:
 };
 
 /// The floor: the report statement through the data layer, then the generated items drawn
-/// one by one on a PDF, with no report engine in between.
-double baseline(const report::PageCache& pages, const QString& pdf, int& rows) {
+/// one by one on a PDF, with no report engine in between. `statement` gets the first part.
+double baseline(const report::PageCache& pages, const QString& pdf, int& rows, double& statement) {
     QElapsedTimer timer;
     timer.start();
     data::Query query;
@@ -76,6 +77,7 @@ double baseline(const report::PageCache& pages, const QString& pdf, int& rows) {
     query.paramByName(QStringLiteral("TODOS_GRUPOS")).setAsInteger(1);
     query.open();
     rows = query.recordCount();
+    statement = seconds(timer);
 
     QPdfWriter writer(pdf);
     writer.setResolution(1200);
@@ -86,6 +88,8 @@ double baseline(const report::PageCache& pages, const QString& pdf, int& rows) {
     const auto box = [dpm](const report::PageItem& i) {
         return QRectF(double(i.x) * dpm, double(i.y) * dpm, double(i.w) * dpm, double(i.h) * dpm);
     };
+    std::map<int, QFont> fonts; // made once per font, as any careful drawing code would
+    int current = -1;
     for (int p = 0; p < pages.pageCount(); ++p) {
         if (p > 0)
             writer.newPage();
@@ -93,16 +97,23 @@ double baseline(const report::PageCache& pages, const QString& pdf, int& rows) {
         for (const report::PageItem& item : page.items) {
             switch (item.kind) {
             case report::ItemKind::Text: {
-                const report::FontSpec& spec = pages.font(item.font);
-                QFont font(spec.family);
-                font.setPointSizeF(spec.size);
-                font.setBold(spec.bold);
-                font.setItalic(spec.italic);
-                painter.setFont(font);
+                if (item.font != current) {
+                    current = item.font;
+                    auto found = fonts.find(current);
+                    if (found == fonts.end()) {
+                        const report::FontSpec& spec = pages.font(item.font);
+                        QFont font(spec.family);
+                        font.setPointSizeF(spec.size);
+                        font.setBold(spec.bold);
+                        font.setItalic(spec.italic);
+                        found = fonts.emplace(current, font).first;
+                    }
+                    painter.setFont(found->second);
+                }
                 painter.setPen(QColor::fromRgba(item.color));
                 const int align = item.alignment == report::Alignment::Right    ? Qt::AlignRight
                                   : item.alignment == report::Alignment::Center ? Qt::AlignHCenter
-                                                                               : Qt::AlignLeft;
+                                                                                : Qt::AlignLeft;
                 painter.drawText(box(item), align | Qt::AlignTop | Qt::TextDontClip,
                                  pages.text(page, item));
                 break;
@@ -130,9 +141,8 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
     PrintToFile& messages = *service;
     app.setMessageService(std::move(service));
     QString failure;
-    app.setExceptionHandler([&failure](const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    });
+    app.setExceptionHandler(
+        [&failure](const std::exception& e) { failure = QString::fromUtf8(e.what()); });
     data::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo"),
@@ -153,6 +163,7 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
 
     double whole = 1e30;
     double floor = 1e30;
+    double statement = 1e30;
     int rows = 0;
     for (int i = 0; i < repetitions; ++i) {
         messages.pdfPath = work.filePath(QStringLiteral("whole-%1.pdf").arg(label));
@@ -162,9 +173,11 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
         whole = std::min(whole, seconds(timer));
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
+        double query = 0;
         floor = std::min(floor, baseline(window->ppReport1().pages(),
                                          work.filePath(QStringLiteral("floor-%1.pdf").arg(label)),
-                                         rows));
+                                         rows, query));
+        statement = std::min(statement, query);
     }
     const int pages = window->ppReport1().pages().pageCount();
     const double pdfMb =
@@ -187,8 +200,9 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
 
     std::printf("%-5s whole report  rows %7d  pages %6d  %8.2f s  (PDF %.1f MB)\n",
                 qPrintable(label), rows, pages, whole, pdfMb);
-    std::printf("%-5s baseline      statement + QPainter      %8.2f s  ratio %.2f\n",
-                qPrintable(label), floor, whole / floor);
+    std::printf("%-5s baseline      statement + QPainter      %8.2f s  ratio %.2f"
+                "  (statement %.2f s)\n",
+                qPrintable(label), floor, whole / floor, statement);
     std::printf("%-5s first preview page after the click      %8.2f s\n", qPrintable(label),
                 firstPage);
     std::printf("%-5s peak memory so far %ld MB\n", qPrintable(label), peakMb());

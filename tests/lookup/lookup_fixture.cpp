@@ -139,7 +139,20 @@ QStringList messageTexts(const ui::ScriptedMessageService& messages) {
 }
 
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+    QWidget* window = widget->window();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    if (!widget->hasFocus())
+        widget->setFocus();
     QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
+}
+
+void doubleClick(QAbstractItemView* view, const QModelIndex& index) {
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 } // namespace korva::test

@@ -8,6 +8,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "tests/support/qt_printers.h"
 
+#include <QAbstractItemView>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,5 +49,7 @@ QStringList messageTexts(const ui::ScriptedMessageService& messages);
 
 /// Sends a key press to `widget` (through the window's shortcuts and handlers, as a user's).
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+/// Double-clicks `index` of `view`, as a user does (press, release, double click).
+void doubleClick(QAbstractItemView* view, const QModelIndex& index);
 
 } // namespace korva::test

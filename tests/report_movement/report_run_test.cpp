@@ -5,6 +5,7 @@
 #include "platform/report/devices.h"
 #include "platform/report/report.h"
 #include "platform/report/viewer.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/code_edit.h"
 #include "platform/ui/speed_button.h"
 #include "print/num_edit.h"
@@ -290,6 +291,22 @@ TEST_F(ReportRunTest, AnEmptyResultGivesABlankReportWithoutBlocks) {
     std::vector<QByteArray> storage;
     EXPECT_TRUE(blocksOf(reportTexts(), storage).empty());
     EXPECT_TRUE(recordedSql().filter(QStringLiteral("SALDO_ANTERIOR(:MATERIAL")).isEmpty());
+}
+
+TEST_F(ReportRunTest, AFailureWhileGeneratingIsShownAndThePreviewStillLetsGo) {
+    setPeriod(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+    window->ppReport1().setBeforePrint(QStringLiteral("ppGroupFooterBand2"), [] {
+        throw rtl::Error(QStringLiteral("ORA-00600: falha de teste"));
+    });
+    preview();
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("ORA-00600: falha de teste")});
+    EXPECT_TRUE(F_Preview.isNull());
+    EXPECT_FALSE(window->Q_Relatorio().active());
+    EXPECT_FALSE(window->botaoClicado()); // the next click runs again
+
+    print(); // fails while generating, before the printer dialog
+    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("ORA-00600: falha de teste")});
+    EXPECT_EQ(messages->printDialogCount(), 0);
 }
 
 TEST_F(ReportRunTest, ThePreviewPagesThroughAReportOfSeveralPages) {
