@@ -59,7 +59,7 @@ QStringList QueryDataset::fieldNames() const {
     return names_;
 }
 
-long long QueryDataset::rowCount() const {
+long long QueryDataset::knownRowCount() const {
     return query_.active() ? query_.recordCount() : -1;
 }
 

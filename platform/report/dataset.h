@@ -22,7 +22,7 @@ public:
     virtual QStringList fieldNames() const = 0;
     /// The number of rows, when the source knows it without reading them (-1 otherwise); only
     /// progress notices use it.
-    virtual long long rowCount() const { return -1; }
+    virtual long long knownRowCount() const { return -1; }
 };
 
 } // namespace korva::report

@@ -141,7 +141,7 @@ bool Generator::step() {
         if (progressObserved()) {
             Progress progress =
                 Progress::generating(rowsDone_, cache_.pageCount() + (pageOpen_ ? 1 : 0));
-            progress.totalRows = data_.rowCount();
+            progress.totalRows = data_.knownRowCount();
             notifyProgress(progress);
         }
         if (!end)
