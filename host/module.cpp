@@ -10,6 +10,7 @@
 #include "platform/grid/grid_texts.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/qt_translations.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "report_movement/relatorio_movimentacao.h"
@@ -37,6 +38,9 @@ void Module::startUp(const QString& settingsFile) {
             throw rtl::Error(QStringLiteral("Another module application object exists in this "
                                             "process: load one module at a time"));
         application_ = std::make_unique<ui::Application>();
+        // Qt's own dialogs (printer, files, standard buttons) in the user's language; a no-op
+        // when the host program has installed them already.
+        rtl::installQtTranslations();
         if (const auto& factory = moduleEnvironment().messageService)
             application_->setMessageService(factory());
 

@@ -43,11 +43,6 @@ WordSearchLookup::WordSearchLookup(Variant variant, QWidget* parent)
     : ui::Form(parent), variant_(std::move(variant)), query_(std::make_unique<data::Query>()) {
     Query = query_.get();
     Query->setDatabaseName(QStringLiteral("Data_Base"));
-    if (variant_.hideRowid)
-        afterOpen_ = Query->addObserver([this](data::Query::Event event) {
-            if (event == data::Query::Event::Opened)
-                QueryAfterOpen();
-        });
 }
 
 WordSearchLookup::~WordSearchLookup() {
@@ -72,6 +67,12 @@ void WordSearchLookup::registerSharedHandlers() {
 
 void WordSearchLookup::attachGrid() {
     component<grid::DataGrid>(QStringLiteral("DBGrid1"))->setQuery(Query);
+    // After the grid's own observer: the grid has its columns when this runs.
+    if (variant_.hideRowid)
+        afterOpen_ = Query->addObserver([this](data::Query::Event event) {
+            if (event == data::Query::Event::Opened)
+                QueryAfterOpen();
+        });
 }
 
 QString WordSearchLookup::Predicado(const QString& operador, const QString& valor) const {
@@ -154,8 +155,7 @@ void WordSearchLookup::QueryAfterOpen() {
     if (!view)
         return;
     for (int c = 0; c < view->columnCount(); ++c)
-        if (isRowid(view->fieldName(c)))
-            view->setColumnVisible(c, false);
+        view->setColumnVisible(c, !isRowid(view->fieldName(c)));
 }
 
 void WordSearchLookup::FormShow(QObject*) {

@@ -17,7 +17,11 @@ namespace korva {
 namespace {
 
 constexpr char16_t ctrlC = 3, backspaceChar = 8, ctrlV = 22, ctrlX = 24;
-constexpr int textMargin = 2; // the line edit's own inner margin, on each side
+// Space between the frame and the text on each side. QLineEdit keeps 2 pixels; a native edit
+// keeps about 1, which the narrow stored layouts count on (four-digit page numbers), so the
+// text margins take the difference back.
+constexpr int textMargin = 1;
+constexpr int lineEditMargin = 2;
 
 QChar decimalSeparator() {
     return rtl::formatSettings().decimalSeparator;
@@ -46,6 +50,7 @@ std::optional<QChar> typedCharacter(const QKeyEvent* e) {
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTextMargins(textMargin - lineEditMargin, 0, textMargin - lineEditMargin, 0);
     setText(editingText(0));
 }
 
@@ -238,10 +243,8 @@ QString TNumEdit::textWith(QChar ch) const {
 int TNumEdit::textRoom() const {
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QRect rect = style()
-                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
-                           .marginsRemoved(textMargins());
-    return rect.width() - 2 * textMargin;
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this).width() -
+           2 * textMargin;
 }
 
 bool TNumEdit::fits(const QString& text) const {
@@ -296,7 +299,6 @@ void TNumEdit::paintEvent(QPaintEvent* event) {
     initStyleOption(&option);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
     QRect rect = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    rect = rect.marginsRemoved(textMargins());
     painter.setClipRect(rect);
     painter.setFont(font());
     painter.setPen(
@@ -308,7 +310,7 @@ void TNumEdit::paintEvent(QPaintEvent* event) {
     if (alignment() & Qt::AlignRight)
         x = rect.right() - width - margin - 1;
     else if (alignment() & Qt::AlignHCenter)
-        x = (rect.left() + rect.right() - width) / 2;
+        x = (rect.left() + rect.right() + 1 - width) / 2; // right() is the last pixel
     const int y =
         rect.top() + (rect.height() - fontMetrics().height()) / 2 + fontMetrics().ascent();
     painter.drawText(x, y, text);

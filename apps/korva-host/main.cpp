@@ -5,6 +5,7 @@
 #include "apps/korva-host/host_window.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
+#include "platform/rtl/qt_translations.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_message_service.h"
 #include "session/environment.h"
@@ -71,6 +72,7 @@ void closeModuleWindows(QWidget* mainWindow) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    korva::rtl::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Korva ERP"));
     QString error;
     const auto options = host::parseHostOptions(app.arguments().mid(1), error);

@@ -1,5 +1,6 @@
 // korva-sql: runs Oracle-dialect statements against a suite database file.
 #include "apps/korva-sql/shell.h"
+#include "platform/rtl/qt_translations.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    korva::rtl::installQtTranslations();
 #ifdef KORVA_HAVE_SUITE_OBJECTS
     korva::suitedb::registerSuiteObjects();
 #endif

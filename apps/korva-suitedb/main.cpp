@@ -1,4 +1,5 @@
 // korva-suitedb: creates a suite database filled with deterministic demo data.
+#include "platform/rtl/qt_translations.h"
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
@@ -29,6 +30,7 @@ QString environment(const char* name, const char* fallback) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    korva::rtl::installQtTranslations();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
         return usage();

@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
                 query.setSql(firstSearch);
                 query.open();
                 rows = query.recordCount();
+                // Up to the rows in hand, as the dialog's time is up to the painted grid.
+                queryAlone = std::min(queryAlone, seconds(timer));
             }
-            queryAlone = std::min(queryAlone, seconds(timer));
 
             dialog->parametrosPesquisa.Sql = lookupSql;
             dialog->parametrosPesquisa.ResultField = 2;

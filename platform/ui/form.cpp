@@ -7,13 +7,27 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
+#include <mutex>
 
 namespace korva::ui {
 
+void substituteDialogFonts() {
+    // The stored layouts ask for "MS Sans Serif", which no Linux system has; without a
+    // substitute Qt falls back to a much wider font and texts no longer fit their controls.
+    // Liberation Sans has Arial's metrics, close to the dialog font's.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    });
+}
+
 Form::Form(QWidget* parent) : QDialog(parent) {
+    substituteDialogFonts();
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* /*old*/, QWidget* now) { onFocusChanged(now); });
     qApp->installEventFilter(this);

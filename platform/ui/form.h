@@ -15,6 +15,10 @@ class QMenu;
 
 namespace korva::ui {
 
+/// Lets the stored layouts' dialog font "MS Sans Serif" resolve to an installed font with
+/// Arial's metrics (Liberation Sans), process-wide; the first window's constructor calls it.
+void substituteDialogFonts();
+
 /// Base of every window of the module. A derived window builds its stored layout (a Qt
 /// Designer file from forms/, compiled by uic) in its constructor, registers its handler
 /// methods by name and calls bindLayout(), which binds the handlers that the layout names:

@@ -73,7 +73,7 @@ TEST_F(HostileTextTest, TheMultiSelectDialogKeepsEveryTextInsideItsLiteral) {
         messages->queueModal([&](ui::Form&) {
             for (int r = 0; r < dialog->Query->recordCount(); ++r)
                 found.push_back(static_cast<int>(dialog->Query->value(r, 1).toInt64()));
-            return ui::ModalResult::Cancel;
+            return ui::ModalResult::None; // a run the show accepted keeps its result
         });
         auto list = dialog->Open();
         if (h.codes.size() == 1) {

@@ -6,6 +6,7 @@
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -129,6 +130,12 @@ QString LookupTest::materialDigest() {
         digest += q->field(0).asString() + u'|' + q->field(1).asString() + u'|' +
                   q->field(2).asString() + u'\n';
     return digest;
+}
+
+void savePicture(QWidget* window, const QString& name) {
+    const QString folder = QStringLiteral(KORVA_TEST_OUTPUT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
 QStringList messageTexts(const ui::ScriptedMessageService& messages) {

@@ -44,6 +44,9 @@ protected:
     std::unique_ptr<data::Database> database;
 };
 
+/// Saves a picture of `window` in the test output folder, for a person to look at.
+void savePicture(QWidget* window, const QString& name);
+
 /// The texts of the messages shown, oldest first.
 QStringList messageTexts(const ui::ScriptedMessageService& messages);
 

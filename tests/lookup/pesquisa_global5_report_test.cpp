@@ -20,7 +20,7 @@ const QString warehouseLookup =
                    "KORVA_MAT.Almoxarifado");
 const QString multiWarehouses =
     QStringLiteral("SELECT 0 SEL, NOME \"Descrição\", CODIGO_ALMOXARIFADO \"Código\" FROM "
-                   "KORVA_MAT.ALMOXARIFADO WHERE ATIVO = 1 ORDER BY 3");
+                   "KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO <> 30 ORDER BY 3");
 
 class PesquisaGlobal5ReportTest : public LookupTest {
 public: // the cases' lambdas drive the dialog through these
@@ -97,6 +97,9 @@ TEST_F(PesquisaGlobal5ReportTest, TheWarehouseLookupOffersTheActiveFilterAndRetu
         EXPECT_FALSE(view()->columnVisible(3));
         EXPECT_FALSE(view()->columnVisible(10));
         EXPECT_EQ(view()->fieldName(10), QStringLiteral("ATIVO"));
+        dialog->Query->moveTo(2);
+        child<QCheckBox>("chkInativos")->click();
+        savePicture(dialog, QStringLiteral("pesquisa_global5_report"));
         dialog->Query->moveTo(2);
         return ui::ModalResult::Ok;
     });
@@ -218,8 +221,9 @@ TEST_F(PesquisaGlobal5ReportTest, OperatorsAndLetterCaseBuildTheSearchLine) {
             child<QRadioButton>(c.radio)->setChecked(true);
             child<QComboBox>("ComboBox2")->setCurrentText(QString::fromLatin1(c.op));
             search(c.text);
-            if (dialog->isVisible()) // one row accepts at once
+            if (dialog->isVisible()) { // one row accepts at once
                 EXPECT_EQ(dialog->Query->recordCount(), c.rows);
+            }
             EXPECT_EQ(filterLines().first(), c.line);
             if (!dialog->isVisible())
                 break;
@@ -251,7 +255,7 @@ TEST_F(PesquisaGlobal5ReportTest, ASearchThatFindsOneRowAcceptsIt) {
         EXPECT_TRUE(dialog->isVisible());
         child<QLineEdit>("Word_Search")->setText(QStringLiteral("depósito"));
         pressKey(child<QLineEdit>("Word_Search"), Qt::Key_Return);
-        EXPECT_EQ(dialog->Query->recordCount(), 3) << "'depósito' upper-cases to 'DEPóSITO'";
+        EXPECT_EQ(dialog->Query->recordCount(), 0) << "'depósito' upper-cases to 'DEPóSITO'";
         child<QRadioButton>("RadioIdentico")->setChecked(true);
         child<QLineEdit>("Word_Search")->setText(QStringLiteral("DEPÓSITO"));
         pressKey(child<QLineEdit>("Word_Search"), Qt::Key_Return);
@@ -362,9 +366,9 @@ TEST_F(PesquisaGlobal5ReportTest, OneRowInMultipleChoiceIsTakenUnmarked) {
 
 TEST_F(PesquisaGlobal5ReportTest, CellColoursMarkInactiveRowsAndTheSelectedRow) {
     dialog->parametrosPesquisa.Sql = warehouseLookup + QStringLiteral(" ORDER BY 2");
-    open([&] {
+    open([&]() -> ui::ModalResult {
         child<QCheckBox>("chkInativos")->click(); // both: every warehouse
-        ASSERT_EQ(dialog->Query->recordCount(), 4);
+        EXPECT_EQ(dialog->Query->recordCount(), 4);
         dialog->Query->moveTo(1);
         const grid::CellStyle selected = view()->cellStyle(0, 1);
         EXPECT_EQ(selected.textColor, QColor(Qt::white));

@@ -224,6 +224,7 @@ TEST_F(PesquisaGlobalTest, TitleClicksSortAscendingDescendingAscendingAndKeepThe
     const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
     messages->queueModal([&](ui::Form&) {
         search(QStringLiteral("fita"));
+        savePicture(dialog, QStringLiteral("pesquisa_global"));
         auto codes = [this] {
             std::vector<int> out;
             for (int r = 0; r < dialog->Query->recordCount(); ++r)

@@ -110,6 +110,7 @@ TEST_F(WordSearchTest, SearchesAndTitleClicksEditTheStatementInPlace) {
             EXPECT_EQ(child<QComboBox>(d, "ComboBox2")->currentText(), QStringLiteral("Contendo"));
             search(d, QStringLiteral("almox"));
             EXPECT_EQ(d->Query->recordCount(), 3);
+            savePicture(d, QString::fromLatin1(v.name));
             clickTitle(d, 1);
             clickTitle(d, 1);
             const QStringList ordered{QStringLiteral("/* Clausula WHERE */"),

@@ -10,8 +10,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -257,6 +262,53 @@ TEST_F(PreviewTest, GoingToTheEndWhileGeneratingGoesOnToTheLastPage) {
         preview->viewer()->setSliceMilliseconds(0);
         preview->Execute(report);
     }
+}
+
+TEST_F(PreviewTest, StoredLayoutTextsFitTheirControls) {
+    report.layout().page.height = 25; // one line a page
+    data = report::test::groupRows(std::vector<std::pair<int, int>>(1300, {1, 1}));
+    execute([&] {
+        preview->viewer()->gotoPage(1234);
+        TNumEdit* edit = preview->pageEdit();
+        QComboBox* zoom = preview->zoomList();
+        EXPECT_EQ(QFontInfo(edit->font()).family(), QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(QFontInfo(zoom->font()).family(), QStringLiteral("Liberation Sans"));
+
+        // The page edit takes and shows four-digit page numbers whole, focused and not.
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "1234");
+        EXPECT_EQ(edit->text(), QStringLiteral("1234"));
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        const QRect inside =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const auto caretX = [&](int position) {
+            edit->setCursorPosition(position);
+            edit->repaint(); // the line edit scrolls its text when it paints
+            return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        EXPECT_GE(caretX(0), inside.left()) << "the text scrolled";
+        EXPECT_LE(caretX(4), inside.right());
+        zoom->setFocus();
+        EXPECT_EQ(edit->displayText(), QStringLiteral("1.234"));
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->displayText()), inside.width());
+
+        // The widest zoom item fits the list's box beside its arrow.
+        QStyleOptionComboBox comboOption;
+        comboOption.initFrom(zoom);
+        const QRect field = zoom->style()->subControlRect(QStyle::CC_ComboBox, &comboOption,
+                                                          QStyle::SC_ComboBoxEditField, zoom);
+        for (int i = 0; i < zoom->count(); ++i)
+            EXPECT_LE(zoom->fontMetrics().horizontalAdvance(zoom->itemText(i)), field.width())
+                << zoom->itemText(i).toStdString();
+
+        // For a person to look at.
+        preview->resize(979, 300);
+        QDir output(QStringLiteral(KORVA_TEST_OUTPUT_DIR));
+        output.mkpath(QStringLiteral("."));
+        EXPECT_TRUE(preview->grab().save(output.filePath(QStringLiteral("preview_window.png"))));
+    });
 }
 
 TEST_F(PreviewTest, PrintAsksThePrinterDialogOnlyWhenGenerated) {

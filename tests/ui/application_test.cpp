@@ -1,10 +1,14 @@
 // The application object: form factory, ownership, deferred release, messages.
 #include "platform/rtl/errors.h"
+#include "platform/rtl/qt_translations.h"
 #include "tests/ui/fixture.h"
 #include "tests/ui/test_window.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTranslator>
 
 namespace korva::ui::test {
 namespace {
@@ -25,6 +29,37 @@ TEST_F(ApplicationTest, FactoryStoresTheGlobalBeforeTheCreationHandler) {
     EXPECT_EQ(seenInCreate, made);
     EXPECT_EQ(made->log(), QStringList{QStringLiteral("FormCreate")});
     EXPECT_FALSE(made->isVisible());
+}
+
+TEST(QtTranslations, QtsOwnTextsSpeakTheUsersLanguage) {
+    const auto cancelText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const struct {
+        QLocale locale;
+        const char* cancel; // null: no translation for it
+    } cases[] = {
+        {QLocale(QLocale::Portuguese, QLocale::Brazil), "&Cancelar"},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "&Cancelar"},
+        {QLocale(QLocale::Latin), nullptr},
+    };
+    const QString english = cancelText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QTranslator* translator = rtl::installQtTranslations(c.locale);
+        if (!c.cancel) {
+            EXPECT_EQ(translator, nullptr);
+            EXPECT_EQ(cancelText(), english);
+            continue;
+        }
+        ASSERT_NE(translator, nullptr);
+        EXPECT_EQ(cancelText().remove(u'&'), QString::fromUtf8(c.cancel).remove(u'&'));
+        // Once per process: the module finds what the program installed.
+        EXPECT_EQ(rtl::installQtTranslations(QLocale(QLocale::German)), translator);
+        delete translator;
+        EXPECT_EQ(cancelText(), english);
+    }
 }
 
 TEST_F(ApplicationTest, FailingCreationHandlerIsReportedAndTheWindowExists) {

@@ -5,6 +5,8 @@
 #include "tests/ui/test_window.h"
 #include "ui_test_window.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -80,6 +82,20 @@ TEST_F(FormTest, ClickHandlerCanBeReadAndReplacedAtRunTime) {
     window->setHandler(ok, Event::Click, {});
     ok->click();
     EXPECT_TRUE(window->log().isEmpty());
+}
+
+TEST_F(FormTest, TheDialogFontResolvesToAFontWithArialsMetrics) {
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold);
+        QFont dialog(QStringLiteral("MS Sans Serif"), 8);
+        QFont arial(QStringLiteral("Liberation Sans"), 8);
+        dialog.setBold(bold);
+        arial.setBold(bold);
+        EXPECT_EQ(QFontInfo(dialog).family(), QStringLiteral("Liberation Sans"));
+        const QString text = QStringLiteral("Largura da Página 1.234");
+        EXPECT_EQ(QFontMetrics(dialog).horizontalAdvance(text),
+                  QFontMetrics(arial).horizontalAdvance(text));
+    }
 }
 
 TEST_F(FormTest, SpeedButtonIsFlatBoldNavyAndTakesNoFocus) {

@@ -1,0 +1,189 @@
+// Tokens of Oracle SQL with their positions.
+#include "suitedb/sql/lexer.h"
+
+#include "platform/rtl/text.h"
+#include "suitedb/sql/parse_error.h"
+
+namespace korva::suitedb::sql::detail {
+
+namespace {
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+} // namespace
+
+QString Token::display() const {
+    switch (kind) {
+    case End:
+        return QString();
+    case QuotedName:
+        return u'"' + raw + u'"';
+    case String:
+        return u'\'' + raw + u'\'';
+    case Bind:
+        return u':' + raw;
+    default:
+        return raw;
+    }
+}
+
+Position Lexer::positionAt(qsizetype offset) const {
+    // Lines are counted incrementally: positions are asked for in increasing order.
+    auto* self = const_cast<Lexer*>(this);
+    if (offset < self->scanned_) {
+        self->line_ = 1;
+        self->lineStart_ = 0;
+        self->scanned_ = 0;
+    }
+    for (qsizetype k = self->scanned_; k < offset && k < text_.size(); ++k)
+        if (text_[k] == u'\n') {
+            ++self->line_;
+            self->lineStart_ = k + 1;
+        }
+    self->scanned_ = offset;
+    return Position{offset, line_, static_cast<int>(offset - lineStart_) + 1};
+}
+
+void Lexer::skipBlanks() {
+    const qsizetype n = text_.size();
+    while (i_ < n) {
+        const QChar c = text_[i_];
+        if (c.isSpace()) {
+            ++i_;
+        } else if (c == u'-' && i_ + 1 < n && text_[i_ + 1] == u'-') {
+            while (i_ < n && text_[i_] != u'\n')
+                ++i_;
+        } else if (c == u'/' && i_ + 1 < n && text_[i_ + 1] == u'*') {
+            const qsizetype end = text_.indexOf(QStringLiteral("*/"), i_ + 2);
+            i_ = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+}
+
+Token Lexer::next() {
+    using namespace parse_errors;
+    skipBlanks();
+    const qsizetype n = text_.size();
+    Token t;
+    t.pos = positionAt(i_);
+    if (i_ >= n) {
+        t.end = n;
+        return t;
+    }
+    const QChar c = text_[i_];
+    const qsizetype start = i_;
+    if (c == u'\'' || c == u'"') {
+        QString value;
+        qsizetype j = i_ + 1;
+        bool closed = false;
+        while (j < n) {
+            if (text_[j] == c) {
+                if (j + 1 < n && text_[j + 1] == c) {
+                    value += c;
+                    j += 2;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            value += text_[j++];
+        }
+        // The text itself is not shown: it may be a password.
+        if (!closed)
+            throw ParseError(c == u'\'' ? UnterminatedString : MissingDoubleQuote,
+                             c == u'\'' ? QStringLiteral("quoted string not properly terminated")
+                                        : QStringLiteral("missing double quote in identifier"),
+                             t.pos, QString());
+        if (c == u'"' && value.isEmpty())
+            throw ParseError(ZeroLengthName, QStringLiteral("illegal zero-length identifier"),
+                             t.pos, QString());
+        t.kind = c == u'\'' ? Token::String : Token::QuotedName;
+        t.text = t.raw = value;
+        i_ = j + 1;
+    } else if (isWordStart(c)) {
+        qsizetype j = i_;
+        while (j < n && isWordChar(text_[j]))
+            ++j;
+        t.kind = Token::Word;
+        t.raw = text_.mid(i_, j - i_);
+        t.text = rtl::upperCase(t.raw);
+        i_ = j;
+    } else if (c.isDigit() || (c == u'.' && i_ + 1 < n && text_[i_ + 1].isDigit())) {
+        qsizetype j = i_;
+        while (j < n && text_[j].isDigit())
+            ++j;
+        if (j < n && text_[j] == u'.' && !(j + 1 < n && text_[j + 1] == u'.')) {
+            ++j;
+            while (j < n && text_[j].isDigit())
+                ++j;
+        }
+        if (j < n && (text_[j] == u'e' || text_[j] == u'E')) {
+            qsizetype k = j + 1;
+            if (k < n && (text_[k] == u'+' || text_[k] == u'-'))
+                ++k;
+            if (k < n && text_[k].isDigit()) {
+                j = k;
+                while (j < n && text_[j].isDigit())
+                    ++j;
+            }
+        }
+        t.kind = Token::Number;
+        t.text = t.raw = text_.mid(i_, j - i_);
+        i_ = j;
+    } else if (c == u':' && i_ + 1 < n && isWordChar(text_[i_ + 1])) {
+        qsizetype j = i_ + 1;
+        while (j < n && isWordChar(text_[j]))
+            ++j;
+        t.kind = Token::Bind;
+        t.raw = text_.mid(i_ + 1, j - i_ - 1);
+        t.text = rtl::upperCase(t.raw);
+        i_ = j;
+    } else {
+        t.kind = Token::Op;
+        if (c == u'(') {
+            qsizetype j = i_ + 1;
+            while (j < n && text_[j].isSpace())
+                ++j;
+            if (j < n && text_[j] == u'+') {
+                qsizetype k = j + 1;
+                while (k < n && text_[k].isSpace())
+                    ++k;
+                if (k < n && text_[k] == u')') {
+                    t.text = QStringLiteral("(+)");
+                    t.raw = text_.mid(i_, k + 1 - i_);
+                    i_ = k + 1;
+                    t.end = i_;
+                    return t;
+                }
+            }
+        }
+        static const char* const twoChar[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>", "**"};
+        QString op;
+        if (i_ + 1 < n) {
+            const QString two = text_.mid(i_, 2);
+            for (const char* o : twoChar)
+                if (two == QLatin1String(o))
+                    op = two;
+        }
+        if (op.isEmpty()) {
+            if (!QStringLiteral("()+-*/=<>,;.%@").contains(c))
+                throw ParseError(InvalidCharacter, QStringLiteral("invalid character"), t.pos,
+                                 QString(c));
+            op = QString(c);
+        }
+        t.raw = op;
+        t.text =
+            (op == QLatin1String("^=") || op == QLatin1String("!=")) ? QStringLiteral("<>") : op;
+        i_ += op.size();
+    }
+    (void)start;
+    t.end = i_;
+    return t;
+}
+
+} // namespace korva::suitedb::sql::detail

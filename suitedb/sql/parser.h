@@ -1,0 +1,21 @@
+// The Oracle-dialect parser: one statement's text in, its syntax tree out.
+#pragma once
+
+#include "suitedb/sql/parse_error.h"
+#include "suitedb/sql/syntax_tree.h"
+
+namespace korva::suitedb::sql {
+
+/// Parses one statement of the Oracle dialect the suite sends: a query, INSERT, UPDATE, DELETE,
+/// an anonymous block (BEGIN ... END), the schema statements (CREATE TABLE / INDEX / VIEW,
+/// DROP, TRUNCATE), accounts and roles, ALTER SESSION, SET ROLE, COMMIT, ROLLBACK, and GRANT,
+/// REVOKE and COMMENT (kept as text). Trailing ';' are allowed. Throws ParseError: a syntax
+/// error names the offending token and its position; a construct of Oracle's the suite does not
+/// run (MERGE, CONNECT BY, PL/SQL control flow, ...) is ORA-03001 naming it, at its position.
+/// The text after IDENTIFIED BY never appears in an error.
+StatementPtr parseStatement(const QString& text);
+
+/// Parses one expression (a condition or a value), for tests and tools.
+ExprPtr parseExpression(const QString& text);
+
+} // namespace korva::suitedb::sql

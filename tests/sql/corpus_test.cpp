@@ -1,0 +1,58 @@
+// Every statement the suite sends parses and prints back to text that parses to the same tree;
+// the inputs the fuzzer found keep the parser's invariant.
+#include "tests/sql/round_trip_check.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace korva::suitedb::sql;
+
+// Statements of a file, each ended by a line holding only "/".
+std::vector<QString> statementsOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<QString> out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line == QLatin1String("/")) {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += (current.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        }
+    }
+    return out;
+}
+
+TEST(SuiteStatements, ParseAndRoundTrip) {
+    const auto statements = statementsOf(QStringLiteral(KORVA_TEST_SOURCE_DIR "/statements.sql"));
+    ASSERT_GT(statements.size(), 100u);
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            parseStatement(sql);
+        } catch (const ParseError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(check::roundTripFault(sql).toStdString(), "");
+    }
+}
+
+// Each file is one input, kept as the fuzzer wrote it (any bytes).
+TEST(FuzzFindings, KeepTheInvariant) {
+    const QDir dir(QStringLiteral(KORVA_TEST_SOURCE_DIR "/fuzz_findings"));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(check::roundTripFault(QString::fromUtf8(bytes)).toStdString(), "")
+            << name.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+SELECT N * N AND D = :d AND ST  :S
