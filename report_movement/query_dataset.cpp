@@ -59,4 +59,8 @@ QStringList QueryDataset::fieldNames() const {
     return names_;
 }
 
+long long QueryDataset::knownRowCount() const {
+    return query_.active() ? query_.recordCount() : -1;
+}
+
 } // namespace korva

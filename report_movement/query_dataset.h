@@ -27,6 +27,7 @@ public:
     bool eof() const override;
     rtl::Variant field(const QString& name) const override;
     QStringList fieldNames() const override;
+    long long knownRowCount() const override;
 
 private:
     int column(const QString& name) const;

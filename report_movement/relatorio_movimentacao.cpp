@@ -140,6 +140,8 @@ void TF_Relatorio_Movimentacao::setUpReport() {
                               [this] { ppDetailBand1AfterPrint(); });
     ppReport1_->setBeforePrint(QStringLiteral("ppGroupFooterBand2"),
                                [this] { ppGroupFooterBand2BeforePrint(); });
+    ppReport1_->setFileWriter(
+        [this](const QString& path, int from, int to) { return escreveArquivo(path, from, to); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,10 +442,15 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender) {
 void TF_Relatorio_Movimentacao::printReport() {
     // The printer dialog offers the page range, so the pages are made first.
     ppReport1_->generate();
-    report::printReport(ppReport1_->pages(), [](QPrinter& printer, int) {
-        ui::Application* app = ui::Application::current();
-        return app && app->messages().runPrintDialog(printer, true);
-    });
+    const bool printed = report::printReport(
+        ppReport1_->pages(),
+        [](QPrinter& printer, int) {
+            ui::Application* app = ui::Application::current();
+            return app && app->messages().runPrintDialog(printer, true);
+        },
+        ppReport1_->fileWriter());
+    if (printed)
+        notifyPrinted(*Q_Relatorio_, ppReport1_->pages().pageCount());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,6 +458,7 @@ void TF_Relatorio_Movimentacao::printReport() {
 
 void TF_Relatorio_Movimentacao::ppReport1BeforePrint() {
     x = 1;
+    blocos_.clear();
     report::Component& logo = ppReport1_->component(QStringLiteral("ppImage2"));
     if (logo.visible && logo.tag == 0) {
         logo.tag = 1;
@@ -529,6 +537,12 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint() {
         valorAtual = 0;
     label("ppLabel26") = figura(quantidade);
     label("ppLabel30") = figura(valorAtual);
+    blocos_.push_back({static_cast<std::int32_t>(material.toInt64()),
+                       static_cast<std::int32_t>(almoxarifado.toInt64()),
+                       valor(*Q_Saldo_Anterior, "ESTOQUE_ANTERIOR"),
+                       valor(*Q_Saldo_Anterior, "VALOR_ANTERIOR"), valor(*Q_Entradas, "QUANTIDADE"),
+                       valor(*Q_Entradas, "VALOR_TOTAL"), valor(*Q_Saidas, "QUANTIDADE"),
+                       valor(*Q_Saidas, "VALOR_TOTAL"), quantidade, valorAtual});
 }
 
 } // namespace korva

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "print/print_form.h"
+#include "report_movement/movement_export.h"
 
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TF_Relatorio_Movimentacao;
@@ -85,6 +87,10 @@ private:
     void setUpReport();
     void checkPeriod();
     void printReport();
+    /// Writes the report to a file the printer dialog named, by its extension: .xlsx and .csv
+    /// through the exports, .png the first page of the range, anything else PDF; the dynamic
+    /// property "arquivoSaldos", when set, names a CSV of the block figures to write as well.
+    bool escreveArquivo(const QString& path, int from, int to);
 
     std::unique_ptr<Ui::TF_Relatorio_Movimentacao> ui_;
     std::unique_ptr<data::Query> Q_Relatorio_;
@@ -94,6 +100,8 @@ private:
     std::unique_ptr<data::Query> Q_Saidas;
     std::unique_ptr<QueryDataset> ppBDEPipeline1;
     std::unique_ptr<report::Report> ppReport1_;
+    /// The blocks of the last generation, in the order they printed (for the exports).
+    std::vector<BlocoMaterial> blocos_;
 };
 
 /// The report window created last; null once that window is destroyed.

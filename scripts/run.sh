@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release build, makes the demo suite database when it is
-# missing, and starts the host program with the stock movement report module.
-# Extra arguments go to korva-host (see korva-host --help).
+# missing, and starts the host program with the stock movement report module; without a display
+# it writes the report to var/relatorio.pdf and var/relatorio.xlsx with korva-report instead.
+# Extra arguments go to korva-host (see korva-host --help), or to korva-report without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
@@ -25,12 +26,15 @@ if [ ! -f var/demo.db ]; then
 fi
 
 host=build/release/apps/korva-host/korva-host
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: DISPLAY and WAYLAND_DISPLAY are not set, so the host program's windows"
-  echo "cannot be shown here. Run scripts/run.sh in a graphical session to use it."
-  echo "Checking instead that the host starts, opens the report and exits cleanly (offscreen):"
-  QT_QPA_PLATFORM=offscreen "$host" --database var/demo.db --autoclose "$@" 2>&1 |
-    grep -vE 'XDG_RUNTIME_DIR|propagateSizeHints' || true
-  exit "${PIPESTATUS[0]}"
+report=build/release/apps/korva-report/korva-report
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the report runs without a window, over the demo data's whole period (2024).
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are not set): writing the stock movement report"
+  echo "with korva-report instead of opening the host program's windows."
+  for output in var/relatorio.pdf var/relatorio.xlsx; do
+    "$report" --database var/demo.db --from 01/01/2024 --to 31/12/2024 --output "$output" "$@"
+  done
+  echo "The report is in $PWD/var/relatorio.pdf and $PWD/var/relatorio.xlsx."
+  exit 0
 fi
 exec "$host" --database var/demo.db "$@"

@@ -1,8 +1,8 @@
 // korva-host: opens the suite database as a user, leaves the session parameters, loads the module
 // by its file name, attaches it with DBSync and opens the stock movement report from its window.
 #include "apps/korva-host/host_options.h"
+#include "apps/korva-host/host_session.h"
 #include "apps/korva-host/host_window.h"
-#include "host/exports.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/rtl/qt_translations.h"
@@ -37,56 +37,6 @@ public:
     }
 };
 
-struct ModuleExports {
-    KorvaDBSyncFunction dbSync = nullptr;
-    KorvaExecutaRelatorioFunction executaRelatorio = nullptr;
-    KorvaContabilizacaoEstoqueFunction contabilizaEstoque = nullptr;
-    KorvaLibExitFunction libExit = nullptr;
-    KorvaUltimoErroFunction ultimoErro = nullptr;
-};
-
-QString hostPassword() {
-    for (const char* variable : {"KORVA_HOST_PASSWORD", "KORVA_DEMO_PASSWORD"})
-        if (qEnvironmentVariableIsSet(variable))
-            return qEnvironmentVariable(variable);
-    return {};
-}
-
-// Runs one statement of the host on its own connection.
-void run(const QString& sql, const std::vector<std::pair<QString, rtl::Variant>>& binds = {}) {
-    data::Query query;
-    query.setDatabaseName(QStringLiteral("Host_Base"));
-    query.setSql({sql});
-    for (const auto& [name, value] : binds)
-        query.paramByName(name).setValue(value);
-    query.execSql();
-}
-
-// The host's session: NLS and company, then the parameters it leaves for the module.
-void prepareSession(const host::HostOptions& options) {
-    if (qEnvironmentVariableIsSet("KORVA_ROLE_PASSWORD"))
-        run(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
-            qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
-    run(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
-    run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"),
-        {{QStringLiteral("empresa"), rtl::Variant::fromInteger(options.company)}});
-    run(QStringLiteral("delete korva.korva_session where name like '*BDE*%'"));
-    const std::pair<const char*, QString> rows[] = {
-        {"LANGUAGE", QString::number(options.language)},
-        {"DEFAULT COMPANY", QString::number(options.company)},
-        {"USER NAME", options.user},
-        {"SERVER NAME", QFileInfo(options.database).absoluteFilePath()},
-    };
-    int order = 0;
-    for (const auto& [name, value] : rows)
-        run(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) "
-                           "values (:name, :valor, :ordem)"),
-            {{QStringLiteral("name"),
-              rtl::Variant::fromUString(QStringLiteral("*BDE*") + QString::fromLatin1(name))},
-             {QStringLiteral("valor"), rtl::Variant::fromUString(value)},
-             {QStringLiteral("ordem"), rtl::Variant::fromInteger(++order)}});
-}
-
 // The rows of the accounting inconsistency table in the host's session; -1 when unreadable.
 int inconsistenciesLeft() {
     try {
@@ -102,24 +52,12 @@ int inconsistenciesLeft() {
     }
 }
 
-bool resolve(QLibrary& library, ModuleExports& exports) {
-    exports.dbSync = reinterpret_cast<KorvaDBSyncFunction>(library.resolve("DBSync"));
-    exports.executaRelatorio = reinterpret_cast<KorvaExecutaRelatorioFunction>(
-        library.resolve("executa_relatorio_movimentacao"));
-    exports.contabilizaEstoque = reinterpret_cast<KorvaContabilizacaoEstoqueFunction>(
-        library.resolve("executa_contabilizacao_estoque"));
-    exports.libExit = reinterpret_cast<KorvaLibExitFunction>(library.resolve("LibExit"));
-    exports.ultimoErro = reinterpret_cast<KorvaUltimoErroFunction>(library.resolve("UltimoErro"));
-    return exports.dbSync && exports.executaRelatorio && exports.contabilizaEstoque &&
-           exports.libExit && exports.ultimoErro;
-}
-
 // True when the module's last call succeeded; else prints its error.
-bool succeeded(const ModuleExports& exports, const char* call) {
-    const char* error = exports.ultimoErro();
-    if (!error || !*error)
+bool succeeded(const host::ModuleExports& exports, const char* call) {
+    const QString error = exports.lastError();
+    if (error.isEmpty())
         return true;
-    std::fprintf(stderr, "korva-host: %s failed: %s\n", call, error);
+    std::fprintf(stderr, "korva-host: %s failed: %s\n", call, qPrintable(error));
     return false;
 }
 
@@ -156,12 +94,8 @@ int main(int argc, char** argv) {
     suitedb::registerEmbeddedDriver();
     data::Database database;
     try {
-        database.setDatabaseName(QStringLiteral("Host_Base"));
-        database.setParams({QStringLiteral("SERVER NAME=") + options->database,
-                            QStringLiteral("USER NAME=") + options->user,
-                            QStringLiteral("PASSWORD=") + hostPassword()});
-        database.open();
-        prepareSession(*options);
+        host::openHostSession(
+            database, {options->database, options->user, options->language, options->company});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "korva-host: %s\n", e.what());
         return 1;
@@ -173,8 +107,8 @@ int main(int argc, char** argv) {
         };
     QLibrary library(options->modulePath.isEmpty() ? QStringLiteral(KORVA_MODULE_PATH)
                                                    : options->modulePath);
-    ModuleExports exports;
-    if (!library.load() || !resolve(library, exports)) {
+    host::ModuleExports exports;
+    if (!library.load() || !exports.resolve(library)) {
         std::fprintf(stderr, "korva-host: cannot load the module: %s\n",
                      qPrintable(library.errorString()));
         return 1;

@@ -20,6 +20,9 @@ public:
     virtual bool eof() const = 0;
     virtual rtl::Variant field(const QString& name) const = 0;
     virtual QStringList fieldNames() const = 0;
+    /// The number of rows, when the source knows it without reading them (-1 otherwise); only
+    /// progress notices use it.
+    virtual long long knownRowCount() const { return -1; }
 };
 
 } // namespace korva::report

@@ -1,7 +1,9 @@
 // PDF, PNG and printer output of cached pages.
 #include "platform/report/devices.h"
 
+#include "platform/output/output_file.h"
 #include "platform/report/page_painter.h"
+#include "platform/report/progress.h"
 #include "platform/report/report_error.h"
 
 #include <QPageLayout>
@@ -49,6 +51,7 @@ void writePdf(const PageCache& pages, const QString& path, int from, int to) {
         if (i > from - 1)
             writer.newPage();
         drawPage(painter, pages, i, resolution / 25.4);
+        notifyProgress(Progress::writing(i - from + 2, to - from + 1));
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
@@ -93,11 +96,13 @@ void printPages(const PageCache& pages, QPrinter& printer) {
         if (i > from - 1)
             printer.newPage();
         drawPage(painter, pages, i, dpm);
+        notifyProgress(Progress::writing(i - from + 2, to - from + 1));
     }
     painter.end();
 }
 
-bool printReport(const PageCache& pages, const PrinterDialog& dialog) {
+bool printReport(const PageCache& pages, const PrinterDialog& dialog,
+                 const FileWriter& fileWriter) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout(pages.settings()));
     printer.setDocName(pages.settings().documentName);
@@ -105,9 +110,22 @@ bool printReport(const PageCache& pages, const PrinterDialog& dialog) {
     printer.setPrintRange(QPrinter::AllPages);
     if (!dialog || !dialog(printer, pages.pageCount()))
         return false;
-    if (!printer.outputFileName().isEmpty() && printer.outputFormat() == QPrinter::NativeFormat)
-        printer.setOutputFormat(QPrinter::PdfFormat);
-    printPages(pages, printer);
+    const QString file = printer.outputFileName();
+    if (file.isEmpty()) {
+        printPages(pages, printer);
+        return true;
+    }
+    int from = 1;
+    int to = pages.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(from, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    if (fileWriter && fileWriter(file, from, to))
+        return true;
+    output::OutputFile out(file);
+    writePdf(pages, out.temporaryPath(), from, to);
+    out.commit();
     return true;
 }
 

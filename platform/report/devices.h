@@ -30,9 +30,16 @@ using PrinterDialog = std::function<bool(QPrinter& printer, int pageCount)>;
 /// Throws ReportError when the printer cannot be started.
 void printPages(const PageCache& pages, QPrinter& printer);
 
-/// Prepares a printer for the report, runs `dialog` and prints what it chose. A printer set to
-/// a file name prints to that file, as PDF unless the dialog chose otherwise. Returns false when
-/// the dialog was cancelled.
-bool printReport(const PageCache& pages, const PrinterDialog& dialog);
+/// Writes the report to a file that the printer dialog named, in the format the file's
+/// extension asks for, pages `from`..`to` (1-based, inclusive) where the format has pages.
+/// Returns false when it does not handle that extension; throws on failure.
+using FileWriter = std::function<bool(const QString& path, int from, int to)>;
+
+/// Prepares a printer for the report, runs `dialog` and prints what it chose. When the dialog
+/// names a file, `fileWriter` (if any) may write it in a format of its own; otherwise the pages
+/// go to the file as PDF. A file is written under a temporary name and put in place only when
+/// complete, so a failure leaves no partial file. Returns false when the dialog was cancelled.
+bool printReport(const PageCache& pages, const PrinterDialog& dialog,
+                 const FileWriter& fileWriter = {});
 
 } // namespace korva::report

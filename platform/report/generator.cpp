@@ -1,6 +1,7 @@
 // Lays out the bands of a report into pages, row by row.
 #include "platform/report/generator.h"
 
+#include "platform/report/progress.h"
 #include "platform/report/report_error.h"
 #include "platform/rtl/formatting.h"
 
@@ -136,6 +137,13 @@ bool Generator::step() {
             printBand(groupFooters_[g]);
         active_ = &current_;
         openFrom_ = closeFrom;
+        ++rowsDone_;
+        if (progressObserved()) {
+            Progress progress =
+                Progress::generating(rowsDone_, cache_.pageCount() + (pageOpen_ ? 1 : 0));
+            progress.totalRows = data_.knownRowCount();
+            notifyProgress(progress);
+        }
         if (!end)
             return false;
         active_ = &previous_;

@@ -60,6 +60,7 @@ private:
     bool firstRow_ = true;
     bool noRows_ = false;
     std::size_t openFrom_ = 0; // outermost group whose header prints before the next row
+    long long rowsDone_ = 0;
 
     Page page_;
     bool pageOpen_ = false;

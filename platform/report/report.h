@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/report/dataset.h"
+#include "platform/report/devices.h"
 #include "platform/report/layout.h"
 #include "platform/report/page_cache.h"
 #include "platform/rtl/datetime.h"
@@ -44,6 +45,10 @@ public:
     Band& band(const QString& name);
 
     void setBeforeGenerate(std::function<void()> handler) { beforeGenerate_ = std::move(handler); }
+    /// Writes the report to files of formats other than PDF when printed to a file (see
+    /// printReport); every print path of the report (its window, the viewer) uses it.
+    void setFileWriter(FileWriter writer) { fileWriter_ = std::move(writer); }
+    const FileWriter& fileWriter() const { return fileWriter_; }
     void setBeforePrint(const QString& bandName, std::function<void()> handler);
     void setAfterPrint(const QString& bandName, std::function<void()> handler);
 
@@ -73,6 +78,7 @@ private:
     Layout layout_;
     Dataset* dataset_ = nullptr;
     std::function<void()> beforeGenerate_;
+    FileWriter fileWriter_;
     std::unique_ptr<Generator> generator_;
     PageCache cache_;
     std::optional<rtl::DateTime> fixedPrintTime_;

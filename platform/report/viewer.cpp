@@ -242,7 +242,7 @@ void Viewer::paintEvent(QPaintEvent*) {
 bool Viewer::print() {
     if (busy_ || !report_ || pageCount() == 0)
         return false;
-    return printReport(report_->pages(), printerDialog_);
+    return printReport(report_->pages(), printerDialog_, report_->fileWriter());
 }
 
 } // namespace korva::report

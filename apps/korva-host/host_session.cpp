@@ -1,0 +1,83 @@
+// Attaching the module as the suite's host does.
+#include "apps/korva-host/host_session.h"
+
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+
+#include <QFileInfo>
+#include <utility>
+#include <vector>
+
+namespace korva::host {
+namespace {
+
+// Runs one statement of the host on its own connection.
+void run(const QString& sql, const std::vector<std::pair<QString, rtl::Variant>>& binds = {}) {
+    data::Query query;
+    query.setDatabaseName(QStringLiteral("Host_Base"));
+    query.setSql({sql});
+    for (const auto& [name, value] : binds)
+        query.paramByName(name).setValue(value);
+    query.execSql();
+}
+
+// The host's session: NLS and company, then the parameters it leaves for the module.
+void prepareSession(const HostSession& options) {
+    if (qEnvironmentVariableIsSet("KORVA_ROLE_PASSWORD"))
+        run(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+            qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+    run(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"),
+        {{QStringLiteral("empresa"), rtl::Variant::fromInteger(options.company)}});
+    run(QStringLiteral("delete korva.korva_session where name like '*BDE*%'"));
+    const std::pair<const char*, QString> rows[] = {
+        {"LANGUAGE", QString::number(options.language)},
+        {"DEFAULT COMPANY", QString::number(options.company)},
+        {"USER NAME", options.user},
+        {"SERVER NAME", QFileInfo(options.database).absoluteFilePath()},
+    };
+    int order = 0;
+    for (const auto& [name, value] : rows)
+        run(QStringLiteral("insert into korva.korva_session (name, c_value, n_value) "
+                           "values (:name, :valor, :ordem)"),
+            {{QStringLiteral("name"),
+              rtl::Variant::fromUString(QStringLiteral("*BDE*") + QString::fromLatin1(name))},
+             {QStringLiteral("valor"), rtl::Variant::fromUString(value)},
+             {QStringLiteral("ordem"), rtl::Variant::fromInteger(++order)}});
+}
+
+} // namespace
+
+QString hostPassword() {
+    for (const char* variable : {"KORVA_HOST_PASSWORD", "KORVA_DEMO_PASSWORD"})
+        if (qEnvironmentVariableIsSet(variable))
+            return qEnvironmentVariable(variable);
+    return {};
+}
+
+void openHostSession(data::Database& database, const HostSession& session) {
+    database.setDatabaseName(QStringLiteral("Host_Base"));
+    database.setParams({QStringLiteral("SERVER NAME=") + session.database,
+                        QStringLiteral("USER NAME=") + session.user,
+                        QStringLiteral("PASSWORD=") + hostPassword()});
+    database.open();
+    prepareSession(session);
+}
+
+bool ModuleExports::resolve(QLibrary& library) {
+    dbSync = reinterpret_cast<KorvaDBSyncFunction>(library.resolve("DBSync"));
+    executaRelatorio = reinterpret_cast<KorvaExecutaRelatorioFunction>(
+        library.resolve("executa_relatorio_movimentacao"));
+    contabilizaEstoque = reinterpret_cast<KorvaContabilizacaoEstoqueFunction>(
+        library.resolve("executa_contabilizacao_estoque"));
+    libExit = reinterpret_cast<KorvaLibExitFunction>(library.resolve("LibExit"));
+    ultimoErro = reinterpret_cast<KorvaUltimoErroFunction>(library.resolve("UltimoErro"));
+    return dbSync && executaRelatorio && contabilizaEstoque && libExit && ultimoErro;
+}
+
+QString ModuleExports::lastError() const {
+    const char* error = ultimoErro ? ultimoErro() : nullptr;
+    return error ? QString::fromUtf8(error) : QString();
+}
+
+} // namespace korva::host

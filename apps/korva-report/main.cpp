@@ -1,0 +1,183 @@
+// korva-report: the stock movement report without a window. Opens a suite database as a user,
+// attaches the module as korva-host does, fills the report window's filters, prints it to a
+// file and says what it wrote. Runs on the offscreen platform: no display is needed.
+#include "apps/korva-host/host_session.h"
+#include "apps/korva-report/batch_run.h"
+#include "apps/korva-report/progress_display.h"
+#include "apps/korva-report/report_options.h"
+#include "platform/data/database.h"
+#include "platform/output/output_error.h"
+#include "platform/output/output_file.h"
+#include "platform/report/progress.h"
+#include "session/environment.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/objects/suite_database.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace korva;
+
+enum ExitStatus { Written = 0, RunFailed = 1, BadInput = 2 };
+
+int complain(int status, const QString& message) {
+    std::fprintf(stderr, "korva-report: %s\n", qPrintable(message));
+    return status;
+}
+
+// What the run reported last: pages, rows and the report's grand total.
+struct Summary {
+    int pages = 0;
+    long long rows = 0;
+    std::optional<double> grandTotal;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Never a window on screen: the offscreen platform, whatever the session has. Without a
+    // desktop session there is no runtime folder either; use the one Qt would, without its
+    // warning.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = "/tmp/runtime-" + QByteArray::number(::getuid());
+        if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korva-report"));
+
+    QString error;
+    const auto options = batch::parseReportOptions(app.arguments().mid(1), error);
+    if (!options) {
+        if (error.isEmpty()) {
+            std::fputs(qPrintable(batch::reportUsage()), stdout);
+            return Written;
+        }
+        return complain(BadInput, error + QStringLiteral("\n(korva-report --help for usage)"));
+    }
+    const QFileInfo database(options->session.database);
+    if (!database.isFile() || !database.isReadable())
+        return complain(
+            BadInput,
+            QStringLiteral("cannot read the suite database %1").arg(options->session.database));
+
+    // The outputs are made under temporary names beside their targets and put in place only
+    // when the whole run succeeded; an unwritable target is refused before any work.
+    std::unique_ptr<output::OutputFile> out;
+    std::unique_ptr<output::OutputFile> balances;
+    try {
+        out = std::make_unique<output::OutputFile>(options->output);
+        if (!options->balances.isEmpty())
+            balances = std::make_unique<output::OutputFile>(options->balances);
+    } catch (const output::OutputError& e) {
+        return complain(BadInput, e.message());
+    }
+
+    suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
+    suitedb::registerEmbeddedDriver();
+    data::Database connection;
+    try {
+        host::openHostSession(connection, options->session);
+    } catch (const std::exception& e) {
+        return complain(BadInput, QStringLiteral("cannot open the suite database %1: %2")
+                                      .arg(options->session.database, QString::fromUtf8(e.what())));
+    }
+
+    // The module's application object takes the service when the module starts; until then
+    // (and if it never starts) it stays ours.
+    auto owned = std::make_unique<batch::BatchMessageService>(
+        *options, out->temporaryPath(), balances ? balances->temporaryPath() : QString());
+    batch::BatchMessageService* service = owned.get();
+    moduleEnvironment().messageService = [&owned]() -> std::unique_ptr<ui::MessageService> {
+        return std::move(owned);
+    };
+
+    const batch::ProgressDisplay::Mode mode = options->quiet ? batch::ProgressDisplay::Mode::Quiet
+                                              : ::isatty(STDERR_FILENO) != 0
+                                                  ? batch::ProgressDisplay::Mode::Terminal
+                                                  : batch::ProgressDisplay::Mode::Lines;
+    batch::ProgressDisplay display(mode, [](const QString& text) {
+        std::fputs(qPrintable(text), stderr);
+        std::fflush(stderr);
+    });
+    Summary summary;
+    report::setProgressObserver([&](const report::Progress& p) {
+        if (p.stage != report::Progress::Stage::Writing) {
+            summary.pages = p.pages;
+            summary.rows = p.rows;
+        }
+        if (p.grandTotal)
+            summary.grandTotal = p.grandTotal;
+        display.show(p);
+    });
+
+    QLibrary library(QStringLiteral(KORVA_MODULE_PATH));
+    host::ModuleExports exports;
+    if (!library.load() || !exports.resolve(library))
+        return complain(RunFailed,
+                        QStringLiteral("cannot load the module: %1").arg(library.errorString()));
+    int status = Written;
+    QString failure;
+    exports.dbSync(nullptr, connection.handle(), nullptr);
+    if (const QString e = exports.lastError(); !e.isEmpty()) {
+        status = RunFailed;
+        failure = QStringLiteral("DBSync failed: ") + e;
+    } else {
+        exports.executaRelatorio(nullptr, 1);
+        const QString e2 = exports.lastError();
+        switch (service->outcome()) {
+        case batch::BatchMessageService::Outcome::Refused:
+            status = BadInput;
+            failure = service->message();
+            break;
+        case batch::BatchMessageService::Outcome::Printed:
+            if (!e2.isEmpty()) {
+                status = RunFailed;
+                failure = e2;
+            }
+            break;
+        case batch::BatchMessageService::Outcome::Failed:
+            status = RunFailed;
+            failure = service->message().isEmpty() ? e2 : service->message();
+            break;
+        case batch::BatchMessageService::Outcome::NotRun:
+            status = RunFailed;
+            failure = !e2.isEmpty() ? e2
+                      : service->message().isEmpty()
+                          ? QStringLiteral("the report window did not open")
+                          : service->message();
+            break;
+        }
+    }
+    display.finish();
+    report::setProgressObserver({});
+    exports.libExit();
+    library.unload();
+
+    if (status == Written) {
+        try {
+            out->commit();
+            if (balances)
+                balances->commit();
+        } catch (const output::OutputError& e) {
+            return complain(BadInput, e.message());
+        }
+        std::printf(
+            "korva-report: %d pages, %lld detail lines, total stock value %s, written to %s\n",
+            summary.pages, summary.rows,
+            summary.grandTotal ? qPrintable(QString::number(*summary.grandTotal, 'f', 2))
+                               : "unknown",
+            qPrintable(out->targetPath()));
+        return Written;
+    }
+    return complain(status, failure);
+}

@@ -1,0 +1,182 @@
+// Parsing and checking korva-report's command line.
+#include "apps/korva-report/report_options.h"
+
+#include <QFileInfo>
+#include <limits>
+
+namespace korva::batch {
+namespace {
+
+std::optional<QDate> parseDate(const QString& text) {
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate date = QDate::fromString(text.trimmed(), QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+// A code of the suite: a whole number from 0 up that fits the report's 32-bit parameters.
+std::optional<int> parseCode(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < 0 || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+QString reportUsage() {
+    return QStringLiteral(
+        "usage: korva-report --database FILE [--user NAME] [--company N]\n"
+        "                    --from DD/MM/YYYY --to DD/MM/YYYY\n"
+        "                    [--material N] [--warehouse N] [--family N] [--groups N,N,...]\n"
+        "                    [--kind all|entries|exits] [--average-cost yes|no]\n"
+        "                    --output FILE.pdf|FILE.xlsx|FILE.csv|FILE.png\n"
+        "                    [--balances FILE.csv] [--quiet]\n"
+        "Runs the stock movement report without a window and writes it to the output file.\n"
+        "  --database      suite database file\n"
+        "  --user          login (default demo); the password comes from KORVA_HOST_PASSWORD,\n"
+        "                  else KORVA_DEMO_PASSWORD\n"
+        "  --company       company code of the session (default 1)\n"
+        "  --from, --to    the period, both days included\n"
+        "  --material, --warehouse, --family\n"
+        "                  codes to report on (default 0: all)\n"
+        "  --groups        group codes of the family, comma-separated (needs --family)\n"
+        "  --kind          movements listed: all (default), entries or exits\n"
+        "  --average-cost  closing balance at the average cost (yes, default) or as opening\n"
+        "                  balance plus entries minus exits (no)\n"
+        "  --output        the report as PDF, as a workbook (sheets Movimentação and Saldos),\n"
+        "                  as CSV (the report's rows) or as PNG (the first page)\n"
+        "  --balances      also a CSV of the figures of each material's block\n"
+        "  --quiet         no progress on standard error\n"
+        "Exit status: 0 written, 1 the report failed, 2 bad input (nothing written).\n");
+}
+
+std::optional<ReportOptions::Format> formatOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return ReportOptions::Format::Pdf;
+    if (suffix == QLatin1String("xlsx"))
+        return ReportOptions::Format::Xlsx;
+    if (suffix == QLatin1String("csv"))
+        return ReportOptions::Format::Csv;
+    if (suffix == QLatin1String("png"))
+        return ReportOptions::Format::Png;
+    return std::nullopt;
+}
+
+std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QString& error) {
+    ReportOptions options;
+    error.clear();
+    auto fail = [&](const QString& message) -> std::optional<ReportOptions> {
+        error = message;
+        return std::nullopt;
+    };
+    bool haveGroups = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return std::nullopt;
+        if (arg == QLatin1String("--quiet")) {
+            options.quiet = true;
+            continue;
+        }
+        if (!arg.startsWith(QLatin1String("--")))
+            return fail(QStringLiteral("unexpected argument '%1'").arg(arg));
+        if (i + 1 >= arguments.size())
+            return fail(QStringLiteral("%1 needs a value").arg(arg));
+        const QString value = arguments[++i];
+        auto code = [&](int& target) {
+            const auto parsed = parseCode(value);
+            if (!parsed) {
+                error = QStringLiteral("%1 needs a code from 0 up, not '%2'").arg(arg, value);
+                return false;
+            }
+            target = *parsed;
+            return true;
+        };
+        if (arg == QLatin1String("--database")) {
+            options.session.database = value;
+        } else if (arg == QLatin1String("--user")) {
+            options.session.user = value;
+        } else if (arg == QLatin1String("--company")) {
+            if (!code(options.session.company))
+                return std::nullopt;
+        } else if (arg == QLatin1String("--from") || arg == QLatin1String("--to")) {
+            const auto date = parseDate(value);
+            if (!date)
+                return fail(QStringLiteral("%1 needs a date DD/MM/YYYY, not '%2'").arg(arg, value));
+            (arg == QLatin1String("--from") ? options.from : options.to) = *date;
+        } else if (arg == QLatin1String("--material")) {
+            if (!code(options.material))
+                return std::nullopt;
+        } else if (arg == QLatin1String("--warehouse")) {
+            if (!code(options.warehouse))
+                return std::nullopt;
+        } else if (arg == QLatin1String("--family")) {
+            if (!code(options.family))
+                return std::nullopt;
+        } else if (arg == QLatin1String("--groups")) {
+            haveGroups = true;
+            options.groups.clear();
+            for (const QString& item : value.split(QLatin1Char(','))) {
+                const auto group = parseCode(item);
+                if (!group || *group == 0)
+                    return fail(QStringLiteral("--groups: '%1' is not a group code").arg(item));
+                if (!options.groups.contains(*group))
+                    options.groups << *group;
+            }
+        } else if (arg == QLatin1String("--kind")) {
+            if (value == QLatin1String("all"))
+                options.kind = ReportOptions::Kind::All;
+            else if (value == QLatin1String("entries"))
+                options.kind = ReportOptions::Kind::Entries;
+            else if (value == QLatin1String("exits"))
+                options.kind = ReportOptions::Kind::Exits;
+            else
+                return fail(
+                    QStringLiteral("--kind needs all, entries or exits, not '%1'").arg(value));
+        } else if (arg == QLatin1String("--average-cost")) {
+            if (value != QLatin1String("yes") && value != QLatin1String("no"))
+                return fail(QStringLiteral("--average-cost needs yes or no, not '%1'").arg(value));
+            options.averageCost = value == QLatin1String("yes");
+        } else if (arg == QLatin1String("--output")) {
+            options.output = value;
+        } else if (arg == QLatin1String("--balances")) {
+            options.balances = value;
+        } else {
+            return fail(QStringLiteral("unknown option '%1'").arg(arg));
+        }
+    }
+
+    if (options.session.database.isEmpty())
+        return fail(QStringLiteral("--database is missing"));
+    if (!options.from.isValid() || !options.to.isValid())
+        return fail(QStringLiteral("the period is missing: give --from and --to"));
+    if (options.from > options.to)
+        return fail(QStringLiteral("the period is reversed: %1 is after %2")
+                        .arg(options.from.toString(QStringLiteral("dd/MM/yyyy")),
+                             options.to.toString(QStringLiteral("dd/MM/yyyy"))));
+    if (haveGroups && options.material != 0)
+        return fail(QStringLiteral("--groups cannot go with --material: a material's own group "
+                                   "replaces them"));
+    if (haveGroups && options.family == 0)
+        return fail(QStringLiteral("--groups needs --family: groups belong to a family"));
+    if (options.output.isEmpty())
+        return fail(QStringLiteral("--output is missing"));
+    const auto format = formatOfFile(options.output);
+    if (!format)
+        return fail(QStringLiteral("--output must end in .pdf, .xlsx, .csv or .png, not '%1'")
+                        .arg(options.output));
+    options.format = *format;
+    if (!options.balances.isEmpty() && formatOfFile(options.balances) != ReportOptions::Format::Csv)
+        return fail(QStringLiteral("--balances must end in .csv, not '%1'").arg(options.balances));
+    if (!options.balances.isEmpty() && QFileInfo(options.balances).absoluteFilePath() ==
+                                           QFileInfo(options.output).absoluteFilePath())
+        return fail(QStringLiteral("--balances and --output name the same file"));
+    return options;
+}
+
+} // namespace korva::batch

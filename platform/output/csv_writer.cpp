@@ -1,0 +1,140 @@
+// RFC 4180 CSV output.
+#include "platform/output/csv_writer.h"
+
+#include "platform/output/output_error.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+#include <charconv>
+#include <cmath>
+
+namespace korva::output {
+namespace {
+
+constexpr qsizetype flushSize = 1 << 16;
+
+QByteArray quoted(const QByteArray& text) {
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') && !text.contains('\n'))
+        return text;
+    QByteArray result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    for (const char c : text) {
+        if (c == '"')
+            result += '"';
+        result += c;
+    }
+    result += '"';
+    return result;
+}
+
+QByteArray number(double value) {
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0)
+        return QByteArrayLiteral("0"); // also for -0
+    // Fixed notation, shortest digits that round-trip: no exponent, no locale.
+    char digits[400];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    return QByteArray(digits, result.ptr - digits);
+}
+
+QByteArray date(const rtl::DateTime& value) {
+    const QDate day = value.date();
+    QByteArray text = QByteArray::number(day.year()).rightJustified(4, '0') + '-' +
+                      QByteArray::number(day.month()).rightJustified(2, '0') + '-' +
+                      QByteArray::number(day.day()).rightJustified(2, '0');
+    if (value.secondOfDay() != 0)
+        text += ' ' + value.time().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    return text;
+}
+
+} // namespace
+
+CsvWriter::CsvWriter(QIODevice& device, QString description)
+    : device_(device), description_(std::move(description)) {
+    buffer_.reserve(flushSize + 4096);
+}
+
+CsvWriter::~CsvWriter() {
+    try {
+        flush();
+    } catch (...) {
+        // The destructor cannot report; finish() does.
+    }
+}
+
+QByteArray CsvWriter::field(const rtl::Variant& value) {
+    using rtl::VarType;
+    const auto byRef = static_cast<std::uint16_t>(VarType::ByRef);
+    switch (static_cast<VarType>(value.typeCode() & ~byRef)) {
+    case VarType::Empty:
+    case VarType::Null:
+        return {};
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::ShortInt:
+    case VarType::Byte:
+    case VarType::Word:
+    case VarType::LongWord:
+    case VarType::Int64:
+        return QByteArray::number(static_cast<qlonglong>(value.toInt64()));
+    case VarType::UInt64:
+        return value.toString().toLatin1();
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+        return number(value.toDouble());
+    case VarType::Date:
+        return date(value.toDateTime());
+    case VarType::Boolean:
+        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    default:
+        return quoted(value.toString().toUtf8());
+    }
+}
+
+void CsvWriter::writeHeader(const QStringList& names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            buffer_ += ',';
+        buffer_ += quoted(names[i].toUtf8());
+    }
+    endLine();
+}
+
+void CsvWriter::writeRow(const std::vector<rtl::Variant>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            buffer_ += ',';
+        buffer_ += field(values[i]);
+    }
+    endLine();
+}
+
+void CsvWriter::endLine() {
+    buffer_ += "\r\n";
+    if (buffer_.size() >= flushSize)
+        flush();
+}
+
+void CsvWriter::flush() {
+    if (buffer_.isEmpty())
+        return;
+    const qint64 written = device_.write(buffer_);
+    buffer_.clear();
+    if (written < 0)
+        throw OutputError(
+            QStringLiteral("Cannot write %1: %2").arg(description_, device_.errorString()));
+}
+
+void CsvWriter::finish() {
+    flush();
+    // A file device keeps its own buffer: its write errors show only when that is flushed.
+    if (auto* file = qobject_cast<QFileDevice*>(&device_); file && !file->flush())
+        throw OutputError(
+            QStringLiteral("Cannot write %1: %2").arg(description_, file->errorString()));
+}
+
+} // namespace korva::output

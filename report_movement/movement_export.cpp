@@ -1,0 +1,254 @@
+// Exports of the movement report: one pass over the report query's rows and the blocks.
+#include "report_movement/movement_export.h"
+
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/output/csv_writer.h"
+#include "platform/output/output_error.h"
+#include "platform/output/output_file.h"
+#include "platform/output/xlsx_writer.h"
+#include "platform/report/progress.h"
+#include "platform/rtl/errors.h"
+
+#include <QFile>
+#include <memory>
+#include <optional>
+
+namespace korva {
+namespace {
+
+using output::RowStyle;
+using output::TableColumn;
+using rtl::Variant;
+
+const QString quantidade = QStringLiteral("#,0.00;-#,0.00");
+const QString unitario = QStringLiteral("#,0.000;(#,0.000)");
+const QString figura = QStringLiteral("##,###,###,##0.00");
+const QString totalValor = QStringLiteral("#,0.00;(#,0.00)");
+const QString data = QStringLiteral("dd/mm/yyyy");
+
+// The sheet "Movimentação": a detail line with the group fields it prints under.
+struct DetailColumn {
+    const char* field;
+    TableColumn column;
+};
+const std::vector<DetailColumn>& detailColumns() {
+    static const std::vector<DetailColumn> columns = {
+        {"CODIGO_ALMOXARIFADO", {QStringLiteral("Almox."), {}, 8}},
+        {"ALMOXARIFADO", {QStringLiteral("Almoxarifado"), {}, 24}},
+        {"CODIGO_MATERIAL", {QStringLiteral("Material"), {}, 10}},
+        {"NOME", {QStringLiteral("Nome"), {}, 32}},
+        {"CODIGO_UNIDADE_MEDIDA", {QStringLiteral("Und"), {}, 6}},
+        {"DATA_SALDO", {QStringLiteral("Data"), data, 11}},
+        {"OPERACAO", {QStringLiteral("Op."), {}, 5}},
+        {"ESPECIE", {QStringLiteral("Espécie"), {}, 8}},
+        {"DOCUMENTO", {QStringLiteral("Documento"), {}, 12}},
+        {"ORIGEM", {QStringLiteral("Origem / Destino"), {}, 32}},
+        {"QUANTIDADE", {QStringLiteral("Quantidade"), quantidade, 13}},
+        {"ESTOQUE_ATUAL", {QStringLiteral("Atual"), quantidade, 13}},
+        {"VALOR_UNITARIO", {QStringLiteral("Unitário"), unitario, 13}},
+        {"TOTAL", {QStringLiteral("Total"), quantidade, 14}},
+    };
+    return columns;
+}
+
+output::TableColumns saldosColumns() {
+    return {
+        {QStringLiteral("Almoxarifado"), {}, 12},
+        {QStringLiteral("Material"), {}, 10},
+        {QStringLiteral("Nome"), {}, 32},
+        {QStringLiteral("Saldo Anterior Quantidade"), figura, 14},
+        {QStringLiteral("Saldo Anterior Valor"), figura, 14},
+        {QStringLiteral("Entradas Quantidade"), figura, 14},
+        {QStringLiteral("Entradas Valor"), figura, 14},
+        {QStringLiteral("Saídas Quantidade"), figura, 14},
+        {QStringLiteral("Saídas Valor"), figura, 14},
+        {QStringLiteral("Saldo Atual Quantidade"), figura, 14},
+        {QStringLiteral("Saldo Atual Valor"), figura, 14},
+        {QStringLiteral("Totais Quantidade"), quantidade, 14},
+        {QStringLiteral("Totais Valor"), totalValor, 14},
+    };
+}
+
+const QStringList balanceNames = {
+    QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_MATERIAL"),
+    QStringLiteral("SALDO_ANTERIOR_QTD"),  QStringLiteral("SALDO_ANTERIOR_VALOR"),
+    QStringLiteral("ENTRADAS_QTD"),        QStringLiteral("ENTRADAS_VALOR"),
+    QStringLiteral("SAIDAS_QTD"),          QStringLiteral("SAIDAS_VALOR"),
+    QStringLiteral("SALDO_ATUAL_QTD"),     QStringLiteral("SALDO_ATUAL_VALOR"),
+};
+
+std::vector<Variant> figures(const BlocoMaterial& b) {
+    return {Variant::fromDouble(b.saldoAnteriorQtd), Variant::fromDouble(b.saldoAnteriorValor),
+            Variant::fromDouble(b.entradasQtd),      Variant::fromDouble(b.entradasValor),
+            Variant::fromDouble(b.saidasQtd),        Variant::fromDouble(b.saidasValor),
+            Variant::fromDouble(b.saldoAtualQtd),    Variant::fromDouble(b.saldoAtualValor)};
+}
+
+// A CSV file under its temporary name.
+struct CsvTarget {
+    explicit CsvTarget(const QString& path) : out(path), file(out.temporaryPath()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw output::OutputError(
+                QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        csv.emplace(file, path);
+    }
+    void finish() {
+        csv->finish();
+        csv.reset();
+        file.close();
+    }
+    output::OutputFile out;
+    QFile file;
+    std::optional<output::CsvWriter> csv;
+};
+
+} // namespace
+
+MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMaterial>& blocos,
+                                     const MovementExportTargets& targets) {
+    const int columns = q.fieldCount();
+    const auto columnOf = [&q](const char* name) {
+        return q.fieldByName(QString::fromLatin1(name)).index();
+    };
+    std::vector<int> detail;
+    for (const DetailColumn& c : detailColumns())
+        detail.push_back(columnOf(c.field));
+    const int cMaterial = columnOf("CODIGO_MATERIAL");
+    const int cAlmox = columnOf("CODIGO_ALMOXARIFADO");
+    const int cAlmoxNome = columnOf("ALMOXARIFADO");
+    const int cNome = columnOf("NOME");
+    const int cTotalQtd = columnOf("TOTAL_QUANTIDADE");
+    const int cTotalNotas = columnOf("TOTAL_NOTAS");
+    const int cTotalEstoque = columnOf("VALOR_TOTAL_ESTOQUE");
+
+    // Every target is opened before the first row, so a file that cannot be made costs no work.
+    std::unique_ptr<output::OutputFile> bookFile;
+    std::unique_ptr<output::XlsxWorkbook> book;
+    output::XlsxSheet* linhas = nullptr;
+    output::XlsxSheet* saldos = nullptr;
+    if (!targets.workbook.isEmpty()) {
+        bookFile = std::make_unique<output::OutputFile>(targets.workbook);
+        book = std::make_unique<output::XlsxWorkbook>(bookFile->temporaryPath());
+        output::TableColumns header;
+        for (const DetailColumn& c : detailColumns())
+            header.push_back(c.column);
+        linhas = &book->addSheet(QStringLiteral("Movimentação"), header);
+        saldos = &book->addSheet(QStringLiteral("Saldos"), saldosColumns());
+    }
+    std::unique_ptr<CsvTarget> movementCsv;
+    if (!targets.movementCsv.isEmpty()) {
+        movementCsv = std::make_unique<CsvTarget>(targets.movementCsv);
+        QStringList names;
+        for (int c = 0; c < columns; ++c)
+            names << q.field(c).name();
+        movementCsv->csv->writeHeader(names);
+    }
+    std::unique_ptr<CsvTarget> balancesCsv;
+    if (!targets.balancesCsv.isEmpty()) {
+        balancesCsv = std::make_unique<CsvTarget>(targets.balancesCsv);
+        balancesCsv->csv->writeHeader(balanceNames);
+    }
+
+    MovementExportSummary summary;
+    const int rows = q.recordCount();
+    std::size_t nextBlock = 0;
+    std::vector<Variant> values(static_cast<std::size_t>(columns));
+    std::vector<Variant> line(detail.size());
+    report::Progress progress;
+    progress.stage = report::Progress::Stage::Writing;
+    progress.totalRows = rows;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            values[static_cast<std::size_t>(c)] = q.value(r, c);
+        const auto at = [&](int c) -> const Variant& {
+            return values[static_cast<std::size_t>(c)];
+        };
+        if (linhas) {
+            for (std::size_t i = 0; i < detail.size(); ++i)
+                line[i] = at(detail[i]);
+            linhas->writeRow(line);
+        }
+        if (movementCsv)
+            movementCsv->csv->writeRow(values);
+        ++summary.detailLines;
+
+        // Groups close as the report closes them: the material when its code or the
+        // warehouse changes, the warehouse when its code changes.
+        const bool last = r + 1 == rows;
+        const bool almoxFecha = last || !(q.value(r + 1, cAlmox) == at(cAlmox));
+        const bool materialFecha = almoxFecha || !(q.value(r + 1, cMaterial) == at(cMaterial));
+        if (materialFecha) {
+            if (nextBlock >= blocos.size() ||
+                blocos[nextBlock].material != at(cMaterial).toInt64() ||
+                blocos[nextBlock].almoxarifado != at(cAlmox).toInt64())
+                throw rtl::Error(QStringLiteral(
+                    "The report's blocks do not match its rows: generate the report again"));
+            const BlocoMaterial& b = blocos[nextBlock++];
+            ++summary.blocks;
+            std::vector<Variant> f = figures(b);
+            if (saldos) {
+                std::vector<Variant> row{at(cAlmox), at(cMaterial), at(cNome)};
+                row.insert(row.end(), f.begin(), f.end());
+                saldos->writeRow(row);
+            }
+            if (balancesCsv) {
+                std::vector<Variant> row{at(cAlmox), at(cMaterial)};
+                row.insert(row.end(), f.begin(), f.end());
+                balancesCsv->csv->writeRow(row);
+            }
+        }
+        if (almoxFecha && saldos) {
+            std::vector<Variant> row(13);
+            row[0] = at(cAlmox);
+            row[2] = Variant::fromUString(QStringLiteral("Totais ") + at(cAlmoxNome).toString());
+            row[11] = at(cTotalQtd);
+            row[12] = at(cTotalNotas);
+            saldos->writeRow(row, RowStyle::Total);
+        }
+        if (last)
+            summary.totalStockValue = at(cTotalEstoque).toDouble();
+        if ((r & 1023) == 0 || last) {
+            progress.rows = r + 1;
+            report::notifyProgress(progress);
+        }
+    }
+    if (saldos) {
+        std::vector<Variant> row(13);
+        row[2] = Variant::fromUString(QStringLiteral("Valor Total"));
+        row[12] = Variant::fromDouble(summary.totalStockValue);
+        saldos->writeRow(row, RowStyle::Total);
+    }
+
+    // All complete before any is put in place.
+    if (book)
+        book->close();
+    if (movementCsv)
+        movementCsv->finish();
+    if (balancesCsv)
+        balancesCsv->finish();
+    if (bookFile)
+        bookFile->commit();
+    if (movementCsv)
+        movementCsv->out.commit();
+    if (balancesCsv)
+        balancesCsv->out.commit();
+    return summary;
+}
+
+void notifyPrinted(data::Query& relatorio, int pages) {
+    report::Progress done;
+    done.stage = report::Progress::Stage::Finished;
+    done.pages = pages;
+    done.rows = relatorio.recordCount();
+    done.totalRows = done.rows;
+    done.grandTotal =
+        done.rows > 0
+            ? relatorio
+                  .value(0, relatorio.fieldByName(QStringLiteral("VALOR_TOTAL_ESTOQUE")).index())
+                  .toDouble()
+            : 0.0;
+    report::notifyProgress(done);
+}
+
+} // namespace korva

@@ -1,0 +1,64 @@
+// The movement report as a workbook and as CSV files, from the data its printed pages show.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace korva {
+
+namespace data {
+class Query;
+}
+
+/// The figures of one material's block in one warehouse, before display formatting, as the
+/// block's handler computed them while the report generated (closing value already clamped).
+struct BlocoMaterial {
+    std::int32_t material = 0;
+    std::int32_t almoxarifado = 0;
+    double saldoAnteriorQtd = 0;
+    double saldoAnteriorValor = 0;
+    double entradasQtd = 0;
+    double entradasValor = 0;
+    double saidasQtd = 0;
+    double saidasValor = 0;
+    double saldoAtualQtd = 0;
+    double saldoAtualValor = 0;
+};
+
+/// Where an export goes: any of the three files (an empty path: not asked for).
+struct MovementExportTargets {
+    QString workbook;    // sheets "Movimentação" and "Saldos"
+    QString movementCsv; // the report statement's rows, all its columns
+    QString balancesCsv; // the block figures, one row per material block
+};
+
+/// What an export wrote, for the caller's summary.
+struct MovementExportSummary {
+    long long detailLines = 0;
+    long long blocks = 0;
+    double totalStockValue = 0;
+};
+
+/// Writes the asked files from the open report query `relatorio` (all its rows, in report
+/// order; the query's current row is not moved) and `blocos`, the blocks the last generation
+/// of the report computed, in the order it printed them. Each file is written under a
+/// temporary name and put in place only when all of them are complete. Throws
+/// output::OutputError when a file cannot be written, and rtl::Error when the blocks do not
+/// match the query's material groups (the report was not generated from this result).
+///
+/// Workbook: sheet "Movimentação" has one row per detail line (warehouse, material and its
+/// name and unit, then the detail line's columns) with the report's display formats; sheet
+/// "Saldos" one row per material block (warehouse, material, name, the eight figures), one
+/// bold row per warehouse total (its quantity and value totals) and a last bold row with the
+/// total stock value. Movement CSV: the query's columns in order with their names. Balances
+/// CSV: CODIGO_ALMOXARIFADO, CODIGO_MATERIAL and the eight figures.
+MovementExportSummary exportMovement(data::Query& relatorio,
+                                     const std::vector<BlocoMaterial>& blocos,
+                                     const MovementExportTargets& targets);
+
+/// Tells the progress observer that the report was printed or written: its pages, its detail
+/// lines (the rows of `relatorio`) and its total stock value.
+void notifyPrinted(data::Query& relatorio, int pages);
+
+} // namespace korva

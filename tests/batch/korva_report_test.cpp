@@ -1,0 +1,212 @@
+// korva-report as a user runs it: bad input gives a clear message, status 2 and no file.
+#include "demo_fixture.h"
+#include "tests/output/python_reader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace korva::batch::test {
+namespace {
+
+using output::test::havePython;
+using output::test::readBack;
+
+TEST(KorvaReportTest, BadInputIsRefusedWithStatus2AndNothingWritten) {
+    const QString folder = freshFolder(QStringLiteral("bad-input"));
+    const QString db = demoDatabase();
+    QFile::copy(db, folder + QStringLiteral("/not-a-database.pdf")); // stays untouched
+    QFile garbage(folder + QStringLiteral("/garbage.db"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("this is not a suite database");
+    garbage.close();
+    const QStringList before = filesIn(folder);
+
+    const QString out = folder + QStringLiteral("/relatorio.pdf");
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        const char* message;
+    };
+    const QString period[] = {QStringLiteral("--from"), QStringLiteral("01/01/2024"),
+                              QStringLiteral("--to"), QStringLiteral("31/12/2024")};
+    auto with = [&](QStringList extra) {
+        return QStringList{
+                   QStringLiteral("--database"), db, period[0], period[1], period[2], period[3]} +
+               extra;
+    };
+    const Case cases[] = {
+        {"reversed period",
+         {QStringLiteral("--database"), db, QStringLiteral("--from"), QStringLiteral("02/01/2024"),
+          QStringLiteral("--to"), QStringLiteral("01/01/2024"), QStringLiteral("--output"), out},
+         "the period is reversed"},
+        {"empty period",
+         {QStringLiteral("--database"), db, QStringLiteral("--from"), QString(),
+          QStringLiteral("--to"), QStringLiteral("01/01/2024"), QStringLiteral("--output"), out},
+         "--from needs a date"},
+        {"bad group code",
+         with({QStringLiteral("--family"), QStringLiteral("1"), QStringLiteral("--groups"),
+               QStringLiteral("1;2"), QStringLiteral("--output"), out}),
+         "is not a group code"},
+        {"missing database",
+         {QStringLiteral("--database"), folder + QStringLiteral("/none.db"), period[0], period[1],
+          period[2], period[3], QStringLiteral("--output"), out},
+         "cannot read the suite database"},
+        {"not a database",
+         {QStringLiteral("--database"), garbage.fileName(), period[0], period[1], period[2],
+          period[3], QStringLiteral("--output"), out},
+         "cannot open the suite database"},
+        {"output folder missing",
+         with({QStringLiteral("--output"), folder + QStringLiteral("/no/such/relatorio.pdf")}),
+         "does not exist"},
+        {"balances folder missing",
+         with({QStringLiteral("--output"), out, QStringLiteral("--balances"),
+               folder + QStringLiteral("/no/saldos.csv")}),
+         "does not exist"},
+        {"unknown format", with({QStringLiteral("--output"), folder + QStringLiteral("/r.odt")}),
+         "--output must end in"},
+        {"unknown material",
+         with({QStringLiteral("--material"), QStringLiteral("999999"), QStringLiteral("--output"),
+               out}),
+         "Material Inválido"},
+        {"unknown family",
+         with({QStringLiteral("--family"), QStringLiteral("999999"), QStringLiteral("--output"),
+               out}),
+         "Familia Inválido"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runKorvaReport(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("korva-report: ")));
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
+        EXPECT_FALSE(run.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+        EXPECT_EQ(filesIn(folder), before) << "nothing written, nothing left behind";
+    }
+}
+
+TEST(KorvaReportTest, ExportsOpenInTheToolsPeopleUse) {
+    if (!havePython())
+        GTEST_SKIP() << "python3 is not installed";
+    const QString folder = freshFolder(QStringLiteral("exports"));
+    const QString book = folder + QStringLiteral("/relatorio.xlsx");
+    const QString csv = folder + QStringLiteral("/relatorio.csv");
+    const QString saldos = folder + QStringLiteral("/saldos.csv");
+    const QStringList filters = {QStringLiteral("--database"), demoDatabase(),
+                                 QStringLiteral("--from"),     QStringLiteral("01/07/2024"),
+                                 QStringLiteral("--to"),       QStringLiteral("31/12/2024")};
+    const ProgramRun toBook =
+        runKorvaReport(filters + QStringList{QStringLiteral("--output"), book,
+                                             QStringLiteral("--balances"), saldos});
+    ASSERT_EQ(toBook.exitCode, 0) << qPrintable(toBook.err);
+    const ProgramRun toCsv = runKorvaReport(filters + QStringList{QStringLiteral("--output"), csv});
+    ASSERT_EQ(toCsv.exitCode, 0) << qPrintable(toCsv.err);
+
+    // The closing line: "N pages, N detail lines, total stock value V, written to PATH".
+    const QRegularExpression closing(
+        QStringLiteral("^korva-report: (\\d+) pages, (\\d+) detail lines, total stock value "
+                       "(-?\\d+\\.\\d\\d), written to (.+)\\n$"));
+    const auto line = closing.match(toBook.out);
+    ASSERT_TRUE(line.hasMatch()) << qPrintable(toBook.out);
+    EXPECT_EQ(line.captured(4), book);
+    const int details = line.captured(2).toInt();
+    const double total = line.captured(3).toDouble();
+    ASSERT_GT(details, 0);
+
+    QString error;
+    const QJsonArray rows = readBack(QStringLiteral("csv"), csv, &error)["rows"].toArray();
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(rows.size(), details + 1);
+    const QStringList header = rows[0].toVariant().toStringList();
+    EXPECT_EQ(header, (QStringList{"SEQUENCIAL_MATERIAL",
+                                   "CODIGO_MATERIAL",
+                                   "NOME",
+                                   "CODIGO_UNIDADE_MEDIDA",
+                                   "DATA_SALDO",
+                                   "DOCUMENTO",
+                                   "OPERACAO",
+                                   "ESPECIE",
+                                   "CODIGO_ALMOXARIFADO",
+                                   "ALMOXARIFADO",
+                                   "ESTOQUE_ANTERIOR",
+                                   "ESTOQUE_ATUAL",
+                                   "QUANTIDADE",
+                                   "VALOR_UNITARIO",
+                                   "CODIGO_EMPRESA",
+                                   "TOTAL",
+                                   "TOTAL_QUANTIDADE",
+                                   "TOTAL_NOTAS",
+                                   "ORIGEM",
+                                   "VALOR_ESTOQUE",
+                                   "VALOR_TOTAL_ESTOQUE"}));
+    const QStringList first = rows[1].toVariant().toStringList();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^2024-\\d\\d-\\d\\d$")).match(first[4]).hasMatch())
+        << qPrintable(first[4]);
+    EXPECT_NEAR(first[20].toDouble(), total, 0.005);
+
+    const QJsonArray balances = readBack(QStringLiteral("csv"), saldos, &error)["rows"].toArray();
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(balances[0].toVariant().toStringList(),
+              (QStringList{"CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL", "SALDO_ANTERIOR_QTD",
+                           "SALDO_ANTERIOR_VALOR", "ENTRADAS_QTD", "ENTRADAS_VALOR", "SAIDAS_QTD",
+                           "SAIDAS_VALOR", "SALDO_ATUAL_QTD", "SALDO_ATUAL_VALOR"}));
+
+    const QJsonArray sheets = readBack(QStringLiteral("xlsx"), book, &error)["sheets"].toArray();
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(sheets.size(), 2);
+    const QJsonObject lines = sheets[0].toObject();
+    const QJsonObject blocks = sheets[1].toObject();
+    EXPECT_EQ(lines["name"].toString(), QStringLiteral("Movimentação"));
+    EXPECT_EQ(lines["frozen"].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(lines["autofilter"].toString(), QStringLiteral("A1:N%1").arg(details + 1));
+    const QJsonObject cells = lines["cells"].toObject();
+    EXPECT_TRUE(cells["A1"].toObject()["bold"].toBool());
+    EXPECT_EQ(cells["F2"].toObject()["fmt"].toString(), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(cells["K2"].toObject()["t"].toString(), QStringLiteral("n"));
+    EXPECT_EQ(cells["K2"].toObject()["fmt"].toString(), QStringLiteral("#,##0.00;-#,##0.00"));
+    EXPECT_EQ(cells["M2"].toObject()["fmt"].toString(), QStringLiteral("#,##0.000;(#,##0.000)"));
+
+    // Saldos: a row per block (the same figures as the balances CSV), a bold row per warehouse
+    // and the total stock value last.
+    EXPECT_EQ(blocks["name"].toString(), QStringLiteral("Saldos"));
+    const QJsonObject saldosCells = blocks["cells"].toObject();
+    const QStringList firstBlock = balances[1].toVariant().toStringList();
+    const char* figureColumns = "DEFGHIJK";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(saldosCells[QStringLiteral("%1%2").arg(QLatin1Char(figureColumns[i])).arg(2)]
+                        .toObject()["v"]
+                        .toString()
+                        .toDouble(),
+                    firstBlock[i + 2].toDouble(), 1e-9)
+            << figureColumns[i];
+    int warehouseRows = 0;
+    int lastRow = 0;
+    for (auto it = saldosCells.begin(); it != saldosCells.end(); ++it) {
+        const int row = it.key().mid(1).toInt();
+        lastRow = std::max(lastRow, row);
+        if (it.key().startsWith(QLatin1Char('C')) &&
+            it.value().toObject()["v"].toString().startsWith(QStringLiteral("Totais ")))
+            ++warehouseRows;
+    }
+    EXPECT_GT(warehouseRows, 0);
+    EXPECT_EQ(lastRow, 1 + (balances.size() - 1) + warehouseRows + 1);
+    EXPECT_EQ(saldosCells[QStringLiteral("C%1").arg(lastRow)].toObject()["v"].toString(),
+              QStringLiteral("Valor Total"));
+    EXPECT_TRUE(saldosCells[QStringLiteral("C%1").arg(lastRow)].toObject()["bold"].toBool());
+    EXPECT_NEAR(
+        saldosCells[QStringLiteral("M%1").arg(lastRow)].toObject()["v"].toString().toDouble(),
+        total, 0.005);
+}
+
+TEST(KorvaReportTest, HelpGoesToStandardOutput) {
+    const ProgramRun run = runKorvaReport({QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: korva-report")));
+}
+
+} // namespace
+} // namespace korva::batch::test
