@@ -71,7 +71,9 @@ void Module::startUp(const QString& settingsFile) {
         reportLifecycleStep(QStringLiteral("DataModule_Library"));
 
         rtl::FormatSettings settings = rtl::formatSettings();
-        settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+        // A copy on the heap: the settings outlive this library, and a literal's text would
+        // stay behind in its unmapped memory after the host unloads it.
+        settings.shortDateFormat = QString::fromLatin1("dd/mm/yyyy");
         rtl::setFormatSettings(settings);
         reportLifecycleStep(QStringLiteral("ShortDateFormat"));
         state_ = State::Loaded;
