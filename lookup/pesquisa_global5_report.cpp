@@ -21,8 +21,6 @@ TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 
 namespace {
 
-const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
 const QColor selectedBackground(10, 36, 106);
 
 /// The grid column that shows result column `i` (0-based) of the statement: the first nine
@@ -39,21 +37,6 @@ std::vector<grid::Column> layoutColumns(int count) {
     columns[0].visible = false;
     columns[10].visible = false;
     return columns;
-}
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-int lastLineContaining(const QStringList& lines, const QString& text) {
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(text))
-            return i;
-    return -1;
 }
 
 } // namespace
@@ -283,20 +266,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject*) {
     MontaConsulta(false);
     BusyCursor busy;
     QStringList lines = Query->sql();
-    const int w = lastLineContaining(lines, whereMarker);
-    const int o = lastLineContaining(lines, orderMarker);
-    for (int i = 0; i < o - w; ++i)
-        lines.removeAt(w);
-    LetterCase mode = LetterCase::Identical;
-    if (component<QRadioButton>(QStringLiteral("RadioMaiuscula"))->isChecked())
-        mode = LetterCase::Upper;
-    else if (component<QRadioButton>(QStringLiteral("RadioMinuscula"))->isChecked())
-        mode = LetterCase::Lower;
-    lines.insert(w, whereMarker);
-    lines.insert(w + 1,
-                 filterLine(component<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
-                            component<QComboBox>(QStringLiteral("ComboBox2"))->currentText(),
-                            component<QLineEdit>(QStringLiteral("Word_Search"))->text(), mode));
+    applySearchPanel(*this, lines);
     if (withFlag) {
         const QString& flag = parametrosPesquisa.nomeCampoAtivo;
         if (ativos && !inativos)

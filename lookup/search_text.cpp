@@ -5,8 +5,12 @@
 #include "platform/rtl/errors.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <vector>
 
 namespace korva {
@@ -18,15 +22,6 @@ QString literal(const QString& value) {
     doubled.replace(u'\'', QStringLiteral("''"));
     return u'\'' + doubled + u'\'';
 }
-
-/// The busy cursor for one scope.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -130,6 +125,30 @@ void OrdenaPorColuna(grid::DataGrid& grid, int column) {
         query->open();
         throw rtl::SilentAbort();
     }
+}
+
+int lastLineContaining(const QStringList& lines, const QString& text) {
+    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
+        if (lines[i].contains(text))
+            return i;
+    return -1;
+}
+
+void applySearchPanel(const ui::Form& panel, QStringList& lines) {
+    const int w = lastLineContaining(lines, whereMarker);
+    const int o = lastLineContaining(lines, orderMarker);
+    for (int i = 0; i < o - w; ++i)
+        lines.removeAt(w);
+    LetterCase mode = LetterCase::Identical;
+    if (panel.component<QRadioButton>(QStringLiteral("RadioMaiuscula"))->isChecked())
+        mode = LetterCase::Upper;
+    else if (panel.component<QRadioButton>(QStringLiteral("RadioMinuscula"))->isChecked())
+        mode = LetterCase::Lower;
+    lines.insert(w, whereMarker);
+    lines.insert(
+        w + 1, filterLine(panel.component<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
+                          panel.component<QComboBox>(QStringLiteral("ComboBox2"))->currentText(),
+                          panel.component<QLineEdit>(QStringLiteral("Word_Search"))->text(), mode));
 }
 
 } // namespace korva

@@ -2,10 +2,16 @@
 // the title-click re-sort.
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 
 namespace korva::grid {
 class DataGrid;
+}
+namespace korva::ui {
+class Form;
 }
 
 namespace korva {
@@ -24,6 +30,28 @@ QString Predicado(const QString& operador, const QString& valor);
 /// (quoted as a name, inner double quotes doubled) with `text` case-folded as `mode` says.
 QString filterLine(const QString& column, const QString& operador, const QString& text,
                    LetterCase mode);
+
+/// The comment lines the dialogs keep in their statements as fixed points for the lines they
+/// insert.
+inline const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
+inline const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
+
+/// The busy cursor for one scope.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+/// Index of the last line of `lines` that contains `text`; -1 when none does.
+int lastLineContaining(const QStringList& lines, const QString& text);
+
+/// Replaces what stands between the WHERE and ORDER BY markers of `lines` by the filter line
+/// that `panel`'s search controls ask for (column ComboBox1, operator ComboBox2, text
+/// Word_Search, letter case RadioMaiuscula / RadioMinuscula, else as typed).
+void applySearchPanel(const ui::Form& panel, QStringList& lines);
 
 /// A column label in double quotes, inner double quotes doubled.
 QString quoteName(const QString& name);

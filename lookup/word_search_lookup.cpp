@@ -15,24 +15,6 @@ namespace korva {
 
 namespace {
 
-const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
-const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-int lastLineContaining(const QStringList& lines, const QString& text) {
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-        if (lines[i].contains(text))
-            return i;
-    return -1;
-}
-
 bool isRowid(const QString& name) {
     return rtl::upperCase(name) == QLatin1String("ROWID");
 }
@@ -126,20 +108,7 @@ rtl::Variant WordSearchLookup::openLookup(const QString& sql, int resultField, i
 void WordSearchLookup::search() {
     BusyCursor busy;
     QStringList lines = Query->sql();
-    const int w = lastLineContaining(lines, whereMarker);
-    const int o = lastLineContaining(lines, orderMarker);
-    for (int i = 0; i < o - w; ++i)
-        lines.removeAt(w);
-    LetterCase mode = LetterCase::Identical;
-    if (component<QRadioButton>(QStringLiteral("RadioMaiuscula"))->isChecked())
-        mode = LetterCase::Upper;
-    else if (component<QRadioButton>(QStringLiteral("RadioMinuscula"))->isChecked())
-        mode = LetterCase::Lower;
-    lines.insert(w, whereMarker);
-    lines.insert(w + 1,
-                 filterLine(component<QComboBox>(QStringLiteral("ComboBox1"))->currentText(),
-                            component<QComboBox>(QStringLiteral("ComboBox2"))->currentText(),
-                            component<QLineEdit>(QStringLiteral("Word_Search"))->text(), mode));
+    applySearchPanel(*this, lines);
     Query->setSql(lines);
     Query->open();
     if (!variant_.acceptOneRow)
