@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace korva::batch::test {
 namespace {
@@ -22,10 +23,10 @@ QString outputRoot() {
 } // namespace
 
 QString demoDatabase() {
+    // One file per process: CTest runs this executable's cases side by side.
+    static QTemporaryDir folder;
     static const QString path = [] {
-        QDir().mkpath(outputRoot());
-        const QString file = outputRoot() + QStringLiteral("/demo.db");
-        QFile::remove(file);
+        const QString file = folder.filePath(QStringLiteral("demo.db"));
         suitedb::ServerCatalog& catalog = suitedb::ServerCatalog::instance();
         suitedb::registerSuiteObjects(catalog);
         suitedb::demo::DemoOptions options;
