@@ -4,7 +4,9 @@
 #include "suitedb/sql/lexer.h"
 
 #include <QSet>
+#include <algorithm>
 #include <deque>
+#include <span>
 
 namespace korva::suitedb::sql {
 
@@ -207,6 +209,12 @@ private:
     ExprPtr predicate();
     ExprPtr additive();
     ExprPtr multiplicative();
+    struct OperatorSpelling {
+        const char* text;
+        Binary::Op op;
+    };
+    /// One precedence level of left-associative binary operators over `operand`'s level.
+    ExprPtr leftAssociative(std::span<const OperatorSpelling> ops, ExprPtr (Parser::*operand)());
     ExprPtr unary();
     ExprPtr primary();
     ExprPtr call(QualifiedName name);
@@ -376,42 +384,30 @@ ExprPtr Parser::predicate() {
 }
 
 ExprPtr Parser::additive() {
-    ExprPtr left = multiplicative();
-    Chain chain(*this);
-    for (;;) {
-        Binary::Op op;
-        if (atOp("+"))
-            op = Binary::Op::Add;
-        else if (atOp("-"))
-            op = Binary::Op::Sub;
-        else if (atOp("||"))
-            op = Binary::Op::Concat;
-        else
-            return left;
-        take();
-        chain.link();
-        ExprPtr right = multiplicative();
-        const Position p = left->pos;
-        left = std::make_unique<Binary>(p, op, std::move(left), std::move(right));
-    }
+    static constexpr OperatorSpelling ops[] = {
+        {"+", Binary::Op::Add}, {"-", Binary::Op::Sub}, {"||", Binary::Op::Concat}};
+    return leftAssociative(ops, &Parser::multiplicative);
 }
 
 ExprPtr Parser::multiplicative() {
-    ExprPtr left = unary();
+    static constexpr OperatorSpelling ops[] = {{"*", Binary::Op::Mul}, {"/", Binary::Op::Div}};
+    return leftAssociative(ops, &Parser::unary);
+}
+
+ExprPtr Parser::leftAssociative(std::span<const OperatorSpelling> ops,
+                                ExprPtr (Parser::*operand)()) {
+    ExprPtr left = (this->*operand)();
     Chain chain(*this);
     for (;;) {
-        Binary::Op op;
-        if (atOp("*"))
-            op = Binary::Op::Mul;
-        else if (atOp("/"))
-            op = Binary::Op::Div;
-        else
+        const auto found = std::find_if(ops.begin(), ops.end(),
+                                        [this](const OperatorSpelling& o) { return atOp(o.text); });
+        if (found == ops.end())
             return left;
         take();
         chain.link();
-        ExprPtr right = unary();
+        ExprPtr right = (this->*operand)();
         const Position p = left->pos;
-        left = std::make_unique<Binary>(p, op, std::move(left), std::move(right));
+        left = std::make_unique<Binary>(p, found->op, std::move(left), std::move(right));
     }
 }
 
