@@ -1,0 +1,568 @@
+// A PostgreSQL session running the Oracle dialect: parse, emit once, run prepared with binds.
+#include "suitedb/postgres/pg_connection.h"
+
+#include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/parser.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <libpq-fe.h>
+
+namespace korva::suitedb::postgres {
+
+namespace {
+
+constexpr Oid numericOid = 1700;
+constexpr Oid timestampOid = 1114;
+
+QString quotedText(const QString& s) {
+    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// One bound value as libpq takes it: its text (null for NULL) and the type the server gets.
+struct ParamValue {
+    QByteArray text;
+    bool null = true;
+    Oid type = 0;
+};
+
+ParamValue paramValue(const rtl::Variant& v) {
+    ParamValue p;
+    switch (v.type()) {
+    case rtl::VarType::Empty:
+    case rtl::VarType::Null:
+        return p;
+    case rtl::VarType::Date: {
+        const QDateTime dt = v.toDateTime().toQDateTime();
+        p.text = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        p.type = timestampOid;
+        break;
+    }
+    case rtl::VarType::String:
+    case rtl::VarType::UString:
+    case rtl::VarType::OleStr: {
+        const QString s = v.toString();
+        if (s.isEmpty()) // '' is NULL
+            return p;
+        // Of unknown type: the server takes it as its context asks (a number, a date, a text).
+        p.text = s.toUtf8();
+        break;
+    }
+    case rtl::VarType::Double:
+    case rtl::VarType::Single:
+    case rtl::VarType::Currency:
+        p.text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toUtf8();
+        p.type = numericOid;
+        break;
+    case rtl::VarType::Boolean:
+        p.text = v.toBool() ? "1" : "0";
+        p.type = numericOid;
+        break;
+    default:
+        p.text = QByteArray::number(static_cast<qlonglong>(v.toInt64()));
+        p.type = numericOid;
+        break;
+    }
+    p.null = false;
+    return p;
+}
+
+data::FieldType fieldType(Oid type) {
+    switch (type) {
+    case 20: case 21: case 23: case 26: case 700: case 701: case 1700: case 16:
+        return data::FieldType::Float;
+    case 1082: case 1114: case 1184:
+        return data::FieldType::DateTime;
+    case 17:
+        return data::FieldType::Blob;
+    default:
+        return data::FieldType::String;
+    }
+}
+
+rtl::Variant dateValue(const char* text) {
+    // ISO: "YYYY-MM-DD[ HH:MM:SS[.ffffff]][+zz]"
+    const QString s = QString::fromLatin1(text);
+    const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid())
+        return rtl::Variant::fromUString(s);
+    double seconds = 0;
+    if (s.size() >= 19) {
+        const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
+        seconds = t.msecsSinceStartOfDay() / 1000.0;
+        if (s.size() > 19 && s[19] == u'.')
+            seconds += QStringView(s).mid(19, s.indexOf(u'+', 19) < 0 ? -1 : s.indexOf(u'+', 19) - 19)
+                           .toDouble();
+    }
+    return rtl::Variant::fromDate(
+        rtl::DateTime::fromDays(rtl::DateTime::fromQDate(d).days() + seconds / 86400.0));
+}
+
+rtl::Variant value(const PGresult* r, int row, int column) {
+    if (PQgetisnull(r, row, column))
+        return rtl::Variant::null();
+    const char* text = PQgetvalue(r, row, column);
+    switch (PQftype(r, column)) {
+    case 16:
+        return rtl::Variant::fromDouble(text[0] == 't' ? 1.0 : 0.0);
+    case 17: {
+        size_t length = 0;
+        unsigned char* bytes =
+            PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        QByteArray raw(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+        PQfreemem(bytes);
+        return rtl::Variant::fromString(raw);
+    }
+    default:
+        break;
+    }
+    switch (fieldType(PQftype(r, column))) {
+    case data::FieldType::Float:
+        return rtl::Variant::fromDouble(QByteArray(text).toDouble());
+    case data::FieldType::DateTime:
+        return dateValue(text);
+    default:
+        return rtl::Variant::fromUString(QString::fromUtf8(text));
+    }
+}
+
+data::ResultSet resultSet(const PGresult* r) {
+    data::ResultSet out;
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        out.rowsAffected = QByteArray(PQcmdTuples(const_cast<PGresult*>(r))).toLongLong();
+        return out;
+    }
+    out.returnsRows = true;
+    const int columns = PQnfields(r), rows = PQntuples(r);
+    for (int c = 0; c < columns; ++c)
+        out.columns.push_back({QString::fromUtf8(PQfname(r, c)), fieldType(PQftype(r, c))});
+    out.rows.reserve(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        std::vector<rtl::Variant> values;
+        values.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            values.push_back(value(r, row, c));
+        out.rows.push_back(std::move(values));
+    }
+    return out;
+}
+
+// The statements of a script: each ends at a ';' outside texts, names and comments; one that
+// begins with BEGIN or DECLARE ends at the ';' after its END.
+QStringList splitScript(const QString& script) {
+    QStringList out;
+    QString current;
+    static const QRegularExpression blockStart(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blockEnd(QStringLiteral("\\bEND\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = script.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? script.size() - 1 : end;
+            current += script.mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == u'-' && script.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = script.indexOf(u'\n', i);
+            i = end < 0 ? script.size() : end;
+            current += u'\n';
+        } else if (c == u'/' && script.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? script.size() : end + 1;
+            current += u' ';
+        } else if (c == u';') {
+            if (blockStart.match(current).hasMatch() && !blockEnd.match(current).hasMatch()) {
+                current += c;
+                continue;
+            }
+            if (!current.trimmed().isEmpty())
+                out.push_back(current.trimmed() +
+                              (blockStart.match(current).hasMatch() ? QStringLiteral(";")
+                                                                    : QString()));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out.push_back(current.trimmed());
+    return out;
+}
+
+bool preparable(const QString& text) {
+    return text.startsWith(QLatin1String("SELECT")) || text.startsWith(QLatin1String("INSERT")) ||
+           text.startsWith(QLatin1String("UPDATE")) || text.startsWith(QLatin1String("DELETE")) ||
+           text.startsWith(QLatin1String("WITH"));
+}
+
+struct ResultGuard {
+    PGresult* r;
+    ~ResultGuard() { PQclear(r); }
+};
+
+} // namespace
+
+PgConnection::PgConnection(PGconn* connection, QStringList keywords, QStringList values)
+    : connection_(connection), keywords_(std::move(keywords)), values_(std::move(values)) {}
+
+PgConnection::~PgConnection() {
+    PQfinish(connection_);
+}
+
+namespace {
+
+PGconn* connect(const QStringList& keywords, const QStringList& values) {
+    std::vector<QByteArray> k, v;
+    for (const QString& s : keywords)
+        k.push_back(s.toUtf8());
+    for (const QString& s : values)
+        v.push_back(s.toUtf8());
+    std::vector<const char*> kp, vp;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        kp.push_back(k[i].constData());
+        vp.push_back(v[i].constData());
+    }
+    kp.push_back(nullptr);
+    vp.push_back(nullptr);
+    return PQconnectdbParams(kp.data(), vp.data(), 1);
+}
+
+} // namespace
+
+std::unique_ptr<PgConnection> PgConnection::open(const QString& connection, const QString& user,
+                                                 const QString& password) {
+    // A malformed string is refused without echoing it: it may hold a password.
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &parseError);
+    if (!options) {
+        PQfreemem(parseError);
+        throw PgError(ora::ConnectIdentifier,
+                      QStringLiteral("TNS:could not resolve the connect identifier specified"));
+    }
+    PQconninfoFree(options);
+
+    QStringList keywords{QStringLiteral("dbname"), QStringLiteral("application_name"),
+                         QStringLiteral("client_encoding")};
+    QStringList values{connection, QStringLiteral("korva"), QStringLiteral("UTF8")};
+    if (!user.isEmpty()) {
+        keywords.push_back(QStringLiteral("user"));
+        values.push_back(user.toLower());
+    }
+    QStringList withPassword = keywords, passwordValues = values;
+    if (!password.isEmpty()) {
+        withPassword.push_back(QStringLiteral("password"));
+        passwordValues.push_back(password);
+    }
+    PGconn* c = postgres::connect(withPassword, passwordValues);
+    if (PQstatus(c) != CONNECTION_OK) {
+        PgError e = connectionError(c, false);
+        PQfinish(c);
+        throw e;
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    std::unique_ptr<PgConnection> session(new PgConnection(c, keywords, values));
+    session->executeNative(QStringLiteral(
+        "SET search_path = korva_sql, pg_catalog, public; SET datestyle = 'ISO, YMD'; "
+        "SET intervalstyle = 'postgres'"));
+    session->refreshCatalog();
+    return session;
+}
+
+QString PgConnection::user() const {
+    return QString::fromUtf8(PQuser(connection_));
+}
+
+void PgConnection::raise(PGresult* result) {
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        PQclear(result);
+        throw connectionError(connection_, true);
+    }
+    if (!result)
+        throw connectionError(connection_, true);
+    PgError e = errorOf(result);
+    PQclear(result);
+    throw e;
+}
+
+data::ResultSet PgConnection::executeNative(const QString& sql,
+                                            const std::vector<rtl::Variant>& params) {
+    const QByteArray text = sql.toUtf8();
+    PGresult* r = nullptr;
+    if (params.empty()) {
+        r = PQexec(connection_, text.constData());
+    } else {
+        std::vector<ParamValue> p;
+        std::vector<const char*> values;
+        std::vector<Oid> types;
+        for (const rtl::Variant& v : params)
+            p.push_back(paramValue(v));
+        for (const ParamValue& v : p) {
+            values.push_back(v.null ? nullptr : v.text.constData());
+            types.push_back(v.type);
+        }
+        r = PQexecParams(connection_, text.constData(), static_cast<int>(p.size()), types.data(),
+                         values.data(), nullptr, nullptr, 0);
+    }
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+        raise(r);
+    ResultGuard guard{r};
+    return resultSet(r);
+}
+
+void PgConnection::installSupport() {
+    QFile file(QStringLiteral(":/korva/postgres/sql_support.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PgError(ora::RecursiveSql, QStringLiteral("the dialect's support objects are missing"));
+    executeNative(QString::fromUtf8(file.readAll()));
+    refreshCatalog();
+}
+
+void PgConnection::refreshCatalog() {
+    PgCatalog c;
+    for (const auto& row :
+         executeNative(QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname "
+                                      "= pg_catalog.upper(nspname) AND nspname !~ '^PG_'"))
+             .rows)
+        c.schemas.insert(row[0].toString());
+    for (const auto& row :
+         executeNative(
+             QStringLiteral("SELECT n.nspname || '.' || p.proname FROM pg_catalog.pg_proc p JOIN "
+                            "pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname "
+                            "= pg_catalog.upper(n.nspname) AND n.nspname !~ '^PG_'"))
+             .rows)
+        c.addFunction(row[0].toString());
+    const auto registered = executeNative(
+        QStringLiteral("SELECT pg_catalog.to_regclass('korva_sql.temporary_table') IS NOT NULL"));
+    if (!registered.rows.empty() && registered.rows[0][0].toDouble() != 0) {
+        for (const auto& row :
+             executeNative(QStringLiteral("SELECT table_name, definition FROM "
+                                          "korva_sql.temporary_table ORDER BY table_name"))
+                 .rows) {
+            const QString name = row[0].toString();
+            c.temporaryTables.insert(name);
+            // The definitions are the emitter's own text, kept by the database's owner.
+            executeNative(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") +
+                          quoteIdentifier(name) + u' ' + row[1].toString());
+        }
+    }
+    catalog_ = std::move(c);
+    emitted_.clear();
+}
+
+PgStatement PgConnection::emit(const QString& sql) {
+    try {
+        return emitPostgres(*sql::parseStatement(sql), catalog_);
+    } catch (const sql::ParseError& e) {
+        throw PgError(e.code(), e.message().mid(11));
+    }
+}
+
+data::ResultSet PgConnection::run(const PgCommand& command,
+                                  const std::vector<data::BoundParam>& params) {
+    std::vector<ParamValue> p;
+    for (const QString& name : command.binds) {
+        auto it = std::find_if(params.begin(), params.end(), [&](const data::BoundParam& b) {
+            return b.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == params.end())
+            throw PgError(1008, QStringLiteral("not all variables bound"));
+        p.push_back(paramValue(it->value));
+    }
+    std::vector<const char*> values;
+    std::vector<Oid> types;
+    QByteArray key = command.text.toUtf8();
+    for (const ParamValue& v : p) {
+        values.push_back(v.null ? nullptr : v.text.constData());
+        types.push_back(v.type);
+        key += '\x1f' + QByteArray::number(v.type);
+    }
+    PGresult* r = nullptr;
+    if (!preparable(command.text)) {
+        r = PQexecParams(connection_, command.text.toUtf8().constData(),
+                         static_cast<int>(p.size()), types.data(), values.data(), nullptr,
+                         nullptr, 0);
+    } else {
+        QByteArray name = prepared_.value(QString::fromUtf8(key));
+        if (name.isEmpty()) {
+            if (prepared_.size() >= 512) {
+                executeNative(QStringLiteral("DEALLOCATE ALL"));
+                prepared_.clear();
+            }
+            name = "korva_" + QByteArray::number(++preparedCount_);
+            PGresult* prep = PQprepare(connection_, name.constData(),
+                                       command.text.toUtf8().constData(),
+                                       static_cast<int>(p.size()), types.data());
+            if (!prep || PQresultStatus(prep) != PGRES_COMMAND_OK)
+                raise(prep);
+            PQclear(prep);
+            prepared_.insert(QString::fromUtf8(key), name);
+        }
+        r = PQexecPrepared(connection_, name.constData(), static_cast<int>(p.size()),
+                           values.data(), nullptr, nullptr, 0);
+    }
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        raise(r);
+    ResultGuard guard{r};
+    return resultSet(r);
+}
+
+data::ResultSet PgConnection::runAccount(const QString& sql) {
+    sql::StatementPtr parsed;
+    try {
+        parsed = sql::parseStatement(sql);
+    } catch (const sql::ParseError& e) {
+        throw PgError(e.code(), e.message().mid(11));
+    }
+    if (parsed->kind == sql::Statement::Kind::SetRole) {
+        const auto& s = parsed->as<sql::SetRoleStatement>();
+        if (!s.role)
+            executeNative(QStringLiteral("RESET ROLE"));
+        else
+            setRole(s.role->text, s.secret);
+        return {};
+    }
+    if (parsed->kind == sql::Statement::Kind::AlterSession) {
+        const auto& s = parsed->as<sql::AlterSessionStatement>();
+        QString setting;
+        if (s.parameter.is("NLS_DATE_FORMAT"))
+            setting = QStringLiteral("korva.nls_date_format");
+        else if (s.parameter.is("NLS_NUMERIC_CHARACTERS"))
+            setting = QStringLiteral("korva.nls_numeric_characters");
+        else
+            throw PgError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        executeNative(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"),
+                      {rtl::Variant::fromUString(setting), rtl::Variant::fromUString(s.value)});
+        return {};
+    }
+    const auto& s = parsed->as<sql::AccountStatement>();
+    const QString role = s.name.text.toLower();
+    const QString quoted = quoteIdentifier(role);
+    if (s.action == sql::AccountStatement::Action::Drop) {
+        executeNative(QStringLiteral("DROP ROLE ") + quoted);
+        return {};
+    }
+    QString clause = QStringLiteral(" NOLOGIN");
+    if (s.secret) {
+        // Only a verifier made here reaches the server: no password in its text or its logs.
+        char* verifier = PQencryptPasswordConn(connection_, s.secret->toUtf8().constData(),
+                                               role.toUtf8().constData(), "scram-sha-256");
+        if (!verifier)
+            throw PgError(988, QStringLiteral("missing or invalid password(s)"));
+        clause = QStringLiteral(" LOGIN PASSWORD ") + quotedText(QString::fromUtf8(verifier));
+        PQfreemem(verifier);
+    }
+    const bool create = s.action == sql::AccountStatement::Action::Create;
+    if (!create && !s.secret)
+        return {};
+    executeNative((create ? QStringLiteral("CREATE ROLE ") : QStringLiteral("ALTER ROLE ")) +
+                  quoted + clause);
+    return {};
+}
+
+void PgConnection::setRole(const QString& oracleRole, const std::optional<QString>& password) {
+    const QString role = oracleRole.toLower();
+    const QString upper = oracleRole.toUpper();
+    const auto found = executeNative(
+        QStringLiteral("SELECT rolcanlogin FROM pg_catalog.pg_roles WHERE rolname = $1"),
+        {rtl::Variant::fromUString(role)});
+    if (found.rows.empty())
+        throw PgError(ora::RoleNotGranted,
+                      QStringLiteral("role '%1' not granted or does not exist").arg(upper));
+    // A role with a password logs in with it: the server itself checks the password.
+    if (found.rows[0][0].toDouble() != 0) {
+        if (!password || password->isEmpty())
+            throw PgError(ora::RolePassword,
+                          QStringLiteral("missing or invalid password for role '%1'").arg(upper));
+        QStringList keywords = keywords_, values = values_;
+        keywords << QStringLiteral("user") << QStringLiteral("password");
+        values << role << *password;
+        PGconn* check = postgres::connect(keywords, values);
+        const bool valid = PQstatus(check) == CONNECTION_OK;
+        PQfinish(check);
+        if (!valid)
+            throw PgError(ora::RolePassword,
+                          QStringLiteral("missing or invalid password for role '%1'").arg(upper));
+    }
+    try {
+        executeNative(QStringLiteral("SET ROLE ") + quoteIdentifier(role));
+    } catch (const PgError& e) {
+        if (e.code() == ora::InsufficientPrivileges)
+            throw PgError(ora::RoleNotGranted,
+                          QStringLiteral("role '%1' not granted or does not exist").arg(upper));
+        throw;
+    }
+}
+
+data::ResultSet PgConnection::execute(const QString& sql,
+                                      const std::vector<data::BoundParam>& params) {
+    std::shared_ptr<const PgStatement> statement = emitted_.value(sql);
+    if (!statement) {
+        // Session statements hold passwords or change the session: never cached.
+        static const QRegularExpression session(
+            QStringLiteral("^\\s*(SET\\s+ROLE|ALTER\\s+SESSION|(CREATE|ALTER|DROP)\\s+(USER|ROLE))\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (session.match(sql).hasMatch())
+            return runAccount(sql);
+        static const QRegularExpression roleGrant(
+            QStringLiteral("^\\s*GRANT\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s+TO\\s+([A-Za-z][A-Za-z0-9_$#]*)"
+                           "\\s*;?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = roleGrant.match(sql); m.hasMatch()) {
+            // A role granted to a user is the server's own grant; object grants are not kept.
+            const auto isRole = executeNative(
+                QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1"),
+                {rtl::Variant::fromUString(m.captured(1).toLower())});
+            if (!isRole.rows.empty()) {
+                executeNative(QStringLiteral("GRANT ") + quoteIdentifier(m.captured(1).toLower()) +
+                              QStringLiteral(" TO ") + quoteIdentifier(m.captured(2).toLower()));
+                return {};
+            }
+        }
+        auto emitted = std::make_shared<PgStatement>(emit(sql));
+        if (!emitted->changesCatalog) {
+            if (emitted_.size() >= 512)
+                emitted_.clear();
+            emitted_.insert(sql, emitted);
+        }
+        statement = emitted;
+    }
+    const PgStatement& s = *statement;
+    if (s.commands.empty())
+        return {};
+    data::ResultSet result;
+    if (s.commands.size() == 1 && !s.block) {
+        result = run(s.commands[0], params);
+    } else {
+        // A block, or DDL with its preparations: all or nothing.
+        executeNative(QStringLiteral("BEGIN"));
+        try {
+            for (const PgCommand& c : s.commands)
+                result.rowsAffected += run(c, params).rowsAffected;
+            executeNative(QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (PQstatus(connection_) == CONNECTION_OK)
+                PQclear(PQexec(connection_, "ROLLBACK"));
+            throw;
+        }
+    }
+    if (s.changesCatalog)
+        refreshCatalog();
+    return result;
+}
+
+void PgConnection::executeScript(const QString& script) {
+    for (const QString& statement : splitScript(script))
+        execute(statement, {});
+}
+
+PgConnection* pgConnection(data::DriverConnection& connection) {
+    return dynamic_cast<PgConnection*>(&connection);
+}
+
+} // namespace korva::suitedb::postgres

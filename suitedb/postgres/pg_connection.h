@@ -1,0 +1,77 @@
+// One session of a PostgreSQL suite database, running the Oracle dialect the module writes.
+#pragma once
+
+#include "platform/data/driver.h"
+#include "suitedb/postgres/pg_emitter.h"
+
+#include <QHash>
+#include <memory>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace korva::suitedb::postgres {
+
+/// A data-layer connection that is one PostgreSQL session. Each Oracle statement is parsed and
+/// emitted once (cached by its text) and run as a prepared statement; bind values always travel
+/// as parameters, never in the text. A block runs as one transaction. Account and role
+/// statements become the server's own roles (passwords reach the server only as SCRAM
+/// verifiers made here); SET ROLE checks the role's password with the server and the grant with
+/// SET ROLE. Failures are PgError ("ORA-nnnnn: ..."), never holding a password.
+/// A connection is used by one thread at a time.
+class PgConnection : public data::DriverConnection {
+public:
+    /// Opens a session. `connection` is a libpq connection string (`postgresql://...` or
+    /// `key=value ...`); a non-empty `user` or `password` overrides the one it holds. Oracle
+    /// user names are the server's roles in lower case. ORA-01017 for a refused login,
+    /// ORA-12154 for a server that cannot be reached or a malformed string.
+    static std::unique_ptr<PgConnection> open(const QString& connection, const QString& user = {},
+                                              const QString& password = {});
+    ~PgConnection() override;
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    data::ResultSet execute(const QString& sql,
+                            const std::vector<data::BoundParam>& params) override;
+
+    /// Runs PostgreSQL's own SQL, untranslated, with `$n` parameters (Null, numbers, texts,
+    /// dates). A text of several statements runs without parameters.
+    data::ResultSet executeNative(const QString& sql, const std::vector<rtl::Variant>& params = {});
+
+    /// Runs an Oracle-dialect script (statements ending at ';' outside texts and comments).
+    void executeScript(const QString& script);
+
+    /// Installs the dialect's support objects (schema korva_sql); for the database's owner.
+    void installSupport();
+
+    /// Re-reads schemas, session-private tables and server functions; creates this session's
+    /// session-private tables that are missing.
+    void refreshCatalog();
+    const PgCatalog& catalog() const { return catalog_; }
+
+    /// The login's role name on the server.
+    QString user() const;
+
+    /// The emitted commands of an Oracle statement, for tests and tools.
+    PgStatement emit(const QString& sql);
+
+private:
+    explicit PgConnection(PGconn* connection, QStringList keywords, QStringList values);
+    data::ResultSet run(const PgCommand& command, const std::vector<data::BoundParam>& params);
+    data::ResultSet runAccount(const QString& sql);
+    void setRole(const QString& role, const std::optional<QString>& password);
+    void raise(PGresult* result);
+
+    PGconn* connection_;
+    // The login parameters without the password, to check a role's password.
+    QStringList keywords_, values_;
+    PgCatalog catalog_;
+    QHash<QString, std::shared_ptr<const PgStatement>> emitted_;
+    QHash<QString, QByteArray> prepared_; // command text and parameter types → statement name
+    int preparedCount_ = 0;
+};
+
+/// The PostgreSQL connection behind a data-layer connection; null for another engine's.
+PgConnection* pgConnection(data::DriverConnection& connection);
+
+} // namespace korva::suitedb::postgres

@@ -1,0 +1,992 @@
+// PostgreSQL text of an Oracle-dialect syntax tree: a walk of the tree in PostgreSQL's spelling.
+#include "suitedb/postgres/pg_emitter.h"
+
+#include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/printer.h"
+
+#include <functional>
+#include <map>
+
+namespace korva::suitedb::postgres {
+
+using namespace sql;
+
+void PgCatalog::addFunction(const QString& fullName) {
+    functions.insert(fullName);
+    const QString withoutSchema = fullName.section(u'.', 1);
+    if (withoutSchema.isEmpty())
+        return;
+    // A name two schemas share is no longer unqualified; an empty entry marks that.
+    auto [it, inserted] = unqualifiedFunctions.emplace(withoutSchema, fullName);
+    if (!inserted && it->second != fullName)
+        it->second.clear();
+}
+
+QString quoteIdentifier(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString postgresType(const TypeName& t) {
+    const QString& n = t.name;
+    auto arg = [&](std::size_t i) { return i < t.arguments.size() ? t.arguments[i] : QString(); };
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
+        n == QLatin1String("DECIMAL")) {
+        if (t.arguments.empty())
+            return QStringLiteral("numeric");
+        const QString precision = arg(0) == QLatin1String("*") ? QStringLiteral("38") : arg(0);
+        return QStringLiteral("numeric(%1,%2)")
+            .arg(precision, t.arguments.size() > 1 ? arg(1) : QStringLiteral("0"));
+    }
+    if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+        n == QLatin1String("SMALLINT"))
+        return QStringLiteral("numeric(38,0)");
+    if (n == QLatin1String("FLOAT") || n == QLatin1String("BINARY_DOUBLE") ||
+        n == QLatin1String("BINARY_FLOAT"))
+        return QStringLiteral("numeric");
+    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
+        n == QLatin1String("NVARCHAR2"))
+        return t.arguments.empty() ? QStringLiteral("varchar")
+                                   : QStringLiteral("varchar(%1)").arg(arg(0));
+    if (n == QLatin1String("CHAR") || n == QLatin1String("NCHAR"))
+        return QStringLiteral("char(%1)").arg(t.arguments.empty() ? QStringLiteral("1") : arg(0));
+    if (n == QLatin1String("DATE"))
+        return QStringLiteral("timestamp(0)");
+    if (n == QLatin1String("TIMESTAMP"))
+        return QStringLiteral("timestamp");
+    if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB") || n == QLatin1String("LONG"))
+        return QStringLiteral("text");
+    if (n == QLatin1String("BLOB") || n == QLatin1String("RAW"))
+        return QStringLiteral("bytea");
+    throw PgError(ora::Unimplemented, QStringLiteral("unimplemented feature: type ") + n);
+}
+
+namespace {
+
+[[noreturn]] void unimplemented(const QString& what) {
+    throw PgError(ora::Unimplemented, QStringLiteral("unimplemented feature: ") + what);
+}
+
+QString quotedText(const QString& s) {
+    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// Calls every direct sub-expression of `e`; sub-queries are not entered.
+void forEachChild(const Expr& e, const std::function<void(const Expr&)>& fn) {
+    switch (e.kind) {
+    case Expr::Kind::Literal:
+    case Expr::Kind::Name:
+    case Expr::Kind::Bind:
+    case Expr::Kind::Star:
+    case Expr::Kind::Exists:
+    case Expr::Kind::Subquery:
+        return;
+    case Expr::Kind::Unary:
+        fn(*e.as<Unary>().operand);
+        return;
+    case Expr::Kind::Binary:
+        fn(*e.as<Binary>().left);
+        fn(*e.as<Binary>().right);
+        return;
+    case Expr::Kind::Between: {
+        const auto& b = e.as<Between>();
+        fn(*b.value), fn(*b.low), fn(*b.high);
+        return;
+    }
+    case Expr::Kind::InList:
+        fn(*e.as<InList>().value);
+        for (const ExprPtr& x : e.as<InList>().list)
+            fn(*x);
+        return;
+    case Expr::Kind::InQuery:
+        fn(*e.as<InQuery>().value);
+        return;
+    case Expr::Kind::Like: {
+        const auto& l = e.as<Like>();
+        fn(*l.value), fn(*l.pattern);
+        if (l.escape)
+            fn(*l.escape);
+        return;
+    }
+    case Expr::Kind::IsNull:
+        fn(*e.as<IsNull>().value);
+        return;
+    case Expr::Kind::Case: {
+        const auto& c = e.as<Case>();
+        if (c.operand)
+            fn(*c.operand);
+        for (const auto& w : c.whens)
+            fn(*w.condition), fn(*w.result);
+        if (c.otherwise)
+            fn(*c.otherwise);
+        return;
+    }
+    case Expr::Kind::Call:
+        for (const ExprPtr& x : e.as<Call>().args)
+            fn(*x);
+        return;
+    case Expr::Kind::Cast:
+        fn(*e.as<Cast>().value);
+        return;
+    }
+}
+
+// The table qualifier of a column reference (the part before the column), upper case as stored.
+QString qualifierOf(const NameRef& n) {
+    const auto& parts = n.name.parts;
+    return parts.size() >= 2 ? parts[parts.size() - 2].text : QString();
+}
+
+// The (+) columns of a condition; fails at a (+) under OR, which Oracle refuses too.
+void outerJoinColumns(const Expr& e, bool underOr, std::vector<const NameRef*>& out) {
+    if (e.kind == Expr::Kind::Name && e.as<NameRef>().outerJoin) {
+        if (underOr)
+            throw PgError(ora::OuterJoinInOr,
+                          QStringLiteral("outer join operator (+) not allowed in operand of OR "
+                                         "or IN"));
+        out.push_back(&e.as<NameRef>());
+        return;
+    }
+    const bool orHere = e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Or;
+    forEachChild(e, [&](const Expr& c) { outerJoinColumns(c, underOr || orHere, out); });
+}
+
+// Every table qualifier a condition's column references name.
+void qualifiers(const Expr& e, QSet<QString>& out) {
+    if (e.kind == Expr::Kind::Name) {
+        const QString q = qualifierOf(e.as<NameRef>());
+        if (!q.isEmpty())
+            out.insert(q);
+        return;
+    }
+    forEachChild(e, [&](const Expr& c) { qualifiers(c, out); });
+}
+
+void conjuncts(const Expr& e, std::vector<const Expr*>& out) {
+    if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::And) {
+        conjuncts(*e.as<Binary>().left, out);
+        conjuncts(*e.as<Binary>().right, out);
+        return;
+    }
+    out.push_back(&e);
+}
+
+class Emitter {
+public:
+    explicit Emitter(const PgCatalog& catalog) : catalog_(catalog) {}
+
+    PgStatement statement(const Statement& s);
+
+private:
+    // One command's text at a time: binds are numbered per command.
+    PgCommand command(const QString& text) {
+        PgCommand c{text, binds_};
+        binds_.clear();
+        return c;
+    }
+
+    QString bind(const QString& name) {
+        qsizetype i = binds_.indexOf(name);
+        if (i < 0) {
+            binds_.push_back(name);
+            i = binds_.size() - 1;
+        }
+        return u'$' + QString::number(i + 1);
+    }
+
+    QString ident(const Identifier& id) const { return quoteIdentifier(id.text); }
+    QString tableName(const QualifiedName& n) const;
+    QString objectName(const QualifiedName& n) const; // an index or other schema object
+    std::optional<QString> functionName(const QualifiedName& n, bool withParentheses) const;
+
+    QString expr(const Expr& e);
+    QString child(const Expr& e, Precedence minimum) {
+        const QString s = expr(e);
+        return e.precedence() < minimum ? u'(' + s + u')' : s;
+    }
+    QString list(const ExprList& l) {
+        QStringList parts;
+        for (const ExprPtr& e : l)
+            parts.push_back(expr(*e));
+        return parts.join(QStringLiteral(", "));
+    }
+    QString name(const NameRef& n);
+    QString call(const Call& c);
+    QString builtin(const QString& fn, const Call& c);
+    QString concatOperand(const Expr& e) {
+        // CONCAT takes any type; a bind of unknown type needs one.
+        return e.kind == Expr::Kind::Bind ? expr(e) + QStringLiteral("::text") : expr(e);
+    }
+    void concatChain(const Expr& e, QStringList& out) {
+        if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Concat) {
+            concatChain(*e.as<Binary>().left, out);
+            concatChain(*e.as<Binary>().right, out);
+        } else {
+            out.push_back(concatOperand(e));
+        }
+    }
+    QString decode(const Call& c);
+    QString orderItems(const std::vector<OrderItem>& items);
+    QString window(const Window& w);
+    QString bound(const FrameBound& b);
+    QString query(const Query& q);
+    QString selectBlock(const Query& q);
+    QString from(const Query& q, std::vector<const Expr*>& remainingConditions);
+    QString setOperand(const Query& q, bool right) {
+        const QString s = query(q);
+        return q.hasTail() || (right && q.isSetOperation()) ? u'(' + s + u')' : s;
+    }
+    QString tableRef(const TableRef& t);
+    QString columnDefinitions(const CreateTableStatement& s);
+    void statementInto(const Statement& s, PgStatement& out);
+    void createSchemaOf(const QualifiedName& n, PgStatement& out) {
+        if (n.parts.size() == 2)
+            out.commands.push_back(command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
+                                           ident(n.parts[0])));
+    }
+
+    const PgCatalog& catalog_;
+    QStringList binds_;
+    int subqueryAliases_ = 0;
+};
+
+QString Emitter::tableName(const QualifiedName& n) const {
+    const QString joined = n.joined();
+    if (catalog_.temporaryTables.contains(joined))
+        return QStringLiteral("pg_temp.") + quoteIdentifier(joined);
+    QStringList parts;
+    for (const Identifier& p : n.parts)
+        parts.push_back(ident(p));
+    return parts.join(u'.');
+}
+
+QString Emitter::objectName(const QualifiedName& n) const {
+    QStringList parts;
+    for (const Identifier& p : n.parts)
+        parts.push_back(ident(p));
+    return parts.join(u'.');
+}
+
+std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withParentheses) const {
+    const QString joined = n.joined();
+    QString full;
+    if (n.parts.size() >= 2 && catalog_.schemas.contains(n.parts[0].text) &&
+        catalog_.functions.contains(joined)) {
+        full = joined;
+    } else {
+        auto it = catalog_.unqualifiedFunctions.find(joined);
+        if (it != catalog_.unqualifiedFunctions.end() && !it->second.isEmpty() &&
+            (withParentheses || n.parts.size() >= 2))
+            full = it->second;
+    }
+    if (full.isEmpty())
+        return std::nullopt;
+    return quoteIdentifier(full.section(u'.', 0, 0)) + u'.' + quoteIdentifier(full.section(u'.', 1));
+}
+
+QString Emitter::name(const NameRef& n) {
+    const auto& parts = n.name.parts;
+    if (parts.size() == 1 && !parts[0].quoted) {
+        const QString& w = parts[0].text;
+        if (w == QLatin1String("SYSDATE"))
+            return QStringLiteral("LOCALTIMESTAMP(0)");
+        if (w == QLatin1String("SYSTIMESTAMP"))
+            return QStringLiteral("LOCALTIMESTAMP");
+        if (w == QLatin1String("USER"))
+            return QStringLiteral("upper(session_user::text)");
+        if (w == QLatin1String("ROWID"))
+            return QStringLiteral("ctid");
+        if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
+            unimplemented(w);
+    }
+    // A server function of no arguments, written without parentheses.
+    if (parts.size() >= 2) {
+        if (auto f = functionName(n.name, false))
+            return *f + QStringLiteral("()");
+    }
+    QStringList out;
+    const std::size_t last = parts.size() - 1;
+    // schema.table.column of a session-private table
+    if (parts.size() == 3) {
+        const QString table = parts[0].text + u'.' + parts[1].text;
+        if (catalog_.temporaryTables.contains(table))
+            return QStringLiteral("pg_temp.") + quoteIdentifier(table) + u'.' +
+                   ident(parts[2]);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out.push_back(i == last && parts[i].is("ROWID") ? QStringLiteral("ctid") : ident(parts[i]));
+    return out.join(u'.');
+}
+
+QString Emitter::decode(const Call& c) {
+    if (c.args.size() < 3)
+        throw PgError(ora::InvalidIdentifier, QStringLiteral("not enough arguments for DECODE"));
+    const QString subject = expr(*c.args[0]);
+    QString s = QStringLiteral("CASE");
+    std::size_t i = 1;
+    for (; i + 1 < c.args.size(); i += 2) {
+        const Expr& search = *c.args[i];
+        const bool nullSearch =
+            search.kind == Expr::Kind::Literal &&
+            (search.as<Literal>().type == Literal::Type::Null ||
+             (search.as<Literal>().type == Literal::Type::String && search.as<Literal>().value.isEmpty()));
+        const bool literal = search.kind == Expr::Kind::Literal;
+        // DECODE matches NULL with NULL; a literal search value can use a plain comparison.
+        if (nullSearch)
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NULL");
+        else if (literal)
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" = ") + expr(search);
+        else
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NOT DISTINCT FROM ") +
+                 expr(search);
+        s += QStringLiteral(" THEN ") + expr(*c.args[i + 1]);
+    }
+    if (i < c.args.size())
+        s += QStringLiteral(" ELSE ") + expr(*c.args[i]);
+    return s + QStringLiteral(" END");
+}
+
+QString Emitter::builtin(const QString& fn, const Call& c) {
+    const std::size_t n = c.args.size();
+    auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
+    auto integerArg = [&](std::size_t i) { return QStringLiteral("CAST(%1 AS integer)").arg(arg(i)); };
+    const QString support = QLatin1String(supportSchema) + u'.';
+    if (fn == QLatin1String("NVL") && n == 2)
+        return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
+    if (fn == QLatin1String("NVL2") && n == 3)
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+            .arg(arg(0), arg(1), arg(2));
+    if (fn == QLatin1String("DECODE"))
+        return decode(c);
+    if (fn == QLatin1String("SUBSTR") && (n == 2 || n == 3))
+        return support + QStringLiteral("substr(") + list(c.args) + u')';
+    if ((fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) && (n == 1 || n == 2))
+        return support + fn.toLower() + u'(' + list(c.args) + u')';
+    if (fn == QLatin1String("TO_CHAR") && (n == 1 || n == 2))
+        return support + QStringLiteral("to_char(") + list(c.args) + u')';
+    if (fn == QLatin1String("TO_DATE") && (n == 1 || n == 2))
+        return support + QStringLiteral("to_date(") + list(c.args) + u')';
+    if (fn == QLatin1String("TO_NUMBER") && n == 1)
+        return support + QStringLiteral("to_number(") + list(c.args) + u')';
+    if (fn == QLatin1String("ADD_MONTHS") && n == 2)
+        return support + QStringLiteral("add_months(") + list(c.args) + u')';
+    if (fn == QLatin1String("INSTR") && n == 2)
+        return QStringLiteral("strpos(%1, %2)").arg(arg(0), arg(1));
+    if (fn == QLatin1String("REPLACE") && (n == 2 || n == 3))
+        return QStringLiteral("NULLIF(replace(%1, %2, %3), '')")
+            .arg(arg(0), arg(1), n == 3 ? QStringLiteral("COALESCE(%1, '')").arg(arg(2))
+                                        : QStringLiteral("''"));
+    if ((fn == QLatin1String("LPAD") || fn == QLatin1String("RPAD")) && (n == 2 || n == 3))
+        return QStringLiteral("NULLIF(%1(%2, %3%4), '')")
+            .arg(fn.toLower(), arg(0), integerArg(1), n == 3 ? QStringLiteral(", ") + arg(2) : QString());
+    if (fn == QLatin1String("TRIM") || fn == QLatin1String("LTRIM") || fn == QLatin1String("RTRIM"))
+        return QStringLiteral("NULLIF(%1(%2), '')").arg(fn.toLower(), list(c.args));
+    if (fn == QLatin1String("LENGTH") && n == 1)
+        return QStringLiteral("length(%1)").arg(arg(0));
+    if ((fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) && n >= 1) {
+        // Oracle's answer is NULL when any argument is.
+        QStringList tests;
+        for (std::size_t i = 0; i < n; ++i)
+            tests.push_back(child(*c.args[i], Precedence::Additive) + QStringLiteral(" IS NULL"));
+        return QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2(%3) END")
+            .arg(tests.join(QStringLiteral(" OR ")), fn.toLower(), list(c.args));
+    }
+    if (fn == QLatin1String("LISTAGG") && c.withinGroup && (n == 1 || n == 2))
+        return QStringLiteral("string_agg(%1, %2 ORDER BY %3)")
+            .arg(concatOperand(*c.args[0]), n == 2 ? arg(1) : QStringLiteral("''"),
+                 orderItems(*c.withinGroup));
+    return {};
+}
+
+QString Emitter::call(const Call& c) {
+    if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {
+        const QString fn = c.name.parts[0].text;
+        QString s = builtin(fn, c);
+        if (s.isEmpty()) {
+            if (auto f = functionName(c.name, true))
+                s = *f + u'(' + list(c.args) + u')';
+            else
+                s = fn.toLower() + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                    list(c.args) + u')';
+        }
+        if (c.over)
+            s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+        return s;
+    }
+    auto f = functionName(c.name, true);
+    if (!f)
+        throw PgError(ora::InvalidIdentifier,
+                      QStringLiteral("invalid identifier: \"%1\"").arg(c.name.joined()));
+    return *f + u'(' + list(c.args) + u')';
+}
+
+QString Emitter::expr(const Expr& e) {
+    switch (e.kind) {
+    case Expr::Kind::Literal: {
+        const auto& l = e.as<Literal>();
+        switch (l.type) {
+        case Literal::Type::Number:
+            return l.value;
+        case Literal::Type::String:
+            // '' is NULL, as in Oracle.
+            return l.value.isEmpty() ? QStringLiteral("NULL") : quotedText(l.value);
+        case Literal::Type::Null:
+            return QStringLiteral("NULL");
+        case Literal::Type::Date:
+            return QStringLiteral("TIMESTAMP ") + quotedText(l.value);
+        }
+        break;
+    }
+    case Expr::Kind::Name:
+        return name(e.as<NameRef>());
+    case Expr::Kind::Bind:
+        return bind(e.as<BindRef>().name);
+    case Expr::Kind::Star: {
+        const auto& s = e.as<Star>();
+        return s.qualifier.parts.empty() ? QStringLiteral("*")
+                                         : tableName(s.qualifier) + QStringLiteral(".*");
+    }
+    case Expr::Kind::Unary: {
+        const auto& u = e.as<Unary>();
+        if (u.op == Unary::Op::Not)
+            return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
+        const QString operand = child(*u.operand, Precedence::Unary);
+        const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
+        const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
+        return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
+    }
+    case Expr::Kind::Binary: {
+        const auto& b = e.as<Binary>();
+        if (b.op == Binary::Op::Concat) {
+            // Oracle's || skips NULLs and gives NULL for an empty result.
+            QStringList operands;
+            concatChain(e, operands);
+            return QStringLiteral("NULLIF(CONCAT(") + operands.join(QStringLiteral(", ")) +
+                   QStringLiteral("), '')");
+        }
+        const Precedence p = b.precedence();
+        const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
+        const Precedence leftMinimum = p == Precedence::Comparison ? next : p;
+        if (b.op == Binary::Op::Div)
+            // NUMBER division is never an integer division.
+            return QStringLiteral("CAST(") + expr(*b.left) + QStringLiteral(" AS numeric) / ") +
+                   child(*b.right, next);
+        return child(*b.left, leftMinimum) + u' ' + QLatin1String(Binary::text(b.op)) + u' ' +
+               child(*b.right, next);
+    }
+    case Expr::Kind::Between: {
+        const auto& b = e.as<Between>();
+        return child(*b.value, Precedence::Additive) +
+               (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+               child(*b.low, Precedence::Additive) + QStringLiteral(" AND ") +
+               child(*b.high, Precedence::Additive);
+    }
+    case Expr::Kind::InList: {
+        const auto& i = e.as<InList>();
+        return child(*i.value, Precedence::Additive) +
+               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list(i.list) +
+               u')';
+    }
+    case Expr::Kind::InQuery: {
+        const auto& i = e.as<InQuery>();
+        return child(*i.value, Precedence::Additive) +
+               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+               query(*i.query) + u')';
+    }
+    case Expr::Kind::Like: {
+        const auto& l = e.as<Like>();
+        QString s = child(*l.value, Precedence::Additive) +
+                    (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                    child(*l.pattern, Precedence::Additive);
+        if (l.escape)
+            s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
+        return s;
+    }
+    case Expr::Kind::IsNull: {
+        const auto& i = e.as<IsNull>();
+        return child(*i.value, Precedence::Additive) +
+               (i.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    }
+    case Expr::Kind::Exists:
+        return QStringLiteral("EXISTS (") + query(*e.as<Exists>().query) + u')';
+    case Expr::Kind::Subquery:
+        return u'(' + query(*e.as<Subquery>().query) + u')';
+    case Expr::Kind::Case: {
+        const auto& c = e.as<Case>();
+        QString s = QStringLiteral("CASE");
+        if (c.operand)
+            s += u' ' + expr(*c.operand);
+        for (const Case::When& w : c.whens)
+            s += QStringLiteral(" WHEN ") + expr(*w.condition) + QStringLiteral(" THEN ") +
+                 expr(*w.result);
+        if (c.otherwise)
+            s += QStringLiteral(" ELSE ") + expr(*c.otherwise);
+        return s + QStringLiteral(" END");
+    }
+    case Expr::Kind::Call:
+        return call(e.as<Call>());
+    case Expr::Kind::Cast: {
+        const auto& c = e.as<Cast>();
+        return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +
+               postgresType(c.type) + u')';
+    }
+    }
+    return QString();
+}
+
+QString Emitter::orderItems(const std::vector<OrderItem>& items) {
+    QStringList parts;
+    for (const OrderItem& i : items) {
+        QString s = expr(*i.expr);
+        if (i.explicitDirection)
+            s += i.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        // Oracle's default placement of NULLs (last ascending, first descending) is ours too.
+        if (i.nulls == OrderItem::Nulls::First)
+            s += QStringLiteral(" NULLS FIRST");
+        else if (i.nulls == OrderItem::Nulls::Last)
+            s += QStringLiteral(" NULLS LAST");
+        parts.push_back(s);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Emitter::bound(const FrameBound& b) {
+    switch (b.kind) {
+    case FrameBound::Kind::UnboundedPreceding:
+        return QStringLiteral("UNBOUNDED PRECEDING");
+    case FrameBound::Kind::UnboundedFollowing:
+        return QStringLiteral("UNBOUNDED FOLLOWING");
+    case FrameBound::Kind::CurrentRow:
+        return QStringLiteral("CURRENT ROW");
+    case FrameBound::Kind::Preceding:
+        return child(*b.offset, Precedence::Additive) + QStringLiteral(" PRECEDING");
+    case FrameBound::Kind::Following:
+        return child(*b.offset, Precedence::Additive) + QStringLiteral(" FOLLOWING");
+    }
+    return QString();
+}
+
+QString Emitter::window(const Window& w) {
+    QStringList parts;
+    if (!w.partitionBy.empty())
+        parts.push_back(QStringLiteral("PARTITION BY ") + list(w.partitionBy));
+    if (!w.orderBy.empty())
+        parts.push_back(QStringLiteral("ORDER BY ") + orderItems(w.orderBy));
+    if (w.frame) {
+        QString f = w.frame->range ? QStringLiteral("RANGE ") : QStringLiteral("ROWS ");
+        if (w.frame->end)
+            f += QStringLiteral("BETWEEN ") + bound(w.frame->start) + QStringLiteral(" AND ") +
+                 bound(*w.frame->end);
+        else
+            f += bound(w.frame->start);
+        parts.push_back(f);
+    }
+    return parts.join(u' ');
+}
+
+// The name a FROM item is referred to by: its alias, else its table's last part.
+QString referenceName(const TableRef& t) {
+    if (t.alias)
+        return t.alias->text;
+    if (t.kind == TableRef::Kind::Table && !t.table.parts.empty())
+        return t.table.parts.back().text;
+    return QString();
+}
+
+QString Emitter::from(const Query& q, std::vector<const Expr*>& remaining) {
+    std::vector<const Expr*> all;
+    if (q.where)
+        conjuncts(*q.where, all);
+    // Which FROM item each (+) condition joins: the one its (+) columns belong to.
+    std::map<std::size_t, std::vector<const Expr*>> onConditions;
+    for (const Expr* c : all) {
+        std::vector<const NameRef*> marked;
+        outerJoinColumns(*c, false, marked);
+        if (marked.empty()) {
+            remaining.push_back(c);
+            continue;
+        }
+        QSet<QString> tables;
+        for (const NameRef* n : marked) {
+            const QString qualifier = qualifierOf(*n);
+            if (qualifier.isEmpty())
+                unimplemented(QStringLiteral("(+) on a column without its table"));
+            tables.insert(qualifier);
+        }
+        if (tables.size() > 1)
+            throw PgError(ora::OuterJoinTwoTables,
+                          QStringLiteral("a predicate may reference only one outer-joined table"));
+        const QString table = *tables.begin();
+        std::size_t index = q.from.size();
+        for (std::size_t i = 0; i < q.from.size(); ++i)
+            if (referenceName(*q.from[i]) == table)
+                index = i;
+        if (index == q.from.size())
+            throw PgError(ora::InvalidIdentifier,
+                          QStringLiteral("invalid identifier: \"%1\"").arg(table));
+        onConditions[index].push_back(c);
+    }
+    if (onConditions.empty()) {
+        QStringList items;
+        for (const TableRefPtr& t : q.from)
+            items.push_back(tableRef(*t));
+        return items.join(QStringLiteral(", "));
+    }
+    // Inner items first, then each outer-joined item once every item its conditions name is in.
+    QString out;
+    QSet<QString> placed;
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < q.from.size(); ++i) {
+        if (onConditions.count(i)) {
+            pending.push_back(i);
+            continue;
+        }
+        out += (out.isEmpty() ? QString() : QStringLiteral(" CROSS JOIN ")) + tableRef(*q.from[i]);
+        placed.insert(referenceName(*q.from[i]));
+    }
+    if (out.isEmpty())
+        throw PgError(ora::OuterJoinTwoTables,
+                      QStringLiteral("a predicate may reference only one outer-joined table"));
+    while (!pending.empty()) {
+        bool progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            const QString self = referenceName(*q.from[*it]);
+            QSet<QString> needed;
+            for (const Expr* c : onConditions[*it])
+                qualifiers(*c, needed);
+            needed.remove(self);
+            bool ready = true;
+            for (const QString& n : needed)
+                ready = ready && (placed.contains(n) || std::none_of(q.from.begin(), q.from.end(),
+                                                                      [&](const TableRefPtr& t) {
+                                                                          return referenceName(*t) == n;
+                                                                      }));
+            if (!ready) {
+                ++it;
+                continue;
+            }
+            QStringList on;
+            for (const Expr* c : onConditions[*it])
+                on.push_back(child(*c, Precedence::Not));
+            const TableRef& t = *q.from[*it];
+            const QString item = tableRef(t);
+            out += QStringLiteral(" LEFT JOIN ") +
+                   (t.kind == TableRef::Kind::Join ? u'(' + item + u')' : item) +
+                   QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+            placed.insert(self);
+            it = pending.erase(it);
+            progress = true;
+        }
+        if (!progress)
+            throw PgError(ora::OuterJoinTwoTables,
+                          QStringLiteral("a table may be outer joined to at most one other table"));
+    }
+    return out;
+}
+
+QString Emitter::selectBlock(const Query& q) {
+    QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    QStringList items;
+    for (const SelectItem& i : q.items) {
+        QString item = expr(*i.expr);
+        if (i.alias)
+            item += QStringLiteral(" AS ") + ident(*i.alias);
+        else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
+            // Oracle names an unaliased expression by its text.
+            item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
+        items.push_back(item);
+    }
+    s += items.join(QStringLiteral(", "));
+    std::vector<const Expr*> conditions;
+    const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
+                          q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
+    if (!onlyDual) {
+        s += QStringLiteral(" FROM ") + from(q, conditions);
+    } else if (q.where) {
+        conjuncts(*q.where, conditions);
+    }
+    if (!conditions.empty()) {
+        QStringList where;
+        for (const Expr* c : conditions)
+            where.push_back(conditions.size() == 1 ? expr(*c) : child(*c, Precedence::Not));
+        s += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    if (!q.groupBy.empty())
+        s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
+    if (q.having)
+        s += QStringLiteral(" HAVING ") + expr(*q.having);
+    return s;
+}
+
+QString Emitter::query(const Query& q) {
+    QString s;
+    if (!q.with.empty()) {
+        QStringList parts;
+        for (const CommonTable& ct : q.with) {
+            QString columns;
+            if (!ct.columns.empty()) {
+                QStringList c;
+                for (const Identifier& i : ct.columns)
+                    c.push_back(ident(i));
+                columns = QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
+            }
+            parts.push_back(ident(ct.name) + columns + QStringLiteral(" AS (") + query(*ct.query) +
+                            u')');
+        }
+        s += QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
+    }
+    if (q.isSetOperation()) {
+        static const char* const ops[] = {"", " UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
+        s += setOperand(*q.left, false) + QLatin1String(ops[static_cast<int>(q.kind)]) +
+             setOperand(*q.right, true);
+    } else {
+        s += selectBlock(q);
+    }
+    if (!q.orderBy.empty())
+        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.fetchFirst)
+        s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Primary) +
+             QStringLiteral(" ROWS ONLY");
+    return s;
+}
+
+QString Emitter::tableRef(const TableRef& t) {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        if (t.table.joined() == QLatin1String("DUAL") || t.table.joined() == QLatin1String("SYS.DUAL"))
+            return QStringLiteral("(SELECT 'X'::varchar AS \"DUMMY\") AS ") +
+                   (t.alias ? ident(*t.alias) : QStringLiteral("\"DUAL\""));
+        return tableName(t.table) + (t.alias ? QStringLiteral(" AS ") + ident(*t.alias) : QString());
+    case TableRef::Kind::Subquery:
+        // PostgreSQL wants a name for every sub-query in FROM.
+        return u'(' + query(*t.query) + QStringLiteral(") AS ") +
+               (t.alias ? ident(*t.alias)
+                        : quoteIdentifier(QStringLiteral("SUBQUERY_%1").arg(++subqueryAliases_)));
+    case TableRef::Kind::Join: {
+        static const char* const joins[] = {" JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ",
+                                            " CROSS JOIN "};
+        const QString right = tableRef(*t.right);
+        QString s = tableRef(*t.left) + QLatin1String(joins[static_cast<int>(t.joinType)]) +
+                    (t.right->kind == TableRef::Kind::Join ? u'(' + right + u')' : right);
+        if (t.on) {
+            s += QStringLiteral(" ON ") + expr(*t.on);
+        } else if (!t.usingColumns.empty()) {
+            QStringList c;
+            for (const Identifier& i : t.usingColumns)
+                c.push_back(ident(i));
+            s += QStringLiteral(" USING (") + c.join(QStringLiteral(", ")) + u')';
+        }
+        return s;
+    }
+    }
+    return QString();
+}
+
+QString Emitter::columnDefinitions(const CreateTableStatement& s) {
+    QStringList elements;
+    auto columns = [&](const std::vector<Identifier>& ids) {
+        QStringList c;
+        for (const Identifier& i : ids)
+            c.push_back(ident(i));
+        return u'(' + c.join(QStringLiteral(", ")) + u')';
+    };
+    auto onDelete = [](const QString& a) {
+        return a.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + a;
+    };
+    for (const ColumnDef& c : s.columns) {
+        QString e = ident(c.name) + u' ' + postgresType(c.type);
+        if (c.defaultValue)
+            e += QStringLiteral(" DEFAULT ") + expr(*c.defaultValue);
+        for (const ColumnConstraint& k : c.constraints) {
+            if (k.name)
+                e += QStringLiteral(" CONSTRAINT ") + ident(*k.name);
+            switch (k.kind) {
+            case ColumnConstraint::Kind::NotNull:
+                e += QStringLiteral(" NOT NULL");
+                break;
+            case ColumnConstraint::Kind::Null:
+                e += QStringLiteral(" NULL");
+                break;
+            case ColumnConstraint::Kind::PrimaryKey:
+                e += QStringLiteral(" PRIMARY KEY");
+                break;
+            case ColumnConstraint::Kind::Unique:
+                e += QStringLiteral(" UNIQUE");
+                break;
+            case ColumnConstraint::Kind::References:
+                e += QStringLiteral(" REFERENCES ") + tableName(k.refTable) +
+                     (k.refColumns.empty() ? QString() : u' ' + columns(k.refColumns)) +
+                     onDelete(k.onDelete);
+                break;
+            case ColumnConstraint::Kind::Check:
+                e += QStringLiteral(" CHECK (") + expr(*k.check) + u')';
+                break;
+            }
+        }
+        elements.push_back(e);
+    }
+    for (const TableConstraint& k : s.constraints) {
+        QString e = k.name ? QStringLiteral("CONSTRAINT ") + ident(*k.name) + u' ' : QString();
+        switch (k.kind) {
+        case TableConstraint::Kind::PrimaryKey:
+            e += QStringLiteral("PRIMARY KEY ") + columns(k.columns);
+            break;
+        case TableConstraint::Kind::Unique:
+            e += QStringLiteral("UNIQUE ") + columns(k.columns);
+            break;
+        case TableConstraint::Kind::ForeignKey:
+            e += QStringLiteral("FOREIGN KEY ") + columns(k.columns) +
+                 QStringLiteral(" REFERENCES ") + tableName(k.refTable) +
+                 (k.refColumns.empty() ? QString() : u' ' + columns(k.refColumns)) +
+                 onDelete(k.onDelete);
+            break;
+        case TableConstraint::Kind::Check:
+            e += QStringLiteral("CHECK (") + expr(*k.check) + u')';
+            break;
+        }
+        elements.push_back(e);
+    }
+    return u'(' + elements.join(QStringLiteral(", ")) + u')';
+}
+
+void Emitter::statementInto(const Statement& st, PgStatement& out) {
+    switch (st.kind) {
+    case Statement::Kind::Select:
+        out.commands.push_back(command(query(*st.as<SelectStatement>().query)));
+        return;
+    case Statement::Kind::Insert: {
+        const auto& s = st.as<InsertStatement>();
+        QString t = QStringLiteral("INSERT INTO ") + tableName(s.table);
+        if (s.alias)
+            t += QStringLiteral(" AS ") + ident(*s.alias);
+        if (!s.columns.empty()) {
+            QStringList c;
+            for (const Identifier& i : s.columns)
+                c.push_back(ident(i));
+            t += QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
+        }
+        t += s.query ? u' ' + query(*s.query) : QStringLiteral(" VALUES (") + list(s.values) + u')';
+        out.commands.push_back(command(t));
+        return;
+    }
+    case Statement::Kind::Update: {
+        const auto& s = st.as<UpdateStatement>();
+        QString t = QStringLiteral("UPDATE ") + tableName(s.table);
+        if (s.alias)
+            t += QStringLiteral(" AS ") + ident(*s.alias);
+        QStringList sets;
+        for (const auto& a : s.assignments)
+            // The target column takes no qualifier here.
+            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") + expr(*a.value));
+        t += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+        if (s.where)
+            t += QStringLiteral(" WHERE ") + expr(*s.where);
+        out.commands.push_back(command(t));
+        return;
+    }
+    case Statement::Kind::Delete: {
+        const auto& s = st.as<DeleteStatement>();
+        QString t = QStringLiteral("DELETE FROM ") + tableName(s.table);
+        if (s.alias)
+            t += QStringLiteral(" AS ") + ident(*s.alias);
+        if (s.where)
+            t += QStringLiteral(" WHERE ") + expr(*s.where);
+        out.commands.push_back(command(t));
+        return;
+    }
+    case Statement::Kind::Block:
+        out.block = true;
+        for (const StatementPtr& s : st.as<BlockStatement>().statements)
+            statementInto(*s, out);
+        return;
+    case Statement::Kind::Call: {
+        const auto& c = st.as<CallStatement>();
+        auto f = functionName(c.name, true);
+        if (!f)
+            throw PgError(ora::InvalidIdentifier,
+                          QStringLiteral("identifier '%1' must be declared").arg(c.name.joined()));
+        out.commands.push_back(command(QStringLiteral("SELECT ") + *f + u'(' + list(c.args) + u')'));
+        return;
+    }
+    case Statement::Kind::Null:
+    case Statement::Kind::Transaction:
+    case Statement::Kind::Ignored:
+        // Every statement commits by itself; GRANT, REVOKE and COMMENT are not kept.
+        return;
+    case Statement::Kind::CreateTable: {
+        const auto& s = st.as<CreateTableStatement>();
+        out.changesCatalog = true;
+        createSchemaOf(s.name, out);
+        const QString definition = columnDefinitions(s);
+        if (!s.globalTemporary) {
+            out.commands.push_back(
+                command(QStringLiteral("CREATE TABLE ") + tableName(s.name) + u' ' + definition));
+            return;
+        }
+        // A session-private table: its definition is kept, and every session makes its own.
+        const QString name = s.name.joined();
+        out.commands.push_back(command(
+            QStringLiteral("INSERT INTO %1.temporary_table (table_name, definition) VALUES (%2, %3) "
+                           "ON CONFLICT (table_name) DO UPDATE SET definition = EXCLUDED.definition")
+                .arg(QLatin1String(supportSchema), quotedText(name), quotedText(definition))));
+        out.commands.push_back(command(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") +
+                                       quoteIdentifier(name) + u' ' + definition));
+        return;
+    }
+    case Statement::Kind::CreateIndex: {
+        const auto& s = st.as<CreateIndexStatement>();
+        out.changesCatalog = true;
+        out.commands.push_back(command(
+            (s.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
+            ident(s.name.parts.back()) + QStringLiteral(" ON ") + tableName(s.table) +
+            QStringLiteral(" (") + orderItems(s.items) + u')'));
+        return;
+    }
+    case Statement::Kind::CreateView: {
+        const auto& s = st.as<CreateViewStatement>();
+        out.changesCatalog = true;
+        createSchemaOf(s.name, out);
+        QString columns;
+        if (!s.columns.empty()) {
+            QStringList c;
+            for (const Identifier& i : s.columns)
+                c.push_back(ident(i));
+            columns = QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
+        }
+        out.commands.push_back(command(QStringLiteral("CREATE ") +
+                                       (s.orReplace ? QStringLiteral("OR REPLACE ") : QString()) +
+                                       QStringLiteral("VIEW ") + tableName(s.name) + columns +
+                                       QStringLiteral(" AS ") + query(*s.query)));
+        return;
+    }
+    case Statement::Kind::Drop: {
+        const auto& s = st.as<DropStatement>();
+        out.changesCatalog = true;
+        const QString what = s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
+        out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
+                                       (s.cascade ? QStringLiteral(" CASCADE") : QString())));
+        return;
+    }
+    case Statement::Kind::Truncate:
+        out.commands.push_back(command(QStringLiteral("TRUNCATE TABLE ") +
+                                       tableName(st.as<TruncateStatement>().table)));
+        return;
+    case Statement::Kind::Account:
+    case Statement::Kind::AlterSession:
+    case Statement::Kind::SetRole:
+        unimplemented(QStringLiteral("session statement inside a block"));
+    }
+}
+
+PgStatement Emitter::statement(const Statement& s) {
+    PgStatement out;
+    statementInto(s, out);
+    return out;
+}
+
+} // namespace
+
+PgStatement emitPostgres(const Statement& statement, const PgCatalog& catalog) {
+    return Emitter(catalog).statement(statement);
+}
+
+} // namespace korva::suitedb::postgres
