@@ -72,9 +72,18 @@ ParamValue paramValue(const rtl::Variant& v) {
 
 data::FieldType fieldType(Oid type) {
     switch (type) {
-    case 20: case 21: case 23: case 26: case 700: case 701: case 1700: case 16:
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+    case 700:
+    case 701:
+    case 1700:
+    case 16:
         return data::FieldType::Float;
-    case 1082: case 1114: case 1184:
+    case 1082:
+    case 1114:
+    case 1184:
         return data::FieldType::DateTime;
     case 17:
         return data::FieldType::Blob;
@@ -94,7 +103,8 @@ rtl::Variant dateValue(const char* text) {
         const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
         seconds = t.msecsSinceStartOfDay() / 1000.0;
         if (s.size() > 19 && s[19] == u'.')
-            seconds += QStringView(s).mid(19, s.indexOf(u'+', 19) < 0 ? -1 : s.indexOf(u'+', 19) - 19)
+            seconds += QStringView(s)
+                           .mid(19, s.indexOf(u'+', 19) < 0 ? -1 : s.indexOf(u'+', 19) - 19)
                            .toDouble();
     }
     return rtl::Variant::fromDate(
@@ -180,9 +190,9 @@ QStringList splitScript(const QString& script) {
                 continue;
             }
             if (!current.trimmed().isEmpty())
-                out.push_back(current.trimmed() +
-                              (blockStart.match(current).hasMatch() ? QStringLiteral(";")
-                                                                    : QString()));
+                out.push_back(current.trimmed() + (blockStart.match(current).hasMatch()
+                                                       ? QStringLiteral(";")
+                                                       : QString()));
             current.clear();
         } else {
             current += c;
@@ -263,7 +273,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& connection, cons
         PQfinish(c);
         throw e;
     }
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     std::unique_ptr<PgConnection> session(new PgConnection(c, keywords, values));
     session->executeNative(QStringLiteral(
         "SET search_path = korva_sql, pg_catalog, public; SET datestyle = 'ISO, YMD'; "
@@ -317,7 +328,8 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
 void PgConnection::installSupport() {
     QFile file(QStringLiteral(":/korva/postgres/sql_support.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw PgError(ora::RecursiveSql, QStringLiteral("the dialect's support objects are missing"));
+        throw PgError(ora::RecursiveSql,
+                      QStringLiteral("the dialect's support objects are missing"));
     executeNative(QString::fromUtf8(file.readAll()));
     refreshCatalog();
 }
@@ -383,9 +395,8 @@ data::ResultSet PgConnection::run(const PgCommand& command,
     }
     PGresult* r = nullptr;
     if (!preparable(command.text)) {
-        r = PQexecParams(connection_, command.text.toUtf8().constData(),
-                         static_cast<int>(p.size()), types.data(), values.data(), nullptr,
-                         nullptr, 0);
+        r = PQexecParams(connection_, command.text.toUtf8().constData(), static_cast<int>(p.size()),
+                         types.data(), values.data(), nullptr, nullptr, 0);
     } else {
         QByteArray name = prepared_.value(QString::fromUtf8(key));
         if (name.isEmpty()) {
@@ -394,16 +405,16 @@ data::ResultSet PgConnection::run(const PgCommand& command,
                 prepared_.clear();
             }
             name = "korva_" + QByteArray::number(++preparedCount_);
-            PGresult* prep = PQprepare(connection_, name.constData(),
-                                       command.text.toUtf8().constData(),
-                                       static_cast<int>(p.size()), types.data());
+            PGresult* prep =
+                PQprepare(connection_, name.constData(), command.text.toUtf8().constData(),
+                          static_cast<int>(p.size()), types.data());
             if (!prep || PQresultStatus(prep) != PGRES_COMMAND_OK)
                 raise(prep);
             PQclear(prep);
             prepared_.insert(QString::fromUtf8(key), name);
         }
-        r = PQexecPrepared(connection_, name.constData(), static_cast<int>(p.size()),
-                           values.data(), nullptr, nullptr, 0);
+        r = PQexecPrepared(connection_, name.constData(), static_cast<int>(p.size()), values.data(),
+                           nullptr, nullptr, 0);
     }
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -505,13 +516,15 @@ data::ResultSet PgConnection::execute(const QString& sql,
     if (!statement) {
         // Session statements hold passwords or change the session: never cached.
         static const QRegularExpression session(
-            QStringLiteral("^\\s*(SET\\s+ROLE|ALTER\\s+SESSION|(CREATE|ALTER|DROP)\\s+(USER|ROLE))\\b"),
+            QStringLiteral(
+                "^\\s*(SET\\s+ROLE|ALTER\\s+SESSION|(CREATE|ALTER|DROP)\\s+(USER|ROLE))\\b"),
             QRegularExpression::CaseInsensitiveOption);
         if (session.match(sql).hasMatch())
             return runAccount(sql);
         static const QRegularExpression roleGrant(
-            QStringLiteral("^\\s*GRANT\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s+TO\\s+([A-Za-z][A-Za-z0-9_$#]*)"
-                           "\\s*;?\\s*$"),
+            QStringLiteral(
+                "^\\s*GRANT\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s+TO\\s+([A-Za-z][A-Za-z0-9_$#]*)"
+                "\\s*;?\\s*$"),
             QRegularExpression::CaseInsensitiveOption);
         if (const auto m = roleGrant.match(sql); m.hasMatch()) {
             // A role granted to a user is the server's own grant; object grants are not kept.

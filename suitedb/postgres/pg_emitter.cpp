@@ -240,8 +240,8 @@ private:
     void statementInto(const Statement& s, PgStatement& out);
     void createSchemaOf(const QualifiedName& n, PgStatement& out) {
         if (n.parts.size() == 2)
-            out.commands.push_back(command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") +
-                                           ident(n.parts[0])));
+            out.commands.push_back(
+                command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + ident(n.parts[0])));
     }
 
     const PgCatalog& catalog_;
@@ -280,7 +280,8 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
     }
     if (full.isEmpty())
         return std::nullopt;
-    return quoteIdentifier(full.section(u'.', 0, 0)) + u'.' + quoteIdentifier(full.section(u'.', 1));
+    return quoteIdentifier(full.section(u'.', 0, 0)) + u'.' +
+           quoteIdentifier(full.section(u'.', 1));
 }
 
 QString Emitter::name(const NameRef& n) {
@@ -309,8 +310,7 @@ QString Emitter::name(const NameRef& n) {
     if (parts.size() == 3) {
         const QString table = parts[0].text + u'.' + parts[1].text;
         if (catalog_.temporaryTables.contains(table))
-            return QStringLiteral("pg_temp.") + quoteIdentifier(table) + u'.' +
-                   ident(parts[2]);
+            return QStringLiteral("pg_temp.") + quoteIdentifier(table) + u'.' + ident(parts[2]);
     }
     for (std::size_t i = 0; i < parts.size(); ++i)
         out.push_back(i == last && parts[i].is("ROWID") ? QStringLiteral("ctid") : ident(parts[i]));
@@ -325,10 +325,10 @@ QString Emitter::decode(const Call& c) {
     std::size_t i = 1;
     for (; i + 1 < c.args.size(); i += 2) {
         const Expr& search = *c.args[i];
-        const bool nullSearch =
-            search.kind == Expr::Kind::Literal &&
-            (search.as<Literal>().type == Literal::Type::Null ||
-             (search.as<Literal>().type == Literal::Type::String && search.as<Literal>().value.isEmpty()));
+        const bool nullSearch = search.kind == Expr::Kind::Literal &&
+                                (search.as<Literal>().type == Literal::Type::Null ||
+                                 (search.as<Literal>().type == Literal::Type::String &&
+                                  search.as<Literal>().value.isEmpty()));
         const bool literal = search.kind == Expr::Kind::Literal;
         // DECODE matches NULL with NULL; a literal search value can use a plain comparison.
         if (nullSearch)
@@ -348,7 +348,9 @@ QString Emitter::decode(const Call& c) {
 QString Emitter::builtin(const QString& fn, const Call& c) {
     const std::size_t n = c.args.size();
     auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
-    auto integerArg = [&](std::size_t i) { return QStringLiteral("CAST(%1 AS integer)").arg(arg(i)); };
+    auto integerArg = [&](std::size_t i) {
+        return QStringLiteral("CAST(%1 AS integer)").arg(arg(i));
+    };
     const QString support = QLatin1String(supportSchema) + u'.';
     if (fn == QLatin1String("NVL") && n == 2)
         return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
@@ -373,11 +375,12 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         return QStringLiteral("strpos(%1, %2)").arg(arg(0), arg(1));
     if (fn == QLatin1String("REPLACE") && (n == 2 || n == 3))
         return QStringLiteral("NULLIF(replace(%1, %2, %3), '')")
-            .arg(arg(0), arg(1), n == 3 ? QStringLiteral("COALESCE(%1, '')").arg(arg(2))
-                                        : QStringLiteral("''"));
+            .arg(arg(0), arg(1),
+                 n == 3 ? QStringLiteral("COALESCE(%1, '')").arg(arg(2)) : QStringLiteral("''"));
     if ((fn == QLatin1String("LPAD") || fn == QLatin1String("RPAD")) && (n == 2 || n == 3))
         return QStringLiteral("NULLIF(%1(%2, %3%4), '')")
-            .arg(fn.toLower(), arg(0), integerArg(1), n == 3 ? QStringLiteral(", ") + arg(2) : QString());
+            .arg(fn.toLower(), arg(0), integerArg(1),
+                 n == 3 ? QStringLiteral(", ") + arg(2) : QString());
     if (fn == QLatin1String("TRIM") || fn == QLatin1String("LTRIM") || fn == QLatin1String("RTRIM"))
         return QStringLiteral("NULLIF(%1(%2), '')").arg(fn.toLower(), list(c.args));
     if (fn == QLatin1String("LENGTH") && n == 1)
@@ -656,10 +659,11 @@ QString Emitter::from(const Query& q, std::vector<const Expr*>& remaining) {
             needed.remove(self);
             bool ready = true;
             for (const QString& n : needed)
-                ready = ready && (placed.contains(n) || std::none_of(q.from.begin(), q.from.end(),
-                                                                      [&](const TableRefPtr& t) {
-                                                                          return referenceName(*t) == n;
-                                                                      }));
+                ready =
+                    ready && (placed.contains(n) ||
+                              std::none_of(q.from.begin(), q.from.end(), [&](const TableRefPtr& t) {
+                                  return referenceName(*t) == n;
+                              }));
             if (!ready) {
                 ++it;
                 continue;
@@ -752,10 +756,12 @@ QString Emitter::query(const Query& q) {
 QString Emitter::tableRef(const TableRef& t) {
     switch (t.kind) {
     case TableRef::Kind::Table:
-        if (t.table.joined() == QLatin1String("DUAL") || t.table.joined() == QLatin1String("SYS.DUAL"))
+        if (t.table.joined() == QLatin1String("DUAL") ||
+            t.table.joined() == QLatin1String("SYS.DUAL"))
             return QStringLiteral("(SELECT 'X'::varchar AS \"DUMMY\") AS ") +
                    (t.alias ? ident(*t.alias) : QStringLiteral("\"DUAL\""));
-        return tableName(t.table) + (t.alias ? QStringLiteral(" AS ") + ident(*t.alias) : QString());
+        return tableName(t.table) +
+               (t.alias ? QStringLiteral(" AS ") + ident(*t.alias) : QString());
     case TableRef::Kind::Subquery:
         // PostgreSQL wants a name for every sub-query in FROM.
         return u'(' + query(*t.query) + QStringLiteral(") AS ") +
@@ -904,7 +910,8 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         if (!f)
             throw PgError(ora::InvalidIdentifier,
                           QStringLiteral("identifier '%1' must be declared").arg(c.name.joined()));
-        out.commands.push_back(command(QStringLiteral("SELECT ") + *f + u'(' + list(c.args) + u')'));
+        out.commands.push_back(
+            command(QStringLiteral("SELECT ") + *f + u'(' + list(c.args) + u')'));
         return;
     }
     case Statement::Kind::Null:
@@ -925,8 +932,9 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         // A session-private table: its definition is kept, and every session makes its own.
         const QString name = s.name.joined();
         out.commands.push_back(command(
-            QStringLiteral("INSERT INTO %1.temporary_table (table_name, definition) VALUES (%2, %3) "
-                           "ON CONFLICT (table_name) DO UPDATE SET definition = EXCLUDED.definition")
+            QStringLiteral(
+                "INSERT INTO %1.temporary_table (table_name, definition) VALUES (%2, %3) "
+                "ON CONFLICT (table_name) DO UPDATE SET definition = EXCLUDED.definition")
                 .arg(QLatin1String(supportSchema), quotedText(name), quotedText(definition))));
         out.commands.push_back(command(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") +
                                        quoteIdentifier(name) + u' ' + definition));
@@ -961,7 +969,8 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::Drop: {
         const auto& s = st.as<DropStatement>();
         out.changesCatalog = true;
-        const QString what = s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
+        const QString what =
+            s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
         out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
                                        (s.cascade ? QStringLiteral(" CASCADE") : QString())));
         return;

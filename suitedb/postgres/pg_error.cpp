@@ -64,7 +64,8 @@ PgError errorOf(const PGresult* r) {
         return PgError(ora::DivisorZero, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("22P02")) {
         if (primary.contains(QLatin1String("timestamp")) || primary.contains(QLatin1String("date")))
-            return PgError(ora::InvalidDate, QStringLiteral("literal does not match format string"));
+            return PgError(ora::InvalidDate,
+                           QStringLiteral("literal does not match format string"));
         return PgError(ora::InvalidNumber, QStringLiteral("invalid number"));
     }
     if (state == QLatin1String("22007") || state == QLatin1String("22008"))

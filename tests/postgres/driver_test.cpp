@@ -1,0 +1,207 @@
+// The PostgreSQL driver: login, binds as parameters, server errors as Oracle's, roles, engine
+// choice.
+#include "tests/postgres/pg_fixture.h"
+
+#include "platform/data/database.h"
+#include "platform/data/query.h"
+#include "suitedb/postgres/pg_error.h"
+#include "suitedb/postgres/postgres_driver.h"
+
+namespace korva::test {
+namespace {
+
+using namespace suitedb::postgres;
+
+// Runs `fn` and gives the Oracle number and message of the PgError it throws.
+template <class F> std::pair<int, QString> failure(F&& fn) {
+    try {
+        fn();
+    } catch (const data::DatabaseError& e) {
+        return {e.nativeCode(), e.message()};
+    }
+    return {0, QString()};
+}
+
+class DriverTest : public PgTest {};
+
+TEST_F(DriverTest, ConnectsWithKeyValueAndUri) {
+    const auto r = db->execute(QStringLiteral("select 'ok' x from dual"), {});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.columns[0].name, QStringLiteral("X"));
+    EXPECT_EQ(r.rows[0][0].toString(), QStringLiteral("ok"));
+    // The same database as a URI: host and port as query parameters.
+    const QString c = connection();
+    const QString host = c.section(QStringLiteral("host="), 1).section(u' ', 0, 0);
+    const QString port = c.section(QStringLiteral("port="), 1).section(u' ', 0, 0);
+    const QString db2 = c.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    auto viaUri = PgConnection::open(
+        QStringLiteral("postgresql:///%1?host=%2&port=%3&user=korva").arg(db2, host, port));
+    EXPECT_EQ(viaUri->execute(QStringLiteral("select 2 x from dual"), {}).rows[0][0].toDouble(),
+              2.0);
+}
+
+TEST_F(DriverTest, LoginFailuresNeverShowThePassword) {
+    // Roles belong to the cluster, not to the test's database.
+    db->executeNative(QStringLiteral("DROP ROLE IF EXISTS login_test"));
+    db->execute(QStringLiteral("create user login_test identified by \"Segr3do!\""), {});
+    auto ok =
+        PgConnection::open(connection(), QStringLiteral("LOGIN_TEST"), QStringLiteral("Segr3do!"));
+    EXPECT_EQ(ok->user(), QStringLiteral("login_test"));
+
+    const struct {
+        QString connection, user, password;
+        int code;
+    } cases[] = {
+        {connection(), QStringLiteral("login_test"), QStringLiteral("errada-xyz"),
+         ora::LogonDenied},
+        {connection(), QStringLiteral("nao_existe"), QStringLiteral("errada-xyz"),
+         ora::LogonDenied},
+        {QStringLiteral("host=/nonexistent/socket dbname=x password=errada-xyz"),
+         {},
+         {},
+         ora::ConnectIdentifier},
+        {QStringLiteral("host=x passwrd=errada-xyz"), {}, {}, ora::ConnectIdentifier},
+        {QStringLiteral("postgresql://u:errada-xyz@/db?host=/nonexistent"),
+         {},
+         {},
+         ora::ConnectIdentifier},
+    };
+    for (const auto& c : cases) {
+        const auto [code, message] =
+            failure([&] { PgConnection::open(c.connection, c.user, c.password); });
+        EXPECT_EQ(code, c.code) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("errada-xyz"))) << message.toStdString();
+    }
+}
+
+TEST_F(DriverTest, BindsTravelAsParameters) {
+    db->execute(QStringLiteral("create table binds (n number(10,2), t varchar2(60), d date)"), {});
+    const QString hostile = QStringLiteral("x'); drop table binds; --");
+    const auto dt = rtl::DateTime::fromParts(2024, 2, 29, 13, 45, 10);
+    db->execute(QStringLiteral("insert into binds (n, t, d) values (:n, :t, :d)"),
+                {{QStringLiteral("n"), rtl::Variant::fromDouble(12.35)},
+                 {QStringLiteral("T"), rtl::Variant::fromUString(hostile)},
+                 {QStringLiteral("d"), rtl::Variant::fromDate(dt)}});
+    db->execute(QStringLiteral("insert into binds (n, t) values (:n, :t)"),
+                {{QStringLiteral("n"), rtl::Variant::fromInteger(7)},
+                 {QStringLiteral("t"), rtl::Variant::fromUString(QString())}});
+    const auto r = db->execute(QStringLiteral("select n, t, d from binds order by n desc"), {});
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0][0].toDouble(), 12.35);
+    EXPECT_EQ(r.rows[0][1].toString(), hostile);
+    EXPECT_EQ(r.rows[0][2].toDateTime(), dt);
+    EXPECT_EQ(r.columns[2].type, data::FieldType::DateTime);
+    EXPECT_TRUE(r.rows[1][1].isNull()) << "an empty text is bound as NULL";
+    EXPECT_EQ(failure([&] { db->execute(QStringLiteral("select :missing from dual"), {}); }).first,
+              1008);
+}
+
+TEST_F(DriverTest, ServerErrorsAreOracleErrors) {
+    db->executeScript(QStringLiteral("create table errs (k number(4) not null, v varchar2(3), "
+                                     "constraint pk_errs primary key (k));"
+                                     "insert into errs (k) values (1);"));
+    db->executeNative(QStringLiteral(
+        "CREATE FUNCTION public.raise_ora() RETURNS void LANGUAGE plpgsql AS $$ BEGIN RAISE "
+        "EXCEPTION 'ORA-20010: Empresa inexistente'; END $$"));
+    const struct {
+        const char* statement;
+        int code;
+    } cases[] = {
+        {"insert into errs (k) values (1)", ora::UniqueViolated},
+        {"insert into errs (v) values ('a')", ora::CannotInsertNull},
+        {"select 1 / 0 x from dual", ora::DivisorZero},
+        {"select to_number('abc') x from dual", ora::InvalidNumber},
+        {"insert into errs (k, v) values (2, 'abcd')", ora::ValueTooLarge},
+        {"insert into errs (k) values (12345)", ora::ValueTooLargeForPrecision},
+        {"select * from nao_existe", ora::TableNotFound},
+        {"select nao_existe from errs", ora::InvalidIdentifier},
+        {"select raise_ora() x from dual", 20010},
+        {"select from", 936},
+    };
+    for (const auto& c : cases) {
+        const auto [code, message] =
+            failure([&] { db->execute(QString::fromUtf8(c.statement), {}); });
+        EXPECT_EQ(code, c.code) << c.statement << ": " << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("ORA-"))) << message.toStdString();
+    }
+    EXPECT_EQ(
+        failure([&] { db->execute(QStringLiteral("select raise_ora() x from dual"), {}); }).second,
+        QStringLiteral("ORA-20010: Empresa inexistente"));
+}
+
+TEST_F(DriverTest, LockHeldElsewhereIsResourceBusy) {
+    db->executeScript(
+        QStringLiteral("create table locked (k number); insert into locked values (1);"));
+    auto other = connectOwner();
+    other->executeNative(QStringLiteral("BEGIN; LOCK TABLE \"LOCKED\" IN ACCESS EXCLUSIVE MODE"));
+    db->executeNative(QStringLiteral("SET lock_timeout = '20ms'"));
+    EXPECT_EQ(failure([&] { db->execute(QStringLiteral("update locked set k = 2"), {}); }).first,
+              ora::ResourceBusy);
+    other->executeNative(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(DriverTest, LostConnectionIsEndOfCommunication) {
+    const auto pid = db->executeNative(QStringLiteral("SELECT pg_backend_pid()")).rows[0][0];
+    connectOwner()->executeNative(QStringLiteral("SELECT pg_terminate_backend($1::int)"), {pid});
+    EXPECT_EQ(failure([&] { db->execute(QStringLiteral("select 1 x from dual"), {}); }).first,
+              ora::EndOfCommunication);
+}
+
+TEST_F(DriverTest, SetRoleChecksPasswordAndGrantWithTheServer) {
+    db->executeNative(QStringLiteral("DROP ROLE IF EXISTS role_user, role_ok, role_other, "
+                                     "somebody_else"));
+    db->executeScript(QStringLiteral("create user role_user identified by u1;"
+                                     "create user somebody_else identified by x;"
+                                     "create role role_ok identified by \"r0le pw\";"
+                                     "create role role_other identified by other;"
+                                     "grant role_ok to role_user;"
+                                     "grant role_other to somebody_else;"));
+    auto user = PgConnection::open(connection(), QStringLiteral("role_user"), QStringLiteral("u1"));
+    const struct {
+        const char* statement;
+        int code;
+    } refused[] = {
+        {"set role role_ok identified by wrong-secret", ora::RolePassword},
+        {"set role role_ok", ora::RolePassword},
+        {"set role role_other identified by other", ora::RoleNotGranted},
+        {"set role no_such_role identified by wrong-secret", ora::RoleNotGranted},
+    };
+    for (const auto& c : refused) {
+        const auto [code, message] =
+            failure([&] { user->execute(QString::fromUtf8(c.statement), {}); });
+        EXPECT_EQ(code, c.code) << c.statement << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("wrong-secret")));
+    }
+    user->execute(QStringLiteral("set role role_ok identified by r0le pw"), {});
+    EXPECT_EQ(user->executeNative(QStringLiteral("SELECT current_user")).rows[0][0].toString(),
+              QStringLiteral("role_ok"));
+    user->execute(QStringLiteral("set role none"), {});
+    EXPECT_EQ(user->executeNative(QStringLiteral("SELECT current_user")).rows[0][0].toString(),
+              QStringLiteral("role_user"));
+    // The server keeps only a verifier.
+    const auto stored = db->executeNative(
+        QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'role_ok'"));
+    EXPECT_TRUE(stored.rows[0][0].toString().startsWith(QStringLiteral("SCRAM-SHA-256$")));
+}
+
+TEST_F(DriverTest, DataLayerChoosesTheEngineByServerName) {
+    EXPECT_TRUE(isConnectionString(QStringLiteral("postgresql://h/db")));
+    EXPECT_TRUE(isConnectionString(QStringLiteral("host=/tmp dbname=x")));
+    EXPECT_FALSE(isConnectionString(QStringLiteral("/data/suite.db")));
+    EXPECT_FALSE(isConnectionString(QStringLiteral("C:\\dados\\suite=1.db")));
+    registerPostgresDriver();
+    data::Database database;
+    database.setDatabaseName(QStringLiteral("PgDriverTest"));
+    database.setDriverName(QStringLiteral("ORACLE"));
+    database.setParams({QStringLiteral("SERVER NAME=") + connection()});
+    database.open();
+    data::Query q;
+    q.setDatabaseName(QStringLiteral("PgDriverTest"));
+    q.setSql({QStringLiteral("select :a + 1 soma from dual")});
+    q.paramByName(QStringLiteral("a")).setAsFloat(41);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("soma")).asFloat(), 42.0);
+}
+
+} // namespace
+} // namespace korva::test

@@ -1,0 +1,153 @@
+// Golden tests of the PostgreSQL emitter: Oracle statement in, PostgreSQL text or refusal out.
+#include "suitedb/postgres/pg_emitter.h"
+#include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/parser.h"
+
+#include <gtest/gtest.h>
+
+namespace korva::suitedb::postgres {
+namespace {
+
+PgCatalog catalog() {
+    PgCatalog c;
+    c.schemas = {QStringLiteral("KORVA"), QStringLiteral("KORVA_MAT")};
+    c.temporaryTables = {QStringLiteral("KORVA.CLAUSULA_IN")};
+    c.addFunction(QStringLiteral("KORVA_MAT.SALDO_ANTERIOR"));
+    c.addFunction(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
+    c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
+    return c;
+}
+
+PgStatement emit(const char* oracle) {
+    return emitPostgres(*sql::parseStatement(QString::fromUtf8(oracle)), catalog());
+}
+
+struct Golden {
+    const char* oracle;
+    const char* postgres;
+};
+
+void expectGolden(std::initializer_list<Golden> cases) {
+    for (const Golden& c : cases) {
+        const PgStatement s = emit(c.oracle);
+        ASSERT_EQ(s.commands.size(), 1u) << c.oracle;
+        EXPECT_EQ(s.commands[0].text.toStdString(), c.postgres) << c.oracle;
+    }
+}
+
+TEST(Emitter, Expressions) {
+    expectGolden(
+        {Golden{"select 1 from dual", "SELECT 1 AS \"1\""},
+         Golden{"select nvl(a, 0) x from t", "SELECT COALESCE(\"A\", 0) AS \"X\" FROM \"T\""},
+         Golden{"select nvl2(a, 1, 2) x from t",
+                "SELECT CASE WHEN \"A\" IS NOT NULL THEN 1 ELSE 2 END AS \"X\" FROM \"T\""},
+         // DECODE: NULL matches NULL; literals compare plainly, other search values null-safely.
+         Golden{
+             "select decode(a, null, 'n', 1, 'um', b, 'b', 'x') d from t",
+             "SELECT CASE WHEN \"A\" IS NULL THEN 'n' WHEN \"A\" = 1 THEN 'um' WHEN \"A\" IS NOT "
+             "DISTINCT FROM \"B\" THEN 'b' ELSE 'x' END AS \"D\" FROM \"T\""},
+         Golden{"select a from t where b = ''", "SELECT \"A\" FROM \"T\" WHERE \"B\" = NULL"},
+         Golden{"select a || b || :c x from t",
+                "SELECT NULLIF(CONCAT(\"A\", \"B\", $1::text), '') AS \"X\" FROM \"T\""},
+         Golden{"select a / 2 x from t", "SELECT CAST(\"A\" AS numeric) / 2 AS \"X\" FROM \"T\""},
+         Golden{"select sysdate - 1 x from dual", "SELECT LOCALTIMESTAMP(0) - 1 AS \"X\""},
+         // One parameter per distinct bind name, whatever its case.
+         Golden{"select a from t where b = :x and c = :X and d = :y",
+                "SELECT \"A\" FROM \"T\" WHERE \"B\" = $1 AND \"C\" = $1 AND \"D\" = $2"},
+         Golden{"select rowid, t.rowid from t", "SELECT ctid, \"T\".ctid FROM \"T\""},
+         Golden{"select a from t order by a desc nulls last, b",
+                "SELECT \"A\" FROM \"T\" ORDER BY \"A\" DESC NULLS LAST, \"B\""},
+         Golden{"select a from t minus select a from u",
+                "SELECT \"A\" FROM \"T\" EXCEPT SELECT \"A\" FROM \"U\""},
+         Golden{"select x.a from (select a from t) x, (select b from u)",
+                "SELECT \"X\".\"A\" FROM (SELECT \"A\" FROM \"T\") AS \"X\", (SELECT \"B\" FROM "
+                "\"U\") AS \"SUBQUERY_1\""},
+         Golden{
+             "select numero from korva.clausula_in c where c.chave = 1",
+             "SELECT \"NUMERO\" FROM pg_temp.\"KORVA.CLAUSULA_IN\" AS \"C\" WHERE \"C\".\"CHAVE\" "
+             "= 1"},
+         Golden{"select korva.pkg_korva.get_empresa e from dual",
+                "SELECT \"KORVA\".\"PKG_KORVA.GET_EMPRESA\"() AS \"E\""},
+         Golden{"select saldo_anterior(1, 2, :d) s from dual",
+                "SELECT \"KORVA_MAT\".\"SALDO_ANTERIOR\"(1, 2, $1) AS \"S\""},
+         Golden{"select substr(a, -2) s, round(b, 2) r from t",
+                "SELECT korva_sql.substr(\"A\", -2) AS \"S\", korva_sql.round(\"B\", 2) AS \"R\" "
+                "FROM \"T\""},
+         Golden{"select count(*) from t", "SELECT count(*) AS \"COUNT(*)\" FROM \"T\""}});
+}
+
+TEST(Emitter, Joins) {
+    expectGolden(
+        {// (+) becomes LEFT JOIN after the inner items, its conditions (literals too) in ON.
+         Golden{"select a.x, b.y from a, b where a.k = b.k(+) and b.z(+) = 'S' and a.w = 1",
+                "SELECT \"A\".\"X\", \"B\".\"Y\" FROM \"A\" LEFT JOIN \"B\" ON \"A\".\"K\" = "
+                "\"B\".\"K\" AND \"B\".\"Z\" = 'S' WHERE \"A\".\"W\" = 1"},
+         Golden{"select 1 from c, o, m where c.o = o.o(+) and c.m = m.m",
+                "SELECT 1 AS \"1\" FROM \"C\" CROSS JOIN \"M\" LEFT JOIN \"O\" ON \"C\".\"O\" = "
+                "\"O\".\"O\" WHERE \"C\".\"M\" = \"M\".\"M\""},
+         // A chain: c's outer table b is itself outer-joined to a.
+         Golden{"select 1 from a, b, c where b.k = c.k(+) and a.k = b.k(+)",
+                "SELECT 1 AS \"1\" FROM \"A\" LEFT JOIN \"B\" ON \"A\".\"K\" = \"B\".\"K\" LEFT "
+                "JOIN \"C\" ON \"B\".\"K\" = \"C\".\"K\""}});
+}
+
+TEST(Emitter, Statements) {
+    expectGolden(
+        {Golden{"update korva_mat.t x set x.a = :a where x.b = 1",
+                "UPDATE \"KORVA_MAT\".\"T\" AS \"X\" SET \"A\" = $1 WHERE \"X\".\"B\" = 1"},
+         Golden{"delete korva_mat.t where a = 1",
+                "DELETE FROM \"KORVA_MAT\".\"T\" WHERE \"A\" = 1"},
+         Golden{"insert into korva.clausula_in (chave, numero) values (1, :n)",
+                "INSERT INTO pg_temp.\"KORVA.CLAUSULA_IN\" (\"CHAVE\", \"NUMERO\") VALUES (1, $1)"},
+         Golden{"create index korva_mat.ix on korva_mat.t (a, b desc)",
+                "CREATE INDEX \"IX\" ON \"KORVA_MAT\".\"T\" (\"A\", \"B\" DESC)"}});
+}
+
+struct Refusal {
+    const char* oracle;
+    int code;
+};
+
+TEST(Emitter, Refusals) {
+    const Refusal cases[] = {
+        Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", ora::OuterJoinInOr},
+        Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
+        Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::OuterJoinTwoTables},
+        Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
+        Refusal{"select rownum from t", ora::Unimplemented},
+        Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
+    for (const Refusal& c : cases) {
+        try {
+            emit(c.oracle);
+            ADD_FAILURE() << "emitted " << c.oracle;
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(Emitter, TypesOfColumns) {
+    const PgStatement s = emit("create table korva_mat.t (a number(6) not null, b number(15,4), "
+                               "c number, d varchar2(40 char), e char(1), f date, g blob, "
+                               "constraint pk_t primary key (a))");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].text.toStdString(), "CREATE SCHEMA IF NOT EXISTS \"KORVA_MAT\"");
+    EXPECT_EQ(s.commands[1].text.toStdString(),
+              "CREATE TABLE \"KORVA_MAT\".\"T\" (\"A\" numeric(6,0) NOT NULL, \"B\" "
+              "numeric(15,4), \"C\" numeric, \"D\" varchar(40), \"E\" char(1), \"F\" "
+              "timestamp(0), \"G\" bytea, CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\"))");
+    EXPECT_TRUE(s.changesCatalog);
+}
+
+TEST(Emitter, BlockIsOneCommandPerStatement) {
+    const PgStatement s =
+        emit("begin korva.pkg_korva.set_empresa(:e); delete korva.clausula_in; null; end;");
+    EXPECT_TRUE(s.block);
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].text.toStdString(), "SELECT \"KORVA\".\"PKG_KORVA.SET_EMPRESA\"($1)");
+    EXPECT_EQ(s.commands[0].binds, QStringList{QStringLiteral("E")});
+    EXPECT_TRUE(s.commands[1].binds.isEmpty());
+}
+
+} // namespace
+} // namespace korva::suitedb::postgres
