@@ -3,6 +3,7 @@
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
+#include "suitedb/postgres/pg_suite_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,7 +14,11 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: korva-suitedb create [--size small|100k|1m] [--seed N] FILE\n"
+    std::fputs("usage: korva-suitedb create [--size small|100k|1m] [--seed N] [--engine "
+               "embedded|postgres]\n"
+               "                            FILE|CONNECTION\n"
+               "  With --engine postgres, CONNECTION is a libpq connection string of an empty\n"
+               "  database, opened as its owner.\n"
                "  The logins 'demo' and 'consulta' get the password in KORVA_DEMO_PASSWORD\n"
                "  (default: demo); the role KORVA_USER the one in KORVA_ROLE_PASSWORD\n"
                "  (default: korva). Both are stored only as salted hashes.\n",
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
     using namespace korva::suitedb;
     demo::DemoOptions options;
     QString file;
+    bool postgres = false;
     while (!args.isEmpty()) {
         const QString arg = args.takeFirst();
         if (arg == QLatin1String("--size") && !args.isEmpty()) {
@@ -50,6 +56,11 @@ int main(int argc, char** argv) {
             options.seed = args.takeFirst().toULongLong(&ok);
             if (!ok)
                 return usage();
+        } else if (arg == QLatin1String("--engine") && !args.isEmpty()) {
+            const QString engine = args.takeFirst();
+            if (engine != QLatin1String("postgres") && engine != QLatin1String("embedded"))
+                return usage();
+            postgres = engine == QLatin1String("postgres");
         } else if (!arg.startsWith(QLatin1String("--")) && file.isEmpty()) {
             file = arg;
         } else {
@@ -66,9 +77,13 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         const demo::DemoSummary summary =
-            demo::createDemoDatabase(file, options, ServerCatalog::instance());
+            postgres ? postgres::createDemoDatabase(*postgres::PgConnection::open(file), options,
+                                                    ServerCatalog::instance())
+                     : demo::createDemoDatabase(file, options, ServerCatalog::instance());
+        // A connection string may hold a password: it is never printed.
         std::printf("%s: %lld movements, %lld materials, %lld entry notes in %.1f s\n",
-                    qPrintable(file), summary.movements, summary.materials, summary.entryNotes,
+                    postgres ? "PostgreSQL database" : qPrintable(file), summary.movements,
+                    summary.materials, summary.entryNotes,
                     static_cast<double>(timer.elapsed()) / 1000.0);
         return 0;
     } catch (const std::exception& e) {

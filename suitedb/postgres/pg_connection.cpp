@@ -569,6 +569,37 @@ data::ResultSet PgConnection::execute(const QString& sql,
     return result;
 }
 
+long long PgConnection::copyIn(const QString& copyCommand,
+                               const std::function<bool(QByteArray&)>& nextLine) {
+    PGresult* r = PQexec(connection_, copyCommand.toUtf8().constData());
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN)
+        raise(r);
+    PQclear(r);
+    QByteArray buffer, line;
+    bool ok = true;
+    while (ok && nextLine(line)) {
+        buffer += line;
+        line.clear();
+        if (buffer.size() >= (1 << 20)) {
+            ok = PQputCopyData(connection_, buffer.constData(), static_cast<int>(buffer.size())) ==
+                 1;
+            buffer.clear();
+        }
+    }
+    if (ok && !buffer.isEmpty())
+        ok = PQputCopyData(connection_, buffer.constData(), static_cast<int>(buffer.size())) == 1;
+    if (!ok || PQputCopyEnd(connection_, nullptr) != 1)
+        throw connectionError(connection_, true);
+    r = PQgetResult(connection_);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+        raise(r);
+    const long long rows = QByteArray(PQcmdTuples(r)).toLongLong();
+    PQclear(r);
+    while ((r = PQgetResult(connection_)))
+        PQclear(r);
+    return rows;
+}
+
 void PgConnection::executeScript(const QString& script) {
     for (const QString& statement : splitScript(script))
         execute(statement, {});

@@ -5,6 +5,7 @@
 #include "suitedb/postgres/pg_emitter.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 typedef struct pg_conn PGconn;
@@ -37,6 +38,11 @@ public:
     /// Runs PostgreSQL's own SQL, untranslated, with `$n` parameters (Null, numbers, texts,
     /// dates). A text of several statements runs without parameters.
     data::ResultSet executeNative(const QString& sql, const std::vector<rtl::Variant>& params = {});
+
+    /// Loads rows with `copyCommand` (a COPY ... FROM STDIN in text format): `nextLine` fills one
+    /// line (tab-separated values, \\N for NULL, with its newline) and returns false at the end.
+    /// Returns the rows loaded.
+    long long copyIn(const QString& copyCommand, const std::function<bool(QByteArray&)>& nextLine);
 
     /// Runs an Oracle-dialect script (statements ending at ';' outside texts and comments).
     void executeScript(const QString& script);
