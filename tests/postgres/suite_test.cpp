@@ -1,0 +1,416 @@
+// The demo suite database on both engines: same report, same figures; concurrent sessions on PG.
+#include "tests/postgres/pg_fixture.h"
+
+#include "platform/data/database_error.h"
+#include "report_movement/movement_statements.h"
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_session.h"
+#include "suitedb/objects/suite_database.h"
+#include "suitedb/postgres/pg_suite_database.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace korva::test {
+namespace {
+
+using rtl::Variant;
+using suitedb::postgres::PgConnection;
+
+// The demo database (small, seed 1) once on the embedded engine and once on PostgreSQL. The
+// PostgreSQL one is built once per cluster as a template, and each test program clones it.
+class SuiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const QString admin = clusterConnection();
+        if (admin.isEmpty() || admin == QLatin1String("invalid"))
+            return;
+        suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
+        suitedb::demo::DemoOptions options;
+        options.userPassword = QStringLiteral("demo");
+        options.rolePassword = QStringLiteral("korva");
+        dir_ = new QTemporaryDir;
+        embeddedPath_ = dir_->filePath(QStringLiteral("suite.db"));
+        suitedb::demo::createDemoDatabase(embeddedPath_, options,
+                                          suitedb::ServerCatalog::instance());
+
+        auto owner = PgConnection::open(admin);
+        owner->executeNative(QStringLiteral("SELECT pg_advisory_lock(14)"));
+        if (owner
+                ->executeNative(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = "
+                                               "'korva_suite_template'"))
+                .rows.empty()) {
+            owner->executeNative(QStringLiteral("DROP DATABASE IF EXISTS korva_suite_build"));
+            owner->executeNative(QStringLiteral("CREATE DATABASE korva_suite_build"));
+            suitedb::postgres::createDemoDatabase(
+                *PgConnection::open(clusterConnection(QStringLiteral("korva_suite_build"))),
+                options, suitedb::ServerCatalog::instance());
+            owner->executeNative(
+                QStringLiteral("ALTER DATABASE korva_suite_build RENAME TO korva_suite_template"));
+        }
+        database_ = QStringLiteral("korva_suite_%1").arg(getpid());
+        owner->executeNative(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
+        owner->executeNative(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE korva_suite_template").arg(database_));
+        owner->executeNative(QStringLiteral("SELECT pg_advisory_unlock(14)"));
+    }
+    static void TearDownTestSuite() {
+        if (!database_.isEmpty())
+            PgConnection::open(clusterConnection())
+                ->executeNative(
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_));
+        delete dir_;
+        dir_ = nullptr;
+        database_.clear();
+    }
+    void SetUp() override {
+        const QString admin = clusterConnection();
+        if (admin.isEmpty())
+            GTEST_SKIP() << "KORVA_TEST_PG_CLUSTER is not set: no PostgreSQL cluster to test on";
+        ASSERT_NE(admin, QStringLiteral("invalid")) << "KORVA_TEST_PG_CLUSTER names no cluster";
+        ASSERT_FALSE(database_.isEmpty());
+    }
+    static std::unique_ptr<PgConnection> openPg(const QString& user = {},
+                                                const QString& password = {}) {
+        return PgConnection::open(clusterConnection(database_), user, password);
+    }
+    static std::unique_ptr<suitedb::ServerSession> openEmbedded() {
+        return suitedb::ServerSession::openAsOwner(embeddedPath_);
+    }
+
+    static inline QTemporaryDir* dir_ = nullptr;
+    static inline QString embeddedPath_;
+    static inline QString database_;
+};
+
+struct FilterSet {
+    const char* name;
+    const char* operacao;
+    int familia, almoxarifado, material;
+    std::vector<int> grupos; // empty: all
+    rtl::DateTime first, last;
+};
+
+// Runs `f` on an engine's session (`execute(sql, binds)`), after leaving the group list.
+template <class Session> data::ResultSet runReport(Session& s, const FilterSet& f) {
+    s.execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = 1"), {});
+    for (int g : f.grupos)
+        s.execute(QStringLiteral("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :g)"),
+                  {{QStringLiteral("g"), Variant::fromUString(QString::number(g))}});
+    return s.execute(korva::movementReportStatement(),
+                     {{QStringLiteral("FAMILIA"), Variant::fromInteger(f.familia)},
+                      {QStringLiteral("ALMOXARIFADO"), Variant::fromInteger(f.almoxarifado)},
+                      {QStringLiteral("MATERIAL"), Variant::fromInteger(f.material)},
+                      {QStringLiteral("OPERACAO"), Variant::fromUString(QLatin1String(f.operacao))},
+                      {QStringLiteral("DATA_INICIAL"), Variant::fromDate(f.first)},
+                      {QStringLiteral("DATA_FINAL"), Variant::fromDate(f.last)},
+                      {QStringLiteral("TODOS_GRUPOS"), Variant::fromInteger(f.grupos.empty())}});
+}
+
+// Figures compare to a millionth (the embedded engine keeps binary doubles, PostgreSQL exact
+// numerics); texts, dates and NULLs exactly.
+bool sameValue(const Variant& a, const Variant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.type() == rtl::VarType::Double || b.type() == rtl::VarType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::abs(x - y) <= 1e-6 * std::max({1.0, std::abs(x), std::abs(y)});
+    }
+    if (a.type() == rtl::VarType::Date || b.type() == rtl::VarType::Date)
+        return a.toDateTime() == b.toDateTime();
+    return a.toString() == b.toString();
+}
+
+std::string show(const Variant& v) {
+    return v.isNull() ? std::string("NULL") : v.toString().toStdString();
+}
+
+void expectSameResult(const data::ResultSet& embedded, const data::ResultSet& pg,
+                      const char* what) {
+    ASSERT_EQ(embedded.columns.size(), pg.columns.size()) << what;
+    for (std::size_t c = 0; c < pg.columns.size(); ++c)
+        EXPECT_EQ(embedded.columns[c].name.toUpper(), pg.columns[c].name) << what;
+    ASSERT_EQ(embedded.rows.size(), pg.rows.size()) << what;
+    // The report numbers the rows of a warehouse and material by those two alone, so which of
+    // them carries the stock value is up to the engine: the value is compared per pair.
+    const auto valorEstoque = std::find_if(pg.columns.begin(), pg.columns.end(),
+                                           [](const data::ColumnInfo& c) {
+                                               return c.name == QLatin1String("VALOR_ESTOQUE");
+                                           }) -
+                              pg.columns.begin();
+    std::map<std::pair<double, double>, std::pair<double, double>> stockValues;
+    int differences = 0;
+    for (std::size_t r = 0; r < pg.rows.size() && differences < 5; ++r)
+        for (std::size_t c = 0; c < pg.columns.size(); ++c) {
+            if (static_cast<std::ptrdiff_t>(c) == valorEstoque) {
+                auto& v = stockValues[{pg.rows[r][8].toDouble(), pg.rows[r][1].toDouble()}];
+                v.first += embedded.rows[r][c].toDouble();
+                v.second += pg.rows[r][c].toDouble();
+                continue;
+            }
+            if (!sameValue(embedded.rows[r][c], pg.rows[r][c])) {
+                ADD_FAILURE() << what << ": row " << r << " column "
+                              << pg.columns[c].name.toStdString() << ": embedded "
+                              << show(embedded.rows[r][c]) << ", PostgreSQL "
+                              << show(pg.rows[r][c]);
+                ++differences;
+            }
+        }
+    for (const auto& [pair, values] : stockValues)
+        EXPECT_TRUE(
+            sameValue(Variant::fromDouble(values.first), Variant::fromDouble(values.second)))
+            << what << ": stock value of warehouse " << pair.first << ", material " << pair.second
+            << ": embedded " << values.first << ", PostgreSQL " << values.second;
+}
+
+TEST_F(SuiteTest, ReportIsTheSameOnBothEngines) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    const auto year = rtl::DateTime::fromDate(2024, 1, 1);
+    const auto end = rtl::DateTime::fromDate(2024, 12, 31);
+    const auto march = rtl::DateTime::fromDate(2024, 3, 1);
+    const auto marchEnd = rtl::DateTime::fromDate(2024, 3, 31);
+    // Codes that the demo data holds: the first family, group, warehouse and material in use.
+    const auto codes =
+        pg->execute(QStringLiteral("select min(m.codigo_familia) f, min(m.codigo_grupo) g, "
+                                   "min(c.codigo_almoxarifado) a, min(c.codigo_material) m "
+                                   "from korva_mat.conta_corrente_estoque c, korva_mat.material m "
+                                   "where m.codigo_material = c.codigo_material"),
+                    {});
+    const int familia = static_cast<int>(codes.rows[0][0].toDouble());
+    const int grupo = static_cast<int>(codes.rows[0][1].toDouble());
+    const int almox = static_cast<int>(codes.rows[0][2].toDouble());
+    const int material = static_cast<int>(codes.rows[0][3].toDouble());
+    const FilterSet filters[] = {
+        {"whole year", "T", 0, 0, 0, {}, year, end},
+        {"entries", "E", 0, 0, 0, {}, year, end},
+        {"exits in March", "S", 0, 0, 0, {}, march, marchEnd},
+        {"one family", "T", familia, 0, 0, {}, year, end},
+        {"one warehouse", "T", 0, almox, 0, {}, march, marchEnd},
+        {"one material", "T", 0, 0, material, {}, year, end},
+        {"group list", "T", 0, 0, 0, {grupo, grupo + 1}, year, end},
+        {"empty period",
+         "T",
+         0,
+         0,
+         0,
+         {},
+         rtl::DateTime::fromDate(2030, 1, 1),
+         rtl::DateTime::fromDate(2030, 1, 31)},
+    };
+    for (const FilterSet& f : filters) {
+        const data::ResultSet e = runReport(*embedded, f);
+        const data::ResultSet p = runReport(*pg, f);
+        expectSameResult(e, p, f.name);
+        if (f.name == std::string("whole year")) {
+            EXPECT_GT(p.rows.size(), 1000u);
+        }
+    }
+    // The block figures of every warehouse and material of a period.
+    const FilterSet& march0 = filters[2];
+    std::set<std::pair<int, int>> pairs;
+    for (const auto& row : runReport(*pg, march0).rows)
+        pairs.insert({static_cast<int>(row[1].toDouble()), static_cast<int>(row[8].toDouble())});
+    ASSERT_FALSE(pairs.empty());
+    const QString blocks[] = {saldoAnteriorStatement(), saldoAtualStatement(), entradasStatement(),
+                              saidasStatement()};
+    for (const auto& [mat, alm] : pairs) {
+        const std::vector<data::BoundParam> binds = {
+            {QStringLiteral("MATERIAL"), Variant::fromInteger(mat)},
+            {QStringLiteral("ALMOXARIFADO"), Variant::fromInteger(alm)},
+            {QStringLiteral("DATA"), Variant::fromDate(march)},
+            {QStringLiteral("DATA_INICIAL"), Variant::fromDate(march)},
+            {QStringLiteral("DATA_FINAL"), Variant::fromDate(marchEnd)},
+            {QStringLiteral("CODIGO_EMPRESA"), Variant::fromInteger(1)}};
+        for (const QString& block : blocks)
+            expectSameResult(embedded->execute(block, binds), pg->execute(block, binds),
+                             "block figures");
+    }
+}
+
+TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
+    auto embedded = openEmbedded();
+    auto pg = openPg(QStringLiteral("demo"), QStringLiteral("demo"));
+    const char* statements[] = {
+        "select korva.verifica_acesso('print', 'f_relatorio_movimentacao') v from dual",
+        "select korva.pkg_erro.mensagem_erro('ORA-00001: unique constraint (X) violated') m from "
+        "dual",
+        "select korva.pkg_erro.mensagem_erro('ORA-20010: Empresa inexistente: 9\n"
+        "ORA-06512: at line 1') m from dual",
+        "select korva.pkg_korva.get_empresa e from dual",
+    };
+    auto user =
+        suitedb::ServerSession::open(embeddedPath_, QStringLiteral("demo"), QStringLiteral("demo"));
+    for (const char* s : statements)
+        expectSameResult(user->execute(QString::fromUtf8(s)), pg->execute(QString::fromUtf8(s), {}),
+                         s);
+    pg->execute(QStringLiteral("begin korva.pkg_korva.set_empresa(:e); end;"),
+                {{QStringLiteral("e"), Variant::fromInteger(1)}});
+    EXPECT_EQ(pg->execute(QStringLiteral("select korva.pkg_korva.get_empresa e from dual"), {})
+                  .rows[0][0]
+                  .toDouble(),
+              1.0);
+    try {
+        pg->execute(QStringLiteral("begin korva.pkg_korva.set_empresa(99); end;"), {});
+        ADD_FAILURE() << "an unknown company was accepted";
+    } catch (const korva::data::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("ORA-20010: Empresa inexistente: 99"));
+    }
+    pg->execute(QStringLiteral("set role korva_user identified by korva"), {});
+    (void)embedded;
+}
+
+TEST_F(SuiteTest, LedgerTriggerKeepsRunningFigures) {
+    auto pg = openPg();
+    const auto before = pg->execute(
+        QStringLiteral("select c.sequencial_material, c.codigo_material, c.codigo_almoxarifado, "
+                       "c.codigo_empresa, c.saldo_almoxarifado, c.saldo_empresa from "
+                       "korva_mat.conta_corrente_estoque c where c.data_saldo >= to_date("
+                       "'01/12/2024', 'DD/MM/YYYY') order by c.data_saldo, c.sequencial_material "
+                       "fetch first 1 rows only"),
+        {});
+    ASSERT_EQ(before.rows.size(), 1u);
+    const auto& row = before.rows[0];
+    // A back-dated exit of 5 lowers the balances of every later movement of the material.
+    pg->execute(QStringLiteral(
+                    "insert into korva_mat.conta_corrente_estoque (sequencial_material, "
+                    "codigo_empresa, codigo_material, codigo_almoxarifado, data_saldo, operacao, "
+                    "especie, quantidade, valor_unitario, valor_total) values (999999, :e, :m, :a, "
+                    "to_date('01/11/2024', 'DD/MM/YYYY'), 'S', 'REQ', 5, 1, 5)"),
+                {{QStringLiteral("e"), row[3]},
+                 {QStringLiteral("m"), row[1]},
+                 {QStringLiteral("a"), row[2]}});
+    const auto after = pg->execute(
+        QStringLiteral("select saldo_almoxarifado, saldo_empresa from "
+                       "korva_mat.conta_corrente_estoque where sequencial_material = :s"),
+        {{QStringLiteral("s"), row[0]}});
+    EXPECT_EQ(after.rows[0][0].toDouble(), row[4].toDouble() - 5);
+    EXPECT_EQ(after.rows[0][1].toDouble(), row[5].toDouble() - 5);
+    pg->execute(QStringLiteral("delete korva_mat.conta_corrente_estoque where sequencial_material "
+                               "= 999999"),
+                {});
+    EXPECT_EQ(pg->execute(QStringLiteral("select saldo_almoxarifado from "
+                                         "korva_mat.conta_corrente_estoque where "
+                                         "sequencial_material = :s"),
+                          {{QStringLiteral("s"), row[0]}})
+                  .rows[0][0]
+                  .toDouble(),
+              row[4].toDouble());
+}
+
+// Eight sessions run the report, each with its own group list and company, while another posts
+// transfers (two rows in one block). Every report sees both rows of a transfer or neither, no
+// session sees another's list or company, and no statement fails.
+TEST_F(SuiteTest, ConcurrentReportsWhileMovementsArePosted) {
+    auto setup = openPg();
+    std::map<int, int> groupOf;
+    for (const auto& r : setup
+                             ->execute(QStringLiteral("select codigo_material, codigo_grupo from "
+                                                      "korva_mat.material"),
+                                       {})
+                             .rows)
+        groupOf[static_cast<int>(r[0].toDouble())] = static_cast<int>(r[1].toDouble());
+    std::vector<int> groups;
+    for (const auto& r : setup
+                             ->execute(QStringLiteral("select codigo_grupo from korva_mat.grupo "
+                                                      "order by 1"),
+                                       {})
+                             .rows)
+        groups.push_back(static_cast<int>(r[0].toDouble()));
+    const auto pair =
+        setup->execute(QStringLiteral("select codigo_material, codigo_almoxarifado from "
+                                      "korva_mat.conta_corrente_estoque where codigo_empresa = 1 "
+                                      "fetch first 1 rows only"),
+                       {});
+
+    std::atomic<bool> done{false};
+    std::atomic<int> posted{0};
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    auto fail = [&](const std::string& what) {
+        std::lock_guard lock(mutex);
+        failures.push_back(what);
+    };
+    std::thread poster([&] {
+        try {
+            auto s = openPg();
+            for (int i = 0; !done || posted < 3; ++i) {
+                std::vector<data::BoundParam> b = {
+                    {QStringLiteral("s"), Variant::fromInteger(900000 + 2 * i)},
+                    {QStringLiteral("m"), pair.rows[0][0]},
+                    {QStringLiteral("a"), pair.rows[0][1]},
+                    {QStringLiteral("d"), Variant::fromUString(QStringLiteral("CONC%1").arg(i))}};
+                s->execute(
+                    QStringLiteral(
+                        "begin insert into korva_mat.conta_corrente_estoque (sequencial_material, "
+                        "codigo_empresa, codigo_material, codigo_almoxarifado, data_saldo, "
+                        "documento, operacao, especie, quantidade, valor_unitario, valor_total) "
+                        "values (:s, 1, :m, :a, to_date('15/06/2024', 'DD/MM/YYYY'), :d, 'S', "
+                        "'TRA', 1, 1, 1); insert into korva_mat.conta_corrente_estoque "
+                        "(sequencial_material, codigo_empresa, codigo_material, "
+                        "codigo_almoxarifado, data_saldo, documento, operacao, especie, "
+                        "quantidade, valor_unitario, valor_total) values (:s + 1, 1, :m, :a, "
+                        "to_date('15/06/2024', 'DD/MM/YYYY'), :d, 'E', 'TRM', 1, 1, 1); end;"),
+                    b);
+                ++posted;
+            }
+        } catch (const std::exception& e) {
+            fail(std::string("poster: ") + e.what());
+        }
+    });
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 8; ++reader)
+        readers.emplace_back([&, reader] {
+            try {
+                auto s = openPg();
+                const int company = 1 + reader % 3;
+                FilterSet f{"reader",
+                            "T",
+                            0,
+                            0,
+                            0,
+                            {groups[static_cast<std::size_t>(reader) % groups.size()]},
+                            rtl::DateTime::fromDate(2024, 1, 1),
+                            rtl::DateTime::fromDate(2024, 12, 31)};
+                if (reader == 0)
+                    f.grupos.clear(); // all groups: sees the poster's transfers
+                s->execute(QStringLiteral("begin korva.pkg_korva.set_empresa(:e); end;"),
+                           {{QStringLiteral("e"), Variant::fromInteger(company)}});
+                for (int run = 0; run < 3; ++run) {
+                    const data::ResultSet r = runReport(*s, f);
+                    int out = 0, in = 0;
+                    for (const auto& row : r.rows) {
+                        const int mat = static_cast<int>(row[1].toDouble());
+                        if (!f.grupos.empty() && groupOf[mat] != f.grupos[0])
+                            fail("a reader saw another session's group list");
+                        if (row[5].toString().startsWith(QLatin1String("CONC")))
+                            (row[7].toString() == QLatin1String("TRA") ? out : in) += 1;
+                    }
+                    if (out != in)
+                        fail("a report saw half of a transfer");
+                    const auto e = s->execute(
+                        QStringLiteral("select korva.pkg_korva.get_empresa e from dual"), {});
+                    if (e.rows[0][0].toDouble() != company)
+                        fail("a reader saw another session's company");
+                }
+            } catch (const std::exception& e) {
+                fail(std::string("reader: ") + e.what());
+            }
+        });
+    for (auto& t : readers)
+        t.join();
+    done = true;
+    poster.join();
+    for (const std::string& f : failures)
+        ADD_FAILURE() << f;
+    EXPECT_GE(posted.load(), 3);
+}
+
+} // namespace
+} // namespace korva::test
