@@ -4,6 +4,8 @@
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 
+#include "suitedb/postgres/postgres_driver.h"
+
 #include <QFileInfo>
 #include <utility>
 #include <vector>
@@ -34,7 +36,10 @@ void prepareSession(const HostSession& options) {
         {"LANGUAGE", QString::number(options.language)},
         {"DEFAULT COMPANY", QString::number(options.company)},
         {"USER NAME", options.user},
-        {"SERVER NAME", QFileInfo(options.database).absoluteFilePath()},
+        // A connection string is kept without its password.
+        {"SERVER NAME", suitedb::postgres::isConnectionString(options.database)
+                            ? suitedb::postgres::connectionWithoutPassword(options.database)
+                            : QFileInfo(options.database).absoluteFilePath()},
     };
     int order = 0;
     for (const auto& [name, value] : rows)

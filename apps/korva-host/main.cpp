@@ -12,8 +12,10 @@
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
 
+#include "suitedb/postgres/postgres_driver.h"
 #include <QApplication>
 #include <QDate>
+
 #include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
             error.isEmpty() ? stdout : stderr);
         return error.isEmpty() ? 0 : 2;
     }
-    if (!QFileInfo::exists(options->database)) {
+    if (!suitedb::postgres::isConnectionString(options->database) &&
+        !QFileInfo::exists(options->database)) {
         std::fprintf(stderr, "korva-host: no suite database at %s (make one with korva-suitedb)\n",
                      qPrintable(options->database));
         return 1;
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
 
     suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
     suitedb::registerEmbeddedDriver();
+    suitedb::postgres::registerPostgresDriver();
     data::Database database;
     try {
         host::openHostSession(

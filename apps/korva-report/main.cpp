@@ -13,7 +13,9 @@
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
 
+#include "suitedb/postgres/postgres_driver.h"
 #include <QApplication>
+
 #include <QFileInfo>
 #include <QLibrary>
 #include <cerrno>
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
         return complain(BadInput, error + QStringLiteral("\n(korva-report --help for usage)"));
     }
     const QFileInfo database(options->session.database);
-    if (!database.isFile() || !database.isReadable())
+    if (!suitedb::postgres::isConnectionString(options->session.database) &&
+        (!database.isFile() || !database.isReadable()))
         return complain(
             BadInput,
             QStringLiteral("cannot read the suite database %1").arg(options->session.database));
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
 
     suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
     suitedb::registerEmbeddedDriver();
+    suitedb::postgres::registerPostgresDriver();
     data::Database connection;
     try {
         host::openHostSession(connection, options->session);

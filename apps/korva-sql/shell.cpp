@@ -2,10 +2,13 @@
 #include "apps/korva-sql/shell.h"
 
 #include "platform/rtl/errors.h"
+#include "suitedb/engine/embedded_driver.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/script.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
+#include "suitedb/postgres/pg_connection.h"
+#include "suitedb/postgres/postgres_driver.h"
 
 #include <QProcessEnvironment>
 
@@ -15,7 +18,8 @@ namespace {
 
 const char* const kUsage =
     "usage: korva-sql --create FILE\n"
-    "       korva-sql [--user NAME] FILE [--bind NAME:TYPE=VALUE]... [STATEMENT]...\n"
+    "       korva-sql [--user NAME] FILE|CONNECTION [--bind NAME:TYPE=VALUE]... [STATEMENT]...\n"
+    "CONNECTION is a PostgreSQL connection string (postgresql://... or key=value).\n"
     "TYPE is integer, float, text or date (YYYY-MM-DD[ HH:MM:SS] or DD/MM/YYYY).\n"
     "Without statements, a script is read from standard input. With --user the password\n"
     "comes from the environment variable KORVA_SQL_PASSWORD.\n";
@@ -118,11 +122,17 @@ int runShell(const QStringList& args, QTextStream& in, QTextStream& out, QTextSt
             err << kUsage;
             return 2;
         }
-        auto session = user.isEmpty()
-                           ? ServerSession::openAsOwner(file)
-                           : ServerSession::open(file, user,
-                                                 QProcessEnvironment::systemEnvironment().value(
-                                                     QStringLiteral("KORVA_SQL_PASSWORD")));
+        const QString password =
+            QProcessEnvironment::systemEnvironment().value(QStringLiteral("KORVA_SQL_PASSWORD"));
+        // A connection string reaches PostgreSQL; without --user, as the string's own login.
+        std::unique_ptr<data::DriverConnection> session;
+        if (postgres::isConnectionString(file))
+            session =
+                postgres::PgConnection::open(file, user, user.isEmpty() ? QString() : password);
+        else
+            session = std::make_unique<EmbeddedConnection>(
+                user.isEmpty() ? ServerSession::openAsOwner(file)
+                               : ServerSession::open(file, user, password));
         if (statements.isEmpty())
             statements = detail::splitScript(in.readAll());
         for (const QString& sql : statements) {

@@ -500,6 +500,19 @@ void PgConnection::setRole(const QString& oracleRole, const std::optional<QStrin
             throw PgError(ora::RolePassword,
                           QStringLiteral("missing or invalid password for role '%1'").arg(upper));
     }
+    const auto member =
+        executeNative(QStringLiteral("SELECT pg_catalog.pg_has_role(session_user, $1, 'MEMBER')"),
+                      {rtl::Variant::fromUString(role)});
+    if (member.rows.empty() || member.rows[0][0].toDouble() == 0)
+        throw PgError(ora::RoleNotGranted,
+                      QStringLiteral("role '%1' not granted or does not exist").arg(upper));
+    // The session's private tables belong to its login; the role it takes on must reach them too.
+    // Only this session's statements name them (another session would have to name this one's
+    // temporary schema).
+    executeNative(QStringLiteral("RESET ROLE"));
+    for (const QString& table : catalog_.temporaryTables)
+        executeNative(QStringLiteral("GRANT ALL ON pg_temp.%1 TO %2")
+                          .arg(quoteIdentifier(table), quoteIdentifier(role)));
     try {
         executeNative(QStringLiteral("SET ROLE ") + quoteIdentifier(role));
     } catch (const PgError& e) {

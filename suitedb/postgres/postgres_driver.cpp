@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <libpq-fe.h>
+
 namespace korva::suitedb::postgres {
 
 std::unique_ptr<data::DriverConnection> PostgresDriver::connect(const QStringList& params) {
@@ -19,6 +21,25 @@ bool isConnectionString(const QString& serverName) {
     return serverName.startsWith(QLatin1String("postgresql://")) ||
            serverName.startsWith(QLatin1String("postgres://")) ||
            keyValue.match(serverName).hasMatch();
+}
+
+QString connectionWithoutPassword(const QString& connection) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    if (!options) {
+        PQfreemem(error);
+        return {};
+    }
+    QStringList pairs;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || QLatin1String(o->keyword) == QLatin1String("password"))
+            continue;
+        QString value = QString::fromUtf8(o->val);
+        value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        pairs.push_back(QLatin1String(o->keyword) + QStringLiteral("='") + value + u'\'');
+    }
+    PQconninfoFree(options);
+    return pairs.join(u' ');
 }
 
 namespace {

@@ -16,6 +16,10 @@ public:
 /// `postgres://` URI, or `key=value` pairs.
 bool isConnectionString(const QString& serverName);
 
+/// The connection string as key='value' pairs without its password, for places that keep or show
+/// it; empty for a string that does not parse.
+QString connectionWithoutPassword(const QString& connection);
+
 /// Registers the driver as "POSTGRESQL", and puts it in front of the drivers already
 /// registered as "ORACLE" and "SUITEDB": their connections go to PostgreSQL when SERVER NAME is
 /// a connection string, to the earlier driver otherwise. Call it after the embedded engine's

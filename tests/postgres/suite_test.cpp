@@ -262,7 +262,14 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     } catch (const korva::data::DatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("ORA-20010: Empresa inexistente: 99"));
     }
+    // The role the session takes on still reaches the session's private tables.
     pg->execute(QStringLiteral("set role korva_user identified by korva"), {});
+    pg->execute(QStringLiteral("insert into korva.clausula_in (chave, numero) values (7, 1)"), {});
+    EXPECT_EQ(
+        pg->execute(QStringLiteral("select count(*) n from korva.clausula_in where chave = 7"), {})
+            .rows[0][0]
+            .toDouble(),
+        1.0);
     (void)embedded;
 }
 
