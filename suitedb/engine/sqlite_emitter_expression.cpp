@@ -102,7 +102,9 @@ QString SqliteEmitter::bindRef(const QString& name) {
 
 QString SqliteEmitter::child(Expr& e, Precedence minimum) {
     const QString s = expr(e);
-    return e.precedence() < minimum ? u'(' + s + u')' : s;
+    // Arithmetic and || come out as calls or in parentheses of their own.
+    const bool own = e.kind == Expr::Kind::Binary && e.precedence() >= Precedence::Additive;
+    return !own && e.precedence() < minimum ? u'(' + s + u')' : s;
 }
 
 QString SqliteEmitter::list(ExprList& l) {
