@@ -28,7 +28,7 @@ COMMIT;
 void createDatabase(const QString& path) {
     if (QFileInfo::exists(path))
         throw ServerError(
-            1119,
+            OraError::CannotCreateFile,
             QStringLiteral("error in creating database file '%1': the file exists").arg(path));
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -41,7 +41,8 @@ void createDatabase(const QString& path) {
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK)
         throw ServerError(
-            1119, QStringLiteral("error in creating database file '%1': %2").arg(path, message));
+            OraError::CannotCreateFile,
+            QStringLiteral("error in creating database file '%1': %2").arg(path, message));
 }
 
 namespace {

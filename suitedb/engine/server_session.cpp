@@ -17,8 +17,9 @@ namespace {
 // The connect failure names the database file, so the user knows which one is missing.
 [[noreturn]] void failToConnect(const QString& path, const QString& why) {
     throw ServerError(
-        12154, QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
-                   .arg(path, why));
+        OraError::CannotResolveIdentifier,
+        QStringLiteral("TNS:could not resolve the connect identifier specified (%1: %2)")
+            .arg(path, why));
 }
 
 sqlite3* openFile(const QString& path) {
@@ -58,7 +59,7 @@ std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const
             "SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND NAME = 'KORVA_ENGINE_INFO'"),
         {});
     if (marker.rows.empty())
-        throw ServerError(12154,
+        throw ServerError(OraError::CannotResolveIdentifier,
                           QStringLiteral("TNS:could not resolve the connect identifier specified"));
     return impl;
 }
@@ -96,7 +97,7 @@ std::unique_ptr<ServerSession> ServerSession::open(const QString& path, const QS
         detail::verifyPassword(password, dummy);
     }
     if (!ok)
-        throw ServerError(ora::LogonDenied,
+        throw ServerError(OraError::LogonDenied,
                           QStringLiteral("invalid username/password; logon denied"));
     return std::unique_ptr<ServerSession>(new ServerSession(std::move(impl)));
 }
@@ -175,7 +176,7 @@ std::optional<double> ServerSession::toNumber(const rtl::Variant& value) const {
         return value.toBool() ? 1.0 : 0.0;
     if (auto n = detail::parseNumber(value.toString(), impl_->nls.decimalSeparator))
         return n;
-    throw ServerError(ora::InvalidNumber, QStringLiteral("invalid number"));
+    throw ServerError(OraError::InvalidNumber, QStringLiteral("invalid number"));
 }
 
 std::optional<rtl::DateTime> ServerSession::toDate(const rtl::Variant& value) const {
@@ -191,9 +192,11 @@ std::optional<rtl::DateTime> ServerSession::toDate(const rtl::Variant& value) co
             return d;
         if (auto d = detail::parseDate(s, impl_->nls.dateFormat))
             return d;
-        throw ServerError(ora::DateFormat, QStringLiteral("literal does not match format string"));
+        throw ServerError(OraError::DateFormat,
+                          QStringLiteral("literal does not match format string"));
     }
-    throw ServerError(932, QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
+    throw ServerError(OraError::InconsistentDatatypes,
+                      QStringLiteral("inconsistent datatypes: expected DATE got NUMBER"));
 }
 
 rtl::DateTime ServerSession::sysdate() const {

@@ -50,8 +50,9 @@ void callObject(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         fc->session->setPending(std::current_exception());
         sqlite3_result_error(ctx, e.what(), -1);
     } catch (const std::exception& e) {
-        const ServerError wrapped(6510, QStringLiteral("PL/SQL: unhandled exception in %1: %2")
-                                            .arg(fc->entry.name, QString::fromUtf8(e.what())));
+        const ServerError wrapped(OraError::UnhandledException,
+                                  QStringLiteral("PL/SQL: unhandled exception in %1: %2")
+                                      .arg(fc->entry.name, QString::fromUtf8(e.what())));
         fc->session->setPending(std::make_exception_ptr(wrapped));
         sqlite3_result_error(ctx, wrapped.what(), -1);
     }
@@ -106,8 +107,9 @@ ServerSession::DataSlot* SessionImpl::findData(std::string_view key, const std::
             continue;
         if (e.type != std::type_index(type))
             throw ServerError(
-                604, QStringLiteral("session data '%1' is kept with another type")
-                         .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
+                OraError::RecursiveSql,
+                QStringLiteral("session data '%1' is kept with another type")
+                    .arg(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))));
         return e.slot.get();
     }
     return nullptr;
@@ -141,52 +143,60 @@ void SessionImpl::fail(int rc, const QString&) {
     if (msg.startsWith(QLatin1String("no such table")) ||
         msg.startsWith(QLatin1String("unknown database")) ||
         msg.startsWith(QLatin1String("no such view")))
-        throw ServerError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
+        throw ServerError(OraError::TableNotFound, QStringLiteral("table or view does not exist"));
     if (msg.startsWith(QLatin1String("no such column:")))
         throw ServerError(
-            ora::InvalidIdentifier,
+            OraError::InvalidIdentifier,
             QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:")));
     if (msg.startsWith(QLatin1String("no such function:")))
         throw ServerError(
-            ora::InvalidIdentifier,
+            OraError::InvalidIdentifier,
             QStringLiteral("\"%1\": invalid identifier").arg(after("no such function:")));
     if (msg.startsWith(QLatin1String("ambiguous column name")))
-        throw ServerError(918, QStringLiteral("column ambiguously defined"));
+        throw ServerError(OraError::AmbiguousColumn, QStringLiteral("column ambiguously defined"));
     if (msg.startsWith(QLatin1String("UNIQUE constraint failed")))
-        throw ServerError(1, QStringLiteral("unique constraint (%1) violated")
-                                 .arg(after("UNIQUE constraint failed:")));
+        throw ServerError(OraError::UniqueViolated,
+                          QStringLiteral("unique constraint (%1) violated")
+                              .arg(after("UNIQUE constraint failed:")));
     if (msg.startsWith(QLatin1String("NOT NULL constraint failed")))
-        throw ServerError(1400, QStringLiteral("cannot insert NULL into (%1)")
-                                    .arg(after("NOT NULL constraint failed:")));
+        throw ServerError(OraError::CannotInsertNull,
+                          QStringLiteral("cannot insert NULL into (%1)")
+                              .arg(after("NOT NULL constraint failed:")));
     if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
-        throw ServerError(2291,
+        throw ServerError(OraError::ParentKeyNotFound,
                           QStringLiteral("integrity constraint violated - parent key not found"));
     if (msg.startsWith(QLatin1String("CHECK constraint failed")))
-        throw ServerError(2290, QStringLiteral("check constraint (%1) violated")
-                                    .arg(after("CHECK constraint failed:")));
+        throw ServerError(OraError::CheckViolated, QStringLiteral("check constraint (%1) violated")
+                                                       .arg(after("CHECK constraint failed:")));
     if (msg.startsWith(QLatin1String("wrong number of arguments")))
-        throw ServerError(909, QStringLiteral("invalid number of arguments"));
+        throw ServerError(OraError::InvalidArgumentCount,
+                          QStringLiteral("invalid number of arguments"));
     if (msg.contains(QLatin1String("syntax error")) ||
         msg.startsWith(QLatin1String("incomplete input")))
-        throw ServerError(900, QStringLiteral("invalid SQL statement (%1)").arg(msg));
+        throw ServerError(OraError::InvalidStatement,
+                          QStringLiteral("invalid SQL statement (%1)").arg(msg));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw ServerError(1578, QStringLiteral("ORACLE data block corrupted: the database file is "
-                                               "damaged (%1)")
-                                    .arg(msg));
+        throw ServerError(OraError::BlockCorrupted,
+                          QStringLiteral("ORACLE data block corrupted: the database file is "
+                                         "damaged (%1)")
+                              .arg(msg));
     if (primary == SQLITE_FULL)
-        throw ServerError(1653, QStringLiteral("unable to extend: the database or its disk is full "
-                                               "(%1)")
-                                    .arg(msg));
+        throw ServerError(OraError::UnableToExtend,
+                          QStringLiteral("unable to extend: the database or its disk is full "
+                                         "(%1)")
+                              .arg(msg));
     if (primary == SQLITE_READONLY)
-        throw ServerError(16000,
+        throw ServerError(OraError::ReadOnlyDatabase,
                           QStringLiteral("database open for read-only access (%1)").arg(msg));
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw ServerError(
-            54,
+            OraError::ResourceBusy,
             QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     if (msg.contains(QLatin1String("already exists")))
-        throw ServerError(955, QStringLiteral("name is already used by an existing object"));
-    throw ServerError(604, QStringLiteral("error occurred at recursive SQL level 1: %1").arg(msg));
+        throw ServerError(OraError::NameInUse,
+                          QStringLiteral("name is already used by an existing object"));
+    throw ServerError(OraError::RecursiveSql,
+                      QStringLiteral("error occurred at recursive SQL level 1: %1").arg(msg));
 }
 
 detail::TranslationContext SessionImpl::context() {
@@ -301,7 +311,7 @@ data::ResultSet SessionImpl::run(Prepared& p, const std::vector<data::BoundParam
                 }
             }
             if (!found)
-                throw ServerError(1008, QStringLiteral("not all variables bound"));
+                throw ServerError(OraError::NotAllBound, QStringLiteral("not all variables bound"));
             const int rc = detail::bindVariant(st, i, found->value);
             if (rc != SQLITE_OK)
                 fail(rc, sql);
@@ -393,8 +403,9 @@ data::ResultSet SessionImpl::runSpecial(const Translation& tr, const QString& sq
         if (tr.settingName == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
             if (tr.settingValue.size() != 2 || tr.settingValue[0] == tr.settingValue[1])
                 throw ServerError(
-                    12705, QStringLiteral(
-                               "Cannot access NLS data files or invalid environment specified"));
+                    OraError::InvalidNlsEnvironment,
+                    QStringLiteral(
+                        "Cannot access NLS data files or invalid environment specified"));
             nls.decimalSeparator = tr.settingValue[0];
             nls.groupSeparator = tr.settingValue[1];
         } else {
@@ -427,14 +438,15 @@ void SessionImpl::setRole(const Translation& tr) {
         QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KORVA_ENGINE_ROLES WHERE NAME = :N"),
         {{QStringLiteral("N"), rtl::Variant::fromUString(tr.objectName)}});
     if (rs.rows.empty())
-        throw ServerError(1919, QStringLiteral("role '%1' does not exist").arg(tr.objectName));
+        throw ServerError(OraError::RoleNotFound,
+                          QStringLiteral("role '%1' does not exist").arg(tr.objectName));
     const auto& row = rs.rows.front();
     if (!row[1].isBlank()) {
         const detail::PasswordHash stored{row[0].toString(), row[1].toString(),
                                           static_cast<int>(row[2].toDouble())};
         if (!tr.hasSecret || !detail::verifyPassword(tr.secret, stored))
             throw ServerError(
-                1979,
+                OraError::RolePassword,
                 QStringLiteral("missing or invalid password for role '%1'").arg(tr.objectName));
     }
     role = tr.objectName;
@@ -446,7 +458,8 @@ void SessionImpl::manageAccount(const Translation& tr) {
         tr.kind == Kind::CreateUser || tr.kind == Kind::AlterUser || tr.kind == Kind::DropUser;
     const bool self = isUser && tr.kind == Kind::AlterUser && tr.objectName == user;
     if (user != QLatin1String("OWNER") && !self)
-        throw ServerError(1031, QStringLiteral("insufficient privileges"));
+        throw ServerError(OraError::InsufficientPrivileges,
+                          QStringLiteral("insufficient privileges"));
     const QString table =
         isUser ? QStringLiteral("KORVA_ENGINE_USERS") : QStringLiteral("KORVA_ENGINE_ROLES");
     const auto name = rtl::Variant::fromUString(tr.objectName);
@@ -458,12 +471,12 @@ void SessionImpl::manageAccount(const Translation& tr) {
     const bool drop = tr.kind == Kind::DropUser || tr.kind == Kind::DropRole;
     if (create && exists)
         throw ServerError(
-            isUser ? 1920 : 1921,
+            isUser ? OraError::UserNameConflict : OraError::RoleNameConflict,
             QStringLiteral("%1 name '%2' conflicts with another user or role name")
                 .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
     if (!create && !exists)
         throw ServerError(
-            isUser ? 1918 : 1919,
+            isUser ? OraError::UserNotFound : OraError::RoleNotFound,
             QStringLiteral("%1 '%2' does not exist")
                 .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
     if (drop) {
@@ -512,7 +525,7 @@ data::ResultSet SessionImpl::executeNative(const QString& sql,
             if (QString(bp.name).remove(QLatin1Char(':')).compare(name, Qt::CaseInsensitive) == 0)
                 found = &bp;
         if (!found)
-            throw ServerError(1008, QStringLiteral("not all variables bound"));
+            throw ServerError(OraError::NotAllBound, QStringLiteral("not all variables bound"));
         const int rc = detail::bindVariant(st, i, found->value);
         if (rc != SQLITE_OK)
             fail(rc, sql);

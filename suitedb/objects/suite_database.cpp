@@ -21,7 +21,7 @@ void runNativeScript(ServerSession& owner, const QString& script) {
         SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw ServerError(604, message);
+        throw ServerError(OraError::RecursiveSql, message);
     }
 }
 
