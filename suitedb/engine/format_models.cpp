@@ -223,6 +223,8 @@ QString formatDateModel(const rtl::DateTime& value, const QString& model,
                         const DateLanguage& language) {
     const QDate d = value.date();
     const QTime t = value.time();
+    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
+        fail(YearRange, "(full) year must be between -4713 and +9999, and not be 0");
     bool fill = true;
     QString out;
     for (const Element& e : dateElements(model)) {
