@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace korva::suitedb::test {
 namespace {
@@ -168,13 +167,13 @@ TEST_F(DemoDatabaseTest, RunningFiguresMatchTheServerRule) {
     auto s = ServerSession::openAsOwner(path, &catalog_);
     const auto partitions = s->executeNative(QStringLiteral(
         "SELECT DISTINCT CODIGO_MATERIAL, CODIGO_EMPRESA FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE"));
-    const int before = sqlite3_total_changes(s->handle());
+    const int before = s->totalChanges();
     for (const auto& p : partitions.rows)
         s->execute(
             QStringLiteral(
                 "SELECT KORVA_MAT.ATUALIZA_SALDOS(:m, :e, '0001-01-01 00:00:00', 0) X FROM DUAL"),
             {{"m", p[0]}, {"e", p[1]}});
-    EXPECT_EQ(sqlite3_total_changes(s->handle()), before);
+    EXPECT_EQ(s->totalChanges(), before);
 }
 
 } // namespace
