@@ -2,9 +2,9 @@
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
 
-#include <functional>
 #include <map>
 
 namespace korva::suitedb::postgres {
@@ -70,106 +70,6 @@ QString quotedText(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-// Calls every direct sub-expression of `e`; sub-queries are not entered.
-void forEachChild(const Expr& e, const std::function<void(const Expr&)>& fn) {
-    switch (e.kind) {
-    case Expr::Kind::Literal:
-    case Expr::Kind::Name:
-    case Expr::Kind::Bind:
-    case Expr::Kind::Star:
-    case Expr::Kind::Exists:
-    case Expr::Kind::Subquery:
-        return;
-    case Expr::Kind::Unary:
-        fn(*e.as<Unary>().operand);
-        return;
-    case Expr::Kind::Binary:
-        fn(*e.as<Binary>().left);
-        fn(*e.as<Binary>().right);
-        return;
-    case Expr::Kind::Between: {
-        const auto& b = e.as<Between>();
-        fn(*b.value), fn(*b.low), fn(*b.high);
-        return;
-    }
-    case Expr::Kind::InList:
-        fn(*e.as<InList>().value);
-        for (const ExprPtr& x : e.as<InList>().list)
-            fn(*x);
-        return;
-    case Expr::Kind::InQuery:
-        fn(*e.as<InQuery>().value);
-        return;
-    case Expr::Kind::Like: {
-        const auto& l = e.as<Like>();
-        fn(*l.value), fn(*l.pattern);
-        if (l.escape)
-            fn(*l.escape);
-        return;
-    }
-    case Expr::Kind::IsNull:
-        fn(*e.as<IsNull>().value);
-        return;
-    case Expr::Kind::Case: {
-        const auto& c = e.as<Case>();
-        if (c.operand)
-            fn(*c.operand);
-        for (const auto& w : c.whens)
-            fn(*w.condition), fn(*w.result);
-        if (c.otherwise)
-            fn(*c.otherwise);
-        return;
-    }
-    case Expr::Kind::Call:
-        for (const ExprPtr& x : e.as<Call>().args)
-            fn(*x);
-        return;
-    case Expr::Kind::Cast:
-        fn(*e.as<Cast>().value);
-        return;
-    }
-}
-
-// The table qualifier of a column reference (the part before the column), upper case as stored.
-QString qualifierOf(const NameRef& n) {
-    const auto& parts = n.name.parts;
-    return parts.size() >= 2 ? parts[parts.size() - 2].text : QString();
-}
-
-// The (+) columns of a condition; fails at a (+) under OR, which Oracle refuses too.
-void outerJoinColumns(const Expr& e, bool underOr, std::vector<const NameRef*>& out) {
-    if (e.kind == Expr::Kind::Name && e.as<NameRef>().outerJoin) {
-        if (underOr)
-            throw PgError(ora::OuterJoinInOr,
-                          QStringLiteral("outer join operator (+) not allowed in operand of OR "
-                                         "or IN"));
-        out.push_back(&e.as<NameRef>());
-        return;
-    }
-    const bool orHere = e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Or;
-    forEachChild(e, [&](const Expr& c) { outerJoinColumns(c, underOr || orHere, out); });
-}
-
-// Every table qualifier a condition's column references name.
-void qualifiers(const Expr& e, QSet<QString>& out) {
-    if (e.kind == Expr::Kind::Name) {
-        const QString q = qualifierOf(e.as<NameRef>());
-        if (!q.isEmpty())
-            out.insert(q);
-        return;
-    }
-    forEachChild(e, [&](const Expr& c) { qualifiers(c, out); });
-}
-
-void conjuncts(const Expr& e, std::vector<const Expr*>& out) {
-    if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::And) {
-        conjuncts(*e.as<Binary>().left, out);
-        conjuncts(*e.as<Binary>().right, out);
-        return;
-    }
-    out.push_back(&e);
-}
-
 class Emitter {
 public:
     explicit Emitter(const PgCatalog& catalog) : catalog_(catalog) {}
@@ -228,10 +128,9 @@ private:
     QString orderItems(const std::vector<OrderItem>& items);
     QString window(const Window& w);
     QString bound(const FrameBound& b);
-    QString query(const Query& q);
-    QString selectBlock(const Query& q);
-    QString from(const Query& q, std::vector<const Expr*>& remainingConditions);
-    QString setOperand(const Query& q, bool right) {
+    QString query(Query& q);
+    QString selectBlock(Query& q);
+    QString setOperand(Query& q, bool right) {
         const QString s = query(q);
         return q.hasTail() || (right && q.isSetOperation()) ? u'(' + s + u')' : s;
     }
@@ -285,6 +184,8 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
 }
 
 QString Emitter::name(const NameRef& n) {
+    if (n.outerJoin)
+        unimplemented(QStringLiteral("(+) outside the WHERE conjuncts of a join"));
     const auto& parts = n.name.parts;
     if (parts.size() == 1 && !parts[0].quoted) {
         const QString& w = parts[0].text;
@@ -469,19 +370,22 @@ QString Emitter::expr(const Expr& e) {
         const Precedence p = b.precedence();
         const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
         const Precedence leftMinimum = p == Precedence::Comparison ? next : p;
-        if (b.op == Binary::Op::Div)
+        if (b.op == Binary::Op::Div) {
             // NUMBER division is never an integer division.
-            return QStringLiteral("CAST(") + expr(*b.left) + QStringLiteral(" AS numeric) / ") +
+            const QString left = expr(*b.left);
+            return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
                    child(*b.right, next);
-        return child(*b.left, leftMinimum) + u' ' + QLatin1String(Binary::text(b.op)) + u' ' +
-               child(*b.right, next);
+        }
+        // Binds are numbered as met: the left operand first.
+        const QString left = child(*b.left, leftMinimum);
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + child(*b.right, next);
     }
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
-        return child(*b.value, Precedence::Additive) +
-               (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               child(*b.low, Precedence::Additive) + QStringLiteral(" AND ") +
-               child(*b.high, Precedence::Additive);
+        const QString value = child(*b.value, Precedence::Additive);
+        const QString low = child(*b.low, Precedence::Additive);
+        return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+               low + QStringLiteral(" AND ") + child(*b.high, Precedence::Additive);
     }
     case Expr::Kind::InList: {
         const auto& i = e.as<InList>();
@@ -586,108 +490,10 @@ QString Emitter::window(const Window& w) {
     return parts.join(u' ');
 }
 
-// The name a FROM item is referred to by: its alias, else its table's last part.
-QString referenceName(const TableRef& t) {
-    if (t.alias)
-        return t.alias->text;
-    if (t.kind == TableRef::Kind::Table && !t.table.parts.empty())
-        return t.table.parts.back().text;
-    return QString();
-}
-
-QString Emitter::from(const Query& q, std::vector<const Expr*>& remaining) {
-    std::vector<const Expr*> all;
-    if (q.where)
-        conjuncts(*q.where, all);
-    // Which FROM item each (+) condition joins: the one its (+) columns belong to.
-    std::map<std::size_t, std::vector<const Expr*>> onConditions;
-    for (const Expr* c : all) {
-        std::vector<const NameRef*> marked;
-        outerJoinColumns(*c, false, marked);
-        if (marked.empty()) {
-            remaining.push_back(c);
-            continue;
-        }
-        QSet<QString> tables;
-        for (const NameRef* n : marked) {
-            const QString qualifier = qualifierOf(*n);
-            if (qualifier.isEmpty())
-                unimplemented(QStringLiteral("(+) on a column without its table"));
-            tables.insert(qualifier);
-        }
-        if (tables.size() > 1)
-            throw PgError(ora::OuterJoinTwoTables,
-                          QStringLiteral("a predicate may reference only one outer-joined table"));
-        const QString table = *tables.begin();
-        std::size_t index = q.from.size();
-        for (std::size_t i = 0; i < q.from.size(); ++i)
-            if (referenceName(*q.from[i]) == table)
-                index = i;
-        if (index == q.from.size())
-            throw PgError(ora::InvalidIdentifier,
-                          QStringLiteral("invalid identifier: \"%1\"").arg(table));
-        onConditions[index].push_back(c);
-    }
-    if (onConditions.empty()) {
-        QStringList items;
-        for (const TableRefPtr& t : q.from)
-            items.push_back(tableRef(*t));
-        return items.join(QStringLiteral(", "));
-    }
-    // Inner items first, then each outer-joined item once every item its conditions name is in.
-    QString out;
-    QSet<QString> placed;
-    std::vector<std::size_t> pending;
-    for (std::size_t i = 0; i < q.from.size(); ++i) {
-        if (onConditions.count(i)) {
-            pending.push_back(i);
-            continue;
-        }
-        out += (out.isEmpty() ? QString() : QStringLiteral(" CROSS JOIN ")) + tableRef(*q.from[i]);
-        placed.insert(referenceName(*q.from[i]));
-    }
-    if (out.isEmpty())
-        throw PgError(ora::OuterJoinTwoTables,
-                      QStringLiteral("a predicate may reference only one outer-joined table"));
-    while (!pending.empty()) {
-        bool progress = false;
-        for (auto it = pending.begin(); it != pending.end();) {
-            const QString self = referenceName(*q.from[*it]);
-            QSet<QString> needed;
-            for (const Expr* c : onConditions[*it])
-                qualifiers(*c, needed);
-            needed.remove(self);
-            bool ready = true;
-            for (const QString& n : needed)
-                ready =
-                    ready && (placed.contains(n) ||
-                              std::none_of(q.from.begin(), q.from.end(), [&](const TableRefPtr& t) {
-                                  return referenceName(*t) == n;
-                              }));
-            if (!ready) {
-                ++it;
-                continue;
-            }
-            QStringList on;
-            for (const Expr* c : onConditions[*it])
-                on.push_back(child(*c, Precedence::Not));
-            const TableRef& t = *q.from[*it];
-            const QString item = tableRef(t);
-            out += QStringLiteral(" LEFT JOIN ") +
-                   (t.kind == TableRef::Kind::Join ? u'(' + item + u')' : item) +
-                   QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
-            placed.insert(self);
-            it = pending.erase(it);
-            progress = true;
-        }
-        if (!progress)
-            throw PgError(ora::OuterJoinTwoTables,
-                          QStringLiteral("a table may be outer joined to at most one other table"));
-    }
-    return out;
-}
-
-QString Emitter::selectBlock(const Query& q) {
+QString Emitter::selectBlock(Query& q) {
+    // (+) becomes LEFT JOIN by the tree pass every back end shares; a mark it leaves is refused
+    // where it is met.
+    sql::rewriteOuterJoins(q);
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
     for (const SelectItem& i : q.items) {
@@ -700,20 +506,16 @@ QString Emitter::selectBlock(const Query& q) {
         items.push_back(item);
     }
     s += items.join(QStringLiteral(", "));
-    std::vector<const Expr*> conditions;
     const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
                           q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
     if (!onlyDual) {
-        s += QStringLiteral(" FROM ") + from(q, conditions);
-    } else if (q.where) {
-        conjuncts(*q.where, conditions);
+        QStringList from;
+        for (const TableRefPtr& t : q.from)
+            from.push_back(tableRef(*t));
+        s += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
     }
-    if (!conditions.empty()) {
-        QStringList where;
-        for (const Expr* c : conditions)
-            where.push_back(conditions.size() == 1 ? expr(*c) : child(*c, Precedence::Not));
-        s += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    }
+    if (q.where)
+        s += QStringLiteral(" WHERE ") + expr(*q.where);
     if (!q.groupBy.empty())
         s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
     if (q.having)
@@ -721,7 +523,7 @@ QString Emitter::selectBlock(const Query& q) {
     return s;
 }
 
-QString Emitter::query(const Query& q) {
+QString Emitter::query(Query& q) {
     QString s;
     if (!q.with.empty()) {
         QStringList parts;
@@ -994,7 +796,7 @@ PgStatement Emitter::statement(const Statement& s) {
 
 } // namespace
 
-PgStatement emitPostgres(const Statement& statement, const PgCatalog& catalog) {
+PgStatement emitPostgres(Statement& statement, const PgCatalog& catalog) {
     return Emitter(catalog).statement(statement);
 }
 

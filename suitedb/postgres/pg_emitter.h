@@ -47,10 +47,11 @@ inline constexpr const char* supportSchema = "korva_sql";
 
 /// Emits a parsed statement for PostgreSQL. Names are quoted as Oracle stores them (upper case
 /// unless quoted), so result columns keep Oracle's names; `''` is NULL; DECODE, NVL, NVL2 and
-/// `(+)` joins become standard SQL. Account, role and session statements are the connection's
-/// business and are refused here. Throws PgError: ORA-03001 for a construct it does not run,
-/// ORA-01468 / ORA-01719 for `(+)` it cannot place.
-PgStatement emitPostgres(const sql::Statement& statement, const PgCatalog& catalog);
+/// `(+)` joins become standard SQL (the tree's `(+)` marks are rewritten in place, by the shared
+/// pass of suitedb/sql). Account, role and session statements are the connection's business and
+/// are refused here. Throws PgError (ORA-03001 for a construct it does not run) or the pass's
+/// sql::ParseError for `(+)` it cannot place.
+PgStatement emitPostgres(sql::Statement& statement, const PgCatalog& catalog);
 
 /// The PostgreSQL type of an Oracle column type (NUMBER(p,s) → numeric(p,s), VARCHAR2 → varchar,
 /// DATE → timestamp(0), BLOB → bytea).

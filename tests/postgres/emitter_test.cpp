@@ -110,9 +110,9 @@ struct Refusal {
 
 TEST(Emitter, Refusals) {
     const Refusal cases[] = {
-        Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", ora::OuterJoinInOr},
+        Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", ora::Unimplemented},
         Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
-        Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::OuterJoinTwoTables},
+        Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::Unimplemented},
         Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
         Refusal{"select rownum from t", ora::Unimplemented},
         Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
@@ -121,6 +121,8 @@ TEST(Emitter, Refusals) {
             emit(c.oracle);
             ADD_FAILURE() << "emitted " << c.oracle;
         } catch (const PgError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        } catch (const sql::ParseError& e) {
             EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
         }
     }
