@@ -32,11 +32,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fputs("usage: bench_pg_report_query DIR CONNECTION [100k|1m]\n"
-                   "  CONNECTION: a PostgreSQL login that may create databases and roles\n"
-                   "  (scripts/pg-cluster.sh start DIR2 prints one). The demo databases are made\n"
-                   "  once: DIR/demo-SIZE.db and the database korva_bench_SIZE.\n",
-                   stderr);
+        std::fputs(
+            "usage: bench_pg_report_query DIR CONNECTION [100k|1m]\n"
+            "  CONNECTION: key=value pairs without dbname, of a PostgreSQL login that may create\n"
+            "  databases and roles\n"
+            "  (scripts/pg-cluster.sh start DIR2 prints one). The demo databases are made\n"
+            "  once: DIR/demo-SIZE.db and the database korva_bench_SIZE.\n",
+            stderr);
         return 2;
     }
     const QString dir = args[1], admin = args[2];
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
         if (!QFileInfo::exists(file))
             demo::createDemoDatabase(file, options, ServerCatalog::instance());
         const QString database = QStringLiteral("korva_bench_%1").arg(sizeName);
-        auto owner = postgres::PgConnection::open(admin);
+        auto owner = postgres::PgConnection::open(admin + QStringLiteral(" dbname=postgres"));
         if (owner
                 ->executeNative(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"),
                                 {Variant::fromUString(database)})
