@@ -8,44 +8,59 @@ namespace korva::suitedb {
 /// Header-only and dependency-free, so the parser, the engine and the server objects all use it.
 namespace OraError {
 // Constraints and values.
-inline constexpr int UniqueViolated = 1;          // unique constraint (S.N) violated
-inline constexpr int ResourceBusy = 54;           // resource busy and acquire with NOWAIT ...
-inline constexpr int CannotInsertNull = 1400;     // cannot insert NULL into ("S"."T"."C")
-inline constexpr int ValueTooLarge = 12899;       // value too large for column ...
-inline constexpr int PrecisionExceeded = 1438;    // value larger than specified precision ...
-inline constexpr int DivisorIsZero = 1476;        // divisor is equal to zero
-inline constexpr int InvalidNumber = 1722;        // invalid number
-inline constexpr int CheckViolated = 2290;        // check constraint (S.N) violated
-inline constexpr int ParentKeyNotFound = 2291;    // integrity constraint violated - parent ...
+inline constexpr int UniqueViolated = 1;       // unique constraint (S.N) violated
+inline constexpr int ResourceBusy = 54;        // resource busy and acquire with NOWAIT ...
+inline constexpr int CannotInsertNull = 1400;  // cannot insert NULL into ("S"."T"."C")
+inline constexpr int ValueTooLarge = 12899;    // value too large for column ...
+inline constexpr int PrecisionExceeded = 1438; // value larger than specified precision ...
+inline constexpr int DivisorIsZero = 1476;     // divisor is equal to zero
+inline constexpr int InvalidNumber = 1722;     // invalid number
+inline constexpr int CheckViolated = 2290;     // check constraint (S.N) violated
+inline constexpr int ParentKeyNotFound = 2291;
+inline constexpr int ChildRecordFound = 2292;     // integrity constraint violated - parent ...
 inline constexpr int InconsistentDatatypes = 932; // inconsistent datatypes
-inline constexpr int ResultTooLong = 1489;        // result of string concatenation is too long
+inline constexpr int ResultTooLong = 1489;
+inline constexpr int DateAddDate = 975; // result of string concatenation is too long
 
 // Dates and format models.
-inline constexpr int DateFormatEndsEarly = 1830;     // date format picture ends before ...
-inline constexpr int InvalidMonth = 1843;            // not a valid month
-inline constexpr int DayOfMonthRange = 1847;         // day of month must be between 1 and last day
-inline constexpr int InvalidYear = 1841;             // (full) year must be between -4713 and ...
-inline constexpr int InputTooLongForFormat = 1840;   // input value not long enough for ...
-inline constexpr int NonNumericForNumeric = 1858;    // a non-numeric character was found ...
-inline constexpr int DateFormat = 1861;              // literal does not match format string
-inline constexpr int DateFormatNotRecognized = 1821; // date format not recognized
-inline constexpr int InvalidNumberFormat = 1481;     // invalid number format model
+inline constexpr int DateFormatEndsEarly = 1830; // date format picture ends before ...
+inline constexpr int InvalidMonth = 1843;
+inline constexpr int DayNotInMonth = 1839;         // not a valid month
+inline constexpr int DayOfMonthRange = 1847;       // day of month must be between 1 and last day
+inline constexpr int InvalidYear = 1841;           // (full) year must be between -4713 and ...
+inline constexpr int InputTooLongForFormat = 1840; // input value not long enough for ...
+inline constexpr int NonNumericForNumeric = 1858;  // a non-numeric character was found ...
+inline constexpr int DateFormat = 1861;            // literal does not match format string
+inline constexpr int DateFormatNotRecognized = 1821;
+inline constexpr int FormatCodeTwice = 1810;
+inline constexpr int HourRange = 1850;
+inline constexpr int MinuteRange = 1851;
+inline constexpr int SecondRange = 1852;         // date format not recognized
+inline constexpr int InvalidNumberFormat = 1481; // invalid number format model
 
 // Statements and syntax.
-inline constexpr int InvalidStatement = 900;     // invalid SQL statement
-inline constexpr int InvalidCreate = 901;        // invalid CREATE command
+inline constexpr int InvalidStatement = 900; // invalid SQL statement
+inline constexpr int InvalidCreate = 901;
+inline constexpr int InvalidDatatype = 902;      // invalid CREATE command
 inline constexpr int InvalidTableName = 903;     // invalid table name
 inline constexpr int InvalidIdentifier = 904;    // invalid identifier
 inline constexpr int MissingKeyword = 905;       // missing keyword
 inline constexpr int MissingLeftParen = 906;     // missing left parenthesis
 inline constexpr int MissingRightParen = 907;    // missing right parenthesis
 inline constexpr int InvalidArgumentCount = 909; // invalid number of arguments
-inline constexpr int InvalidCharacter = 911;     // invalid character
-inline constexpr int AmbiguousColumn = 918;      // column ambiguously defined
-inline constexpr int MissingInto = 925;          // missing INTO keyword
-inline constexpr int CommandNotEnded = 933;      // SQL command not properly ended
-inline constexpr int MissingExpression = 936;    // missing expression
-inline constexpr int NotEnoughArguments = 938;   // not enough arguments for function
+inline constexpr int MissingNullKeyword = 908;
+inline constexpr int InvalidCharacter = 911; // invalid character
+inline constexpr int AmbiguousColumn = 918;  // column ambiguously defined
+inline constexpr int InvalidOption = 922;
+inline constexpr int FromNotFound = 923;
+inline constexpr int MissingInto = 925;
+inline constexpr int MissingValues = 926;
+inline constexpr int MissingEquals = 927;
+inline constexpr int MissingSelect = 928;      // missing INTO keyword
+inline constexpr int CommandNotEnded = 933;    // SQL command not properly ended
+inline constexpr int MissingExpression = 936;  // missing expression
+inline constexpr int NotEnoughArguments = 938; // not enough arguments for function
+inline constexpr int InvalidAlter = 940;
 inline constexpr int TableNotFound = 942;        // table or view does not exist
 inline constexpr int InvalidDrop = 950;          // invalid DROP option
 inline constexpr int NameInUse = 955;            // name is already used by an existing object
@@ -58,7 +73,11 @@ inline constexpr int BindInDdl = 1027;           // bind variables not allowed f
 inline constexpr int SubqueryRows = 1427;        // single-row subquery returns more than one row
 inline constexpr int OneOuterJoinedTable = 1468; // a predicate may reference only one ...
 inline constexpr int MutualOuterJoin = 1416;     // two tables cannot be outer-joined to ...
-inline constexpr int Unimplemented = 3001;       // unimplemented feature
+inline constexpr int Unimplemented = 3001;
+inline constexpr int NoDataFound = 1403;
+inline constexpr int ZeroLengthIdentifier = 1741;
+inline constexpr int MissingDoubleQuote = 1740;
+inline constexpr int UnterminatedString = 1756; // unimplemented feature
 
 // Sequences.
 inline constexpr int CurrvalNotDefined = 8002; // sequence.CURRVAL is not yet defined ...
@@ -83,8 +102,9 @@ inline constexpr int UnableToExtend = 1653;    // unable to extend
 inline constexpr int ReadOnlyDatabase = 16000; // database open for read-only access
 
 // PL/SQL.
-inline constexpr int NotDeclared = 6550;            // PLS-00201 identifier must be declared
-inline constexpr int UnhandledException = 6510;     // PL/SQL: unhandled user-defined exception
+inline constexpr int NotDeclared = 6550; // PLS-00201 identifier must be declared
+inline constexpr int UnhandledException = 6510;
+inline constexpr int PlsqlAt = 6512;                // PL/SQL: unhandled user-defined exception
 inline constexpr int PlsCallFailed = 6553;          // PLS-nnn in a SQL call of a function
 inline constexpr int FirstApplicationError = 20000; // RAISE_APPLICATION_ERROR's first number
 inline constexpr int LastApplicationError = 20999;  // and its last
