@@ -1504,6 +1504,15 @@ StatementPtr parseStatement(const QString& text) {
     }
 }
 
+bool isEmptyStatement(const QString& text) {
+    try {
+        Lexer lexer(text);
+        return lexer.next().kind == Token::End;
+    } catch (const ParseError&) {
+        return false;
+    }
+}
+
 ExprPtr parseExpression(const QString& text) {
     Parser p(text);
     return p.topExpression();
