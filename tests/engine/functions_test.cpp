@@ -348,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"SELECT group_concat(L, '|') FROM (SELECT KORVA_LISTAGG(V, '+', 'AL', V) L "
                   "FROM ITENS GROUP BY G ORDER BY G)",
                   "a+b+c+d|e"},
+        // As an analytic function: the whole partition, and a frame that slides.
+        std::pair{"SELECT group_concat(L, '|') FROM (SELECT KORVA_LISTAGG(V, ',', 'AL', V) "
+                  "OVER (PARTITION BY G) L FROM ITENS ORDER BY G, V)",
+                  "a,b,c,d|a,b,c,d|a,b,c,d|a,b,c,d|a,b,c,d|e"},
+        std::pair{"SELECT group_concat(IFNULL(L, '-'), '|') FROM (SELECT KORVA_LISTAGG(V, ',', "
+                  "'DL', A) OVER (ORDER BY ROWID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) L "
+                  "FROM ITENS ORDER BY ROWID)",
+                  "c|c,a|b,a|d,b|d|e"},
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'XL', V) FROM ITENS", "ORA-00909"},
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'AL') FROM ITENS", "ORA-00909"},
         // Over 4000 bytes: 1000 times "abcd" and a separator.
