@@ -60,18 +60,22 @@ std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const
     if (marker.rows.empty())
         throw ServerError(OraError::CannotResolveIdentifier,
                           QStringLiteral("TNS:could not resolve the connect identifier specified"));
-    // Files made before sequences get their table on the first writable open.
-    if (!sqlite3_db_readonly(db, "main") &&
-        impl->executeNative(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' "
-                                           "AND NAME = 'KORVA_ENGINE_SEQUENCES'"))
-            .rows.empty())
-        try {
-            impl->exec("CREATE TABLE IF NOT EXISTS KORVA_ENGINE_SEQUENCES (NAME TEXT PRIMARY KEY, "
-                       "NEXT_VALUE INTEGER, INCREMENT INTEGER)");
-        } catch (const ServerError&) {
-            // Another writer holds the file: a later open adds it.
-        }
     return impl;
+}
+
+// Files made before sequences get their table on the first writable open (after the login).
+void addSequenceTable(SessionImpl& impl) {
+    if (sqlite3_db_readonly(impl.db, "main") ||
+        !impl.executeNative(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND "
+                                           "NAME = 'KORVA_ENGINE_SEQUENCES'"))
+             .rows.empty())
+        return;
+    try {
+        impl.exec("CREATE TABLE IF NOT EXISTS KORVA_ENGINE_SEQUENCES (NAME TEXT PRIMARY KEY, "
+                  "NEXT_VALUE INTEGER, INCREMENT INTEGER)");
+    } catch (const ServerError&) {
+        // Another writer holds the file: a later open adds it.
+    }
 }
 
 } // namespace
@@ -80,6 +84,7 @@ ServerSession::ServerSession(std::unique_ptr<SessionImpl> impl) : impl_(std::mov
     impl_->owner = this;
     impl_->registerBuiltins();
     impl_->registerSequences();
+    addSequenceTable(*impl_);
     QStringList all;
     for (const QString& name : impl_->catalog->names())
         all.push_back(name);

@@ -126,5 +126,11 @@ TEST_F(Sequences, UnknownOrDroppedSequencesDoNotExist) {
     EXPECT_EQ(errorCode(*session_, "KORVA_NEXTVAL", "KORVA.SQ_NOTA"), OraError::SequenceNotFound);
 }
 
+TEST_F(Sequences, AFileMadeBeforeSequencesGetsTheirTableWhenOpened) {
+    session_->executeNativeScript(QStringLiteral("DROP TABLE KORVA_ENGINE_SEQUENCES"));
+    session_ = ServerSession::openAsOwner(path_, &catalog_);
+    EXPECT_EQ(errorCode(*session_, "KORVA_NEXTVAL", "KORVA.SQ_NOTA"), OraError::SequenceNotFound);
+}
+
 } // namespace
 } // namespace korva::suitedb::test

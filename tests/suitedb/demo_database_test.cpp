@@ -5,6 +5,7 @@
 #include "suitedb/objects/suite_database.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -159,6 +160,14 @@ TEST_F(DemoDatabaseTest, DemoLoginsAndRoleUseTheGivenPasswords) {
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("SenhaDemo7"));
     EXPECT_FALSE(bytes.contains("SenhaPapel7"));
+    // Nor can anyone but its owner read it.
+    for (const QString& name : {path, path + QStringLiteral("-wal")}) {
+        const auto permissions = QFileInfo(name).permissions();
+        EXPECT_EQ(permissions &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFileDevice::Permissions())
+            << name.toStdString();
+    }
 }
 
 // The generator's running figures are those the server's own upkeep computes.
