@@ -1,4 +1,5 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/emitter_functions.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -370,6 +371,7 @@ void SessionImpl::registerBuiltins() {
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }
+    registerEmitterFunctions(*this);
 }
 
 } // namespace korva::suitedb
