@@ -24,7 +24,8 @@ void scalarStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
         return;
     }
     if (state->seen) {
-        const ServerError e(1427, QStringLiteral("single-row subquery returns more than one row"));
+        const ServerError e(OraError::SubqueryRows,
+                            QStringLiteral("single-row subquery returns more than one row"));
         static_cast<SessionImpl*>(sqlite3_user_data(ctx))->setPending(std::make_exception_ptr(e));
         sqlite3_result_error(ctx, e.what(), -1);
         return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/data/database_error.h"
+#include "suitedb/engine/oracle_errors.h"
 
 namespace korva::suitedb {
 
@@ -21,15 +22,7 @@ private:
     QString text_;
 };
 
-/// Frequent server errors.
-namespace ora {
-inline constexpr int TableNotFound = 942;     // table or view does not exist
-inline constexpr int InvalidIdentifier = 904; // invalid identifier
-inline constexpr int InvalidNumber = 1722;    // invalid number
-inline constexpr int DateFormat = 1861;       // literal does not match format string
-inline constexpr int Unimplemented = 3001;    // unimplemented feature
-inline constexpr int LogonDenied = 1017;      // invalid username/password; logon denied
-inline constexpr int NotDeclared = 6550;      // identifier must be declared (PL/SQL)
-} // namespace ora
+/// The former short name of OraError, kept for code written before it.
+namespace ora = OraError;
 
 } // namespace korva::suitedb

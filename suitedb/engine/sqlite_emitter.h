@@ -1,6 +1,7 @@
 // Private: the SQLite emitter, a walk of the Oracle syntax tree that writes SQLite text.
 #pragma once
 
+#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/translator.h"
 #include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/parse_error.h"

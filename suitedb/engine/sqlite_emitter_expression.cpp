@@ -76,7 +76,7 @@ QString sqliteIdents(const std::vector<Identifier>& ids) {
 }
 
 void refuseAt(const QString& construct, Position at) {
-    throw ParseError(parse_errors::Unimplemented,
+    throw ParseError(OraError::Unimplemented,
                      QStringLiteral("unimplemented feature: %1").arg(construct), at, QString());
 }
 
@@ -124,12 +124,14 @@ QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Posi
     const QString last = fullName.section(u'.', -1);
     if (entry->isProcedure)
         throw ServerError(
-            6553, QStringLiteral("PLS-221: '%1' is not a procedure or is undefined").arg(last));
+            OraError::PlsCallFailed,
+            QStringLiteral("PLS-221: '%1' is not a procedure or is undefined").arg(last));
     const int count = args ? static_cast<int>(args->size()) : 0;
     if (entry->arity != ServerCatalog::AnyArity && count != entry->arity)
         throw ServerError(
-            6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
-                      .arg(last));
+            OraError::PlsCallFailed,
+            QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
+                .arg(last));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
     return sqliteName(entry->name) + u'(' + (args ? list(*args) : QString()) + u')';
@@ -137,7 +139,7 @@ QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Posi
 
 QString SqliteEmitter::name(NameRef& n) {
     if (n.outerJoin)
-        throw ParseError(parse_errors::Unimplemented,
+        throw ParseError(OraError::Unimplemented,
                          QStringLiteral("unimplemented feature: (+) outside the WHERE clause of a "
                                         "SELECT"),
                          n.pos, QStringLiteral("(+)"));
@@ -177,7 +179,8 @@ QString SqliteEmitter::name(NameRef& n) {
 QString SqliteEmitter::decode(Call& c, std::vector<Expr*> args) {
     // DECODE(x, s1, r1, ..., [default]): x equal to s is tested with IS, so NULL matches NULL.
     if (args.size() < 3)
-        throw ParseError(938, QStringLiteral("not enough arguments for function"), c.pos,
+        throw ParseError(OraError::NotEnoughArguments,
+                         QStringLiteral("not enough arguments for function"), c.pos,
                          c.name.joined());
     const QString x = expr(*args[0]);
     QString out = QStringLiteral("CASE");
@@ -199,7 +202,7 @@ QString SqliteEmitter::call(Call& c) {
         for (const Identifier& p : c.name.parts)
             quoted.push_back(p.text);
         throw ServerError(
-            ora::InvalidIdentifier,
+            OraError::InvalidIdentifier,
             QStringLiteral("\"%1\": invalid identifier").arg(quoted.join(QStringLiteral("\".\""))));
     }
     const Identifier& id = c.name.parts[0];
@@ -212,8 +215,8 @@ QString SqliteEmitter::call(Call& c) {
             if (id.text == QLatin1String("DECODE"))
                 return decode(c, args);
             if (args.size() != 3)
-                throw ParseError(909, QStringLiteral("invalid number of arguments"), c.pos,
-                                 id.text);
+                throw ParseError(OraError::InvalidArgumentCount,
+                                 QStringLiteral("invalid number of arguments"), c.pos, id.text);
             // NVL2(a, b, c) is DECODE(a, NULL, c, b).
             return decode(c, {args[0], nullptr, args[2], args[1]});
         }
@@ -270,9 +273,11 @@ QString SqliteEmitter::arithmetic(Binary& b) {
     const ValueType l = typeOf(*b.left);
     const ValueType r = typeOf(*b.right);
     if (b.op == Binary::Op::Add && l == ValueType::Date && r == ValueType::Date)
-        throw ParseError(975, QStringLiteral("date + date not allowed"), b.right->pos, QString());
+        throw ParseError(OraError::DatePlusDate, QStringLiteral("date + date not allowed"),
+                         b.right->pos, QString());
     if (b.op == Binary::Op::Sub && l == ValueType::Number && r == ValueType::Date)
-        throw ParseError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
+        throw ParseError(OraError::InconsistentDatatypes,
+                         QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
                          b.right->pos, QString());
     const char* fn = b.op == Binary::Op::Add   ? "KORVA_DATE_ADD("
                      : b.op == Binary::Op::Sub ? "KORVA_DATE_SUB("

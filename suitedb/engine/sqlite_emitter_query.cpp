@@ -18,7 +18,8 @@ QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema
     if (parts.size() == 1)
         return sqliteIdent(parts[0]);
     if (parts.size() != 2)
-        throw ParseError(903, QStringLiteral("invalid table name"), name.pos(), name.joined());
+        throw ParseError(OraError::InvalidTableName, QStringLiteral("invalid table name"),
+                         name.pos(), name.joined());
     if (registerSchema && !parts[0].quoted && !isSchema(parts[0].text)) {
         extraSchemas_.insert(parts[0].text);
         tr_.newSchemas.push_back(parts[0].text);

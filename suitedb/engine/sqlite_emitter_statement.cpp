@@ -150,11 +150,11 @@ QString SqliteEmitter::procedureCall(CallStatement& s) {
     const QString name = s.name.joined();
     const ServerCatalog::Entry* entry = ctx_.catalog ? ctx_.catalog->find(name) : nullptr;
     if (!entry)
-        throw ServerError(ora::NotDeclared,
+        throw ServerError(OraError::NotDeclared,
                           QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
     if (!entry->isProcedure)
         throw ServerError(
-            ora::NotDeclared,
+            OraError::NotDeclared,
             QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
@@ -285,7 +285,8 @@ Translation SqliteEmitter::createView(CreateViewStatement& s) {
     const QString body = query(*s.query);
     if (!tr_.bindNames.isEmpty())
         throw ServerError(
-            1027, QStringLiteral("bind variables not allowed for data definition operations"));
+            OraError::BindInDdl,
+            QStringLiteral("bind variables not allowed for data definition operations"));
     tr_.statements.push_back(
         QStringLiteral("CREATE VIEW %1%2 AS %3")
             .arg(name, s.columns.empty() ? QString() : u' ' + sqliteIdents(s.columns), body));

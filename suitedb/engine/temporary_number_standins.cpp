@@ -1,49 +1,22 @@
-// TEMPORARY: binary-double stand-ins of the decimal NUMBER functions and KORVA_TRIM, until the
-// branches that own them land (drop this file and its one call then).
-#include "platform/rtl/text.h"
-#include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/server_error.h"
-#include "suitedb/engine/session_impl.h"
-#include "suitedb/engine/sql_values.h"
-
-#include <cmath>
+// TEMPORARY: binary-double stand-ins of the decimal NUMBER functions, until the branch that owns
+// them lands (drop this file and its one call then).
+#include "suitedb/engine/function_support.h"
 
 namespace korva::suitedb {
 
 namespace {
 
-SessionImpl& sessionOf(sqlite3_context* ctx) {
-    return *static_cast<SessionImpl*>(sqlite3_user_data(ctx));
-}
+using namespace functions;
 
-template <typename Body> void guarded(sqlite3_context* ctx, Body body) {
-    try {
-        body();
-    } catch (const ServerError& e) {
-        sessionOf(ctx).setPending(std::current_exception());
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
-
-std::optional<double> number(sqlite3_context* ctx, sqlite3_value* v) {
+std::optional<double> numberOrNull(sqlite3_context* ctx, sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
-    if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
-        return sqlite3_value_double(v);
-    return sessionOf(ctx).owner->toNumber(detail::fromSqlite(v));
-}
-
-void resultNumber(sqlite3_context* ctx, double v) {
-    const double n = detail::normalize(v);
-    if (std::fabs(n) < 9e15 && n == std::trunc(n))
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
-    else
-        sqlite3_result_double(ctx, n);
+    return number(ctx, v);
 }
 
 void numMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        const auto a = number(ctx, argv[0]), b = number(ctx, argv[1]);
+        const auto a = numberOrNull(ctx, argv[0]), b = numberOrNull(ctx, argv[1]);
         if (!a || !b)
             return sqlite3_result_null(ctx);
         resultNumber(ctx, *a * *b);
@@ -52,11 +25,11 @@ void numMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void numDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        const auto a = number(ctx, argv[0]), b = number(ctx, argv[1]);
+        const auto a = numberOrNull(ctx, argv[0]), b = numberOrNull(ctx, argv[1]);
         if (!a || !b)
             return sqlite3_result_null(ctx);
         if (*b == 0)
-            throw ServerError(1476, QStringLiteral("divisor is equal to zero"));
+            throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
         resultNumber(ctx, *a / *b);
     });
 }
@@ -69,7 +42,7 @@ struct Sum {
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
-        if (const auto v = number(ctx, argv[0]); v && s) {
+        if (const auto v = numberOrNull(ctx, argv[0]); v && s) {
             s->total += *v;
             ++s->count;
         }
@@ -79,7 +52,7 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         auto* s = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
-        if (const auto v = number(ctx, argv[0]); v && s) {
+        if (const auto v = numberOrNull(ctx, argv[0]); v && s) {
             s->total -= *v;
             --s->count;
         }
@@ -103,7 +76,7 @@ QString quotedColumn(sqlite3_value* v) {
 
 void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
-        const auto v = number(ctx, argv[0]);
+        const auto v = numberOrNull(ctx, argv[0]);
         if (!v)
             return sqlite3_result_null(ctx);
         double n = *v;
@@ -115,8 +88,9 @@ void fitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
             const int integerDigits = sqlite3_value_int(argv[1]) - scale;
             if (std::fabs(n) >= std::pow(10.0, integerDigits))
                 throw ServerError(
-                    1438, QStringLiteral(
-                              "value larger than specified precision allowed for this column"));
+                    OraError::PrecisionExceeded,
+                    QStringLiteral(
+                        "value larger than specified precision allowed for this column"));
         }
         resultNumber(ctx, n);
     });
@@ -130,32 +104,14 @@ void fitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const qsizetype length = s.toUcs4().size();
         const int maximum = sqlite3_value_int(argv[1]);
         if (length > maximum)
-            throw ServerError(12899, QStringLiteral("value too large for column %1 (actual: %2, "
-                                                    "maximum: %3)")
-                                         .arg(quotedColumn(argv[2]))
-                                         .arg(length)
-                                         .arg(maximum));
+            throw ServerError(OraError::ValueTooLarge,
+                              QStringLiteral("value too large for column %1 (actual: %2, "
+                                             "maximum: %3)")
+                                  .arg(quotedColumn(argv[2]))
+                                  .arg(length)
+                                  .arg(maximum));
         sqlite3_result_value(ctx, argv[0]);
     });
-}
-
-void trim(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    const QString mode = detail::fromSqlite(argv[0]).toString();
-    const QString set = sqlite3_value_type(argv[1]) == SQLITE_NULL
-                            ? QStringLiteral(" ")
-                            : detail::fromSqlite(argv[1]).toString();
-    if (set.isEmpty())
-        return sqlite3_result_null(ctx);
-    QString s = detail::fromSqlite(argv[2]).toString();
-    if (mode != QLatin1String("T"))
-        while (s.startsWith(set))
-            s.remove(0, set.size());
-    if (mode != QLatin1String("L"))
-        while (s.endsWith(set))
-            s.chop(set.size());
-    detail::resultVariant(ctx, rtl::Variant::fromUString(s));
 }
 
 } // namespace
@@ -169,8 +125,7 @@ void registerTemporaryStandins(SessionImpl& session) {
     const Scalar scalars[] = {{"KORVA_NUM_MUL", 2, numMul},
                               {"KORVA_NUM_DIV", 2, numDiv},
                               {"KORVA_FIT_NUMBER", 4, fitNumber},
-                              {"KORVA_FIT_TEXT", 3, fitText},
-                              {"KORVA_TRIM", 3, trim}};
+                              {"KORVA_FIT_TEXT", 3, fitText}};
     for (const Scalar& s : scalars)
         if (const int rc = sqlite3_create_function_v2(session.db, s.name, s.arity,
                                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC, &session,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -520,5 +521,9 @@ struct IgnoredStatement : Statement {
     QString what; // GRANT, REVOKE or COMMENT
     QString text; // the statement as written
 };
+
+/// Calls `f` on each expression directly below `e`, not inside sub-queries: operands,
+/// arguments, the parts of a CASE, and a window's PARTITION BY and ORDER BY.
+void forEachChild(const Expr& e, const std::function<void(const Expr&)>& f);
 
 } // namespace korva::suitedb::sql

@@ -188,6 +188,21 @@ TEST_F(QueryShapes, RowLimitsAndCommonTables) {
             << c.sql;
 }
 
+TEST_F(QueryShapes, SequencesFromCreateToDrop) {
+    session_->executeScript(QStringLiteral(R"(
+        CREATE SEQUENCE KORVA_MAT.SQ_MOV START WITH 100 INCREMENT BY 10 NOCACHE;
+        INSERT INTO KORVA_MAT.MOV (ID) SELECT KORVA_MAT.SQ_MOV.NEXTVAL FROM KORVA_GER.OBJETO_CUSTO;
+    )"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KORVA_MAT.MOV WHERE ID >= 100 ORDER BY ID"), 0)
+                  .join(u','),
+              QStringLiteral("100,110"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT KORVA_MAT.SQ_MOV.CURRVAL FROM DUAL")).toDouble(),
+                     110);
+    session_->execute(QStringLiteral("DROP SEQUENCE KORVA_MAT.SQ_MOV"));
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT KORVA_MAT.SQ_MOV.NEXTVAL FROM DUAL")),
+              QStringLiteral("ORA-02289: sequence does not exist"));
+}
+
 TEST_F(QueryShapes, LookupDialogStatementsRunAsWritten) {
     // The multi-select dialog wraps the caller's SELECT and appends its filter lines.
     const auto wrapped =
