@@ -73,6 +73,7 @@ inline constexpr int MissingEquals = 927;         // missing equal sign
 inline constexpr int MissingSelect = 928;         // missing SELECT keyword
 inline constexpr int CommandNotEnded = 933;       // SQL command not properly ended
 inline constexpr int MissingExpression = 936;     // missing expression
+inline constexpr int NotSingleGroup = 937;        // not a single-group group function
 inline constexpr int NotEnoughArguments = 938;    // not enough arguments for function
 inline constexpr int InvalidAlter = 940;          // invalid ALTER command
 inline constexpr int TableNotFound = 942;         // table or view does not exist
@@ -84,14 +85,14 @@ inline constexpr int NotGroupByExpression = 979;  // not a GROUP BY expression
 inline constexpr int MissingPassword = 988;       // missing or invalid password(s)
 inline constexpr int NotAllBound = 1008;          // not all variables bound
 inline constexpr int BindInDdl = 1027;            // bind variables not allowed for DDL
+inline constexpr int NoDataFound = 1403;          // no data found
+inline constexpr int MutualOuterJoin = 1416;      // two tables cannot be outer-joined to ...
 inline constexpr int SubqueryRows = 1427;         // single-row subquery returns more than one row
 inline constexpr int OneOuterJoinedTable = 1468;  // a predicate may reference only one ...
-inline constexpr int MutualOuterJoin = 1416;      // two tables cannot be outer-joined to ...
-inline constexpr int Unimplemented = 3001;        // unimplemented feature
-inline constexpr int NoDataFound = 1403;          // no data found
 inline constexpr int MissingDoubleQuote = 1740;   // missing double quote in identifier
 inline constexpr int ZeroLengthIdentifier = 1741; // illegal zero-length identifier
 inline constexpr int UnterminatedString = 1756;   // quoted string not properly terminated
+inline constexpr int Unimplemented = 3001;        // unimplemented feature
 
 // Sequences.
 inline constexpr int CurrvalNotDefined = 8002; // sequence.CURRVAL is not yet defined ...
