@@ -1,4 +1,5 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/number_functions.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -107,9 +108,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
             resultDate(ctx, day);
             return;
         }
-        const double v = number(ctx, argv[0]);
-        const int places = argc > 1 ? static_cast<int>(std::trunc(number(ctx, argv[1]))) : 0;
-        resultNumber(ctx, round ? detail::roundNumber(v, places) : detail::truncNumber(v, places));
+        detail::roundOrTruncNumber(ctx, argc, argv, round);
     });
 }
 
@@ -222,15 +221,6 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
-            sqlite3_result_null(ctx);
-        else
-            resultNumber(ctx, number(ctx, argv[0]));
-    });
-}
-
 void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
@@ -302,9 +292,7 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         const bool aDate = isDateText(argv[0]);
         const bool bDate = isDateText(argv[1]);
         if (!aDate && !bDate) {
-            const double a = number(ctx, argv[0]);
-            const double b = number(ctx, argv[1]);
-            resultNumber(ctx, add ? a + b : a - b);
+            detail::addOrSubtractNumbers(ctx, argv[0], argv[1], add);
             return;
         }
         if (aDate && bDate) {
@@ -348,7 +336,6 @@ const Builtin kBuiltins[] = {
     {"KORVA_TO_CHAR", 2, fnToChar},
     {"KORVA_TO_DATE", 1, fnToDate},
     {"KORVA_TO_DATE", 2, fnToDate},
-    {"KORVA_TO_NUMBER", 1, fnToNumber},
     {"KORVA_ADD_MONTHS", 2, fnAddMonths},
     {"KORVA_LAST_DAY", 1, fnLastDay},
     {"KORVA_MOD", 2, fnMod},
@@ -370,6 +357,7 @@ void SessionImpl::registerBuiltins() {
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }
+    registerNumberFunctions(*this);
 }
 
 } // namespace korva::suitedb
