@@ -1,12 +1,9 @@
-// Oracle's exact NUMBER on SQLite: arithmetic, SUM/AVG, ROUND/TRUNC and the fitting of written
-// values.
+// Oracle's exact NUMBER on SQLite: arithmetic, SUM/AVG, ROUND/TRUNC, the fitting of written values.
 #include "suitedb/engine/number_functions.h"
 
 #include "suitedb/engine/decimal.h"
+#include "suitedb/engine/function_support.h"
 #include "suitedb/engine/oracle_errors.h"
-#include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/server_error.h"
-#include "suitedb/engine/session_impl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,36 +16,10 @@ namespace {
 
 using detail::Decimal;
 
-SessionImpl& sessionOf(sqlite3_context* ctx) {
-    return *static_cast<SessionImpl*>(sqlite3_user_data(ctx));
-}
-
-// Runs a function body; a ServerError becomes the statement's error, rethrown after the step.
-template <typename Body> void guarded(sqlite3_context* ctx, Body body) {
-    try {
-        body();
-    } catch (const ServerError& e) {
-        sessionOf(ctx).setPending(std::current_exception());
-        sqlite3_result_error(ctx, e.what(), -1);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(ctx);
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
-    }
-}
-
-// NULL, or an empty text: Oracle has no empty text.
-bool isNull(sqlite3_value* v) {
-    const int type = sqlite3_value_type(v);
-    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-bool anyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (isNull(argv[i]))
-            return true;
-    return false;
-}
+using functions::anyNull;
+using functions::guarded;
+using functions::isNull;
+using functions::sessionOf;
 
 std::string_view textOf(sqlite3_value* v) {
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));

@@ -20,11 +20,15 @@ class ServerCatalog;
 class SessionImpl;
 
 /// NLS settings of a session: how the server turns text into numbers and dates and back.
-/// dateFormat is an Oracle format model ("DD/MM/YYYY", "DD/MM/YYYY HH24:MI:SS", "YYYY-MM-DD").
+/// dateFormat is an Oracle format model ("DD/MM/YYYY", "DD/MM/YYYY HH24:MI:SS", "YYYY-MM-DD");
+/// dateLanguage names months and days ("AMERICAN", "BRAZILIAN PORTUGUESE"); currency is what
+/// the L of a number model prints.
 struct NlsSettings {
     QChar decimalSeparator = u'.';
     QChar groupSeparator = u',';
     QString dateFormat = QStringLiteral("DD/MM/YYYY");
+    QString dateLanguage = QStringLiteral("AMERICAN");
+    QString currency = QStringLiteral("$");
 };
 
 /// A server session: one connection to a suite database file with the state Oracle keeps per

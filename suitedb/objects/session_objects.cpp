@@ -61,6 +61,8 @@ void registerSessionObjects(ServerCatalog& catalog) {
                              nls.decimalSeparator = u',';
                              nls.groupSeparator = u'.';
                              nls.dateFormat = QStringLiteral("DD/MM/YYYY");
+                             nls.dateLanguage = QStringLiteral("BRAZILIAN PORTUGUESE");
+                             nls.currency = QStringLiteral("R$");
                              session.setNls(nls);
                          });
     catalog.addProcedure(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"), setCompany);

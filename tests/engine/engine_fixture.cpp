@@ -31,6 +31,8 @@ void EngineTest::SetUp() {
                               nls.decimalSeparator = u',';
                               nls.groupSeparator = u'.';
                               nls.dateFormat = QStringLiteral("DD/MM/YYYY");
+                              nls.dateLanguage = QStringLiteral("BRAZILIAN PORTUGUESE");
+                              nls.currency = QStringLiteral("R$");
                               s.setNls(nls);
                           });
     catalog_.addFunction(QStringLiteral("KORVA.PKG_ERRO.MENSAGEM_ERRO"), 1,

@@ -1,0 +1,143 @@
+// LISTAGG ... WITHIN GROUP (ORDER BY ...) as the aggregate KORVA_LISTAGG.
+#include "suitedb/engine/format_models.h"
+#include "suitedb/engine/function_support.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace korva::suitedb::functions {
+
+namespace {
+
+struct Key {
+    int type = SQLITE_NULL;
+    double number = 0;
+    QString text;
+};
+
+struct Item {
+    QString value;
+    std::vector<Key> keys;
+};
+
+struct ListState {
+    bool started = false;
+    QString separator;
+    QString directions; // two letters per key: A/D, then F/L for where NULLs go
+    std::vector<Item> items;
+};
+
+// -1, 0 or 1 for a before, with or after b, NULLs aside.
+int compareKeys(const Key& a, const Key& b) {
+    const bool an = a.type == SQLITE_INTEGER || a.type == SQLITE_FLOAT;
+    const bool bn = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
+    if (an != bn)
+        return an ? -1 : 1;
+    if (an)
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    const int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+ListState** slotOf(sqlite3_context* ctx, bool create) {
+    return static_cast<ListState**>(
+        sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(ListState*)) : 0));
+}
+
+bool validDirections(const QString& d, int keys) {
+    if (d.size() != 2 * keys)
+        return false;
+    for (qsizetype i = 0; i < d.size(); i += 2)
+        if ((d[i] != u'A' && d[i] != u'D') || (d[i + 1] != u'F' && d[i + 1] != u'L'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        ListState** slot = slotOf(ctx, true);
+        if (!slot)
+            return sqlite3_result_error_nomem(ctx);
+        if (!*slot)
+            *slot = new ListState; // owned by the slot until listaggFinal
+        ListState* state = *slot;
+        if (!state->started) {
+            state->started = true;
+            if (argc < 3)
+                throw ServerError(err::InvalidArgCount,
+                                  QStringLiteral("invalid number of arguments"));
+            state->separator = isNull(argv[1]) ? QString() : text(ctx, argv[1]);
+            state->directions = isNull(argv[2]) ? QString() : text(ctx, argv[2]).toUpper();
+            if (!validDirections(state->directions, argc - 3))
+                throw ServerError(err::InvalidArgCount,
+                                  QStringLiteral("invalid number of arguments"));
+        }
+        if (isNull(argv[0]))
+            return;
+        Item item;
+        if (isDateText(argv[0])) {
+            const NlsSettings& nls = sessionOf(ctx).nls;
+            const detail::DateLanguage* language = detail::dateLanguage(nls.dateLanguage);
+            item.value = detail::formatDateModel(
+                *dateArg(ctx, argv[0]), nls.dateFormat,
+                language ? *language : *detail::dateLanguage(QStringLiteral("AMERICAN")));
+        } else {
+            item.value = text(ctx, argv[0]);
+        }
+        for (int i = 3; i < argc; ++i) {
+            Key k;
+            k.type = sqlite3_value_type(argv[i]);
+            if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
+                k.number = sqlite3_value_double(argv[i]);
+            else if (k.type != SQLITE_NULL)
+                k.text = detail::fromSqlite(argv[i]).toString();
+            item.keys.push_back(std::move(k));
+        }
+        state->items.push_back(std::move(item));
+    });
+}
+
+void listaggFinal(sqlite3_context* ctx) {
+    ListState** slot = slotOf(ctx, false);
+    std::unique_ptr<ListState> state(slot ? *slot : nullptr);
+    if (slot)
+        *slot = nullptr;
+    guarded(ctx, [&] {
+        if (!state || state->items.empty())
+            return sqlite3_result_null(ctx);
+        const QString& dir = state->directions;
+        std::stable_sort(state->items.begin(), state->items.end(),
+                         [&](const Item& a, const Item& b) {
+                             for (std::size_t k = 0; k < a.keys.size(); ++k) {
+                                 const bool descending = dir[2 * k] == u'D';
+                                 const bool nullsFirst = dir[2 * k + 1] == u'F';
+                                 const bool an = a.keys[k].type == SQLITE_NULL;
+                                 const bool bn = b.keys[k].type == SQLITE_NULL;
+                                 if (an || bn) {
+                                     if (an == bn)
+                                         continue;
+                                     return an == nullsFirst;
+                                 }
+                                 const int c = compareKeys(a.keys[k], b.keys[k]);
+                                 if (c != 0)
+                                     return descending ? c > 0 : c < 0;
+                             }
+                             return false;
+                         });
+        QString out;
+        for (std::size_t i = 0; i < state->items.size(); ++i) {
+            if (i > 0)
+                out += state->separator;
+            out += state->items[i].value;
+        }
+        if (out.toUtf8().size() > 4000)
+            throw ServerError(err::ConcatTooLong,
+                              QStringLiteral("result of string concatenation is too long"));
+        resultText(ctx, out);
+    });
+}
+
+} // namespace korva::suitedb::functions
