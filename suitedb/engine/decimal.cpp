@@ -1,4 +1,4 @@
-// Exact decimal numbers: the scaled 64-bit fast path and the Boost.Multiprecision path behind it.
+// Exact decimal numbers: the scaled 128-bit fast path and the Boost.Multiprecision path behind it.
 #include "suitedb/engine/decimal.h"
 
 #include <boost/multiprecision/cpp_dec_float.hpp>
@@ -24,23 +24,15 @@ struct Decimal::Big {
 
 namespace {
 
-__extension__ typedef __int128 Int128;
+using Int128 = DecimalMantissa;
 __extension__ typedef unsigned __int128 UInt128;
 
-// Fast values have at most this many significant digits, so any two align within 128 bits.
-constexpr std::size_t kFastDigits = 18;
+// Fast mantissas have at most this many digits (10^38 - 1 fits 127 bits).
+constexpr std::size_t kFastDigits = 38;
 // Exponents beyond this are out of any double's range; values there saturate.
 constexpr long long kMaxExponent = 1'000'000;
 
-constexpr std::array<std::int64_t, 19> kPow10 = [] {
-    std::array<std::int64_t, 19> p{};
-    p[0] = 1;
-    for (std::size_t i = 1; i < p.size(); ++i)
-        p[i] = p[i - 1] * 10;
-    return p;
-}();
-
-constexpr std::array<Int128, 39> kPow10Wide = [] {
+constexpr std::array<Int128, 39> kPow10 = [] {
     std::array<Int128, 39> p{};
     p[0] = 1;
     for (std::size_t i = 1; i < p.size(); ++i)
@@ -48,21 +40,39 @@ constexpr std::array<Int128, 39> kPow10Wide = [] {
     return p;
 }();
 
-bool fitsInt64(Int128 v) {
-    return v >= std::numeric_limits<std::int64_t>::min() &&
-           v <= std::numeric_limits<std::int64_t>::max();
+UInt128 magnitudeOf(Int128 v) {
+    return v < 0 ? UInt128(0) - static_cast<UInt128>(v) : static_cast<UInt128>(v);
 }
 
-std::string wideToString(Int128 v) {
-    const bool negative = v < 0;
-    // The magnitude of the most negative value does not fit; no result here comes near it.
-    UInt128 u = negative ? static_cast<UInt128>(-v) : static_cast<UInt128>(v);
-    std::string s;
+std::string digitsOf(UInt128 u) {
+    char buf[40];
+    char* p = buf + sizeof buf;
     do {
-        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+        *--p = static_cast<char>('0' + static_cast<int>(u % 10));
         u /= 10;
     } while (u != 0);
-    return negative ? "-" + s : s;
+    return std::string(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
+// Number of decimal digits of u (1 for 0).
+int digitCount(UInt128 u) {
+    int n = 1;
+    while (n < 39 && u >= static_cast<UInt128>(kPow10[static_cast<std::size_t>(n)]))
+        ++n;
+    return n;
+}
+
+// Moves trailing zeros of the mantissa into the exponent.
+void stripZeros(Int128& m, long long& exponent) {
+    if (m == 0)
+        return;
+    for (const int k : {32, 16, 8, 4, 2, 1}) {
+        const Int128 unit = kPow10[static_cast<std::size_t>(k)];
+        if (m % unit == 0) {
+            m /= unit;
+            exponent += k;
+        }
+    }
 }
 
 BigFloat bigPowerOfTen(int n) {
@@ -89,7 +99,7 @@ Decimal Decimal::fromDigits(bool negative, std::string_view digits, long long ex
     if (magnitude > kMaxExponent)
         exponent = kMaxExponent - static_cast<long long>(digits.size()) + 1;
     if (digits.size() <= kFastDigits) {
-        std::int64_t m = 0;
+        Int128 m = 0;
         for (const char c : digits)
             m = m * 10 + (c - '0');
         return Decimal(negative ? -m : m, static_cast<int>(exponent));
@@ -138,7 +148,8 @@ Decimal Decimal::fromBig(const Big& value) {
 Decimal::Big Decimal::toBig() const {
     if (big_)
         return *big_;
-    return Big{BigFloat(std::to_string(mantissa_) + "e" + std::to_string(exponent_))};
+    return Big{BigFloat((mantissa_ < 0 ? "-" : "") + digitsOf(magnitudeOf(mantissa_)) + "e" +
+                        std::to_string(exponent_))};
 }
 
 std::pair<std::string, int> Decimal::digits() const {
@@ -155,9 +166,7 @@ std::pair<std::string, int> Decimal::digits() const {
     }
     if (mantissa_ == 0)
         return {"0", 0};
-    const std::uint64_t u = mantissa_ < 0 ? 0 - static_cast<std::uint64_t>(mantissa_)
-                                          : static_cast<std::uint64_t>(mantissa_);
-    std::string d = std::to_string(u);
+    std::string d = digitsOf(magnitudeOf(mantissa_));
     const int magnitude = exponent_ + static_cast<int>(d.size()) - 1;
     while (d.size() > 1 && d.back() == '0')
         d.pop_back();
@@ -226,9 +235,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text, char point) {
 Decimal Decimal::operator-() const {
     if (big_)
         return fromBig(Big{-big_->value});
-    if (mantissa_ == std::numeric_limits<std::int64_t>::min())
-        return fromBig(Big{-toBig().value});
-    return Decimal(-mantissa_, exponent_);
+    return Decimal(-mantissa_, exponent_); // a fast mantissa is far from the 128-bit limits
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
@@ -240,35 +247,26 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
         const Decimal& high = a.exponent_ >= b.exponent_ ? a : b;
         const Decimal& low = a.exponent_ >= b.exponent_ ? b : a;
         const long long shift = static_cast<long long>(high.exponent_) - low.exponent_;
-        if (shift <= 19) {
-            Int128 sum = static_cast<Int128>(high.mantissa_) * kPow10Wide[shift] + low.mantissa_;
-            if (fitsInt64(sum))
-                return Decimal(static_cast<std::int64_t>(sum), low.exponent_);
-            long long exponent = low.exponent_;
-            while (sum % 10 == 0) {
-                sum /= 10;
-                ++exponent;
-            }
-            if (fitsInt64(sum))
-                return Decimal(static_cast<std::int64_t>(sum), static_cast<int>(exponent));
-            return Decimal::fromDigits(sum < 0, wideToString(sum < 0 ? -sum : sum), exponent);
-        }
+        Int128 scaled = 0;
+        Int128 sum = 0;
+        if (shift <= static_cast<long long>(kFastDigits) &&
+            !__builtin_mul_overflow(high.mantissa_, kPow10[static_cast<std::size_t>(shift)],
+                                    &scaled) &&
+            !__builtin_add_overflow(scaled, low.mantissa_, &sum) &&
+            magnitudeOf(sum) < static_cast<UInt128>(kPow10[kFastDigits]))
+            return Decimal(sum, low.exponent_);
     }
     return Decimal::fromBig(Decimal::Big{a.toBig().value + b.toBig().value});
 }
 
 Decimal& Decimal::operator+=(const Decimal& b) {
-    // The accumulators' path: same exponent and no overflow is one addition.
-    std::int64_t sum = 0;
-    if (!big_ && !b.big_ && mantissa_ != 0) {
-        std::int64_t addend = b.mantissa_;
-        const long long shift = static_cast<long long>(b.exponent_) - exponent_;
-        if (shift >= 0 && shift <= 18 &&
-            !__builtin_mul_overflow(addend, kPow10[static_cast<std::size_t>(shift)], &addend) &&
-            !__builtin_add_overflow(mantissa_, addend, &sum)) {
-            mantissa_ = sum;
-            return *this;
-        }
+    // The accumulators' path: the same exponent is one addition.
+    Int128 sum = 0;
+    if (!big_ && !b.big_ && exponent_ == b.exponent_ &&
+        !__builtin_add_overflow(mantissa_, b.mantissa_, &sum) &&
+        magnitudeOf(sum) < static_cast<UInt128>(kPow10[kFastDigits])) {
+        mantissa_ = sum;
+        return *this;
     }
     *this = *this + b;
     return *this;
@@ -278,12 +276,12 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
     if (!a.big_ && !b.big_) {
         if (a.mantissa_ == 0 || b.mantissa_ == 0)
             return {};
-        Int128 product = static_cast<Int128>(a.mantissa_) * b.mantissa_;
-        long long exponent = static_cast<long long>(a.exponent_) + b.exponent_;
-        if (fitsInt64(product) && std::llabs(exponent) <= kMaxExponent)
-            return Decimal(static_cast<std::int64_t>(product), static_cast<int>(exponent));
-        return Decimal::fromDigits(product < 0, wideToString(product < 0 ? -product : product),
-                                   exponent);
+        Int128 product = 0;
+        const long long exponent = static_cast<long long>(a.exponent_) + b.exponent_;
+        if (!__builtin_mul_overflow(a.mantissa_, b.mantissa_, &product) &&
+            magnitudeOf(product) < static_cast<UInt128>(kPow10[kFastDigits]) &&
+            std::llabs(exponent) <= kMaxExponent)
+            return Decimal(product, static_cast<int>(exponent));
     }
     return Decimal::fromBig(Decimal::Big{a.toBig().value * b.toBig().value});
 }
@@ -293,12 +291,17 @@ Decimal Decimal::dividedBy(const Decimal& divisor) const {
     if (!big_ && !divisor.big_) {
         if (mantissa_ == 0)
             return {};
-        // Nineteen more digits of the dividend: an exact quotient of that length is found here.
-        const Int128 scaled = static_cast<Int128>(mantissa_) * kPow10Wide[19];
-        if (scaled % divisor.mantissa_ == 0) {
-            const Int128 q = scaled / divisor.mantissa_;
-            const long long exponent = static_cast<long long>(exponent_) - 19 - divisor.exponent_;
-            return fromDigits(q < 0, wideToString(q < 0 ? -q : q), exponent);
+        // Nineteen more digits of a dividend of up to 19: an exact quotient of that length is
+        // found with one integer division.
+        if (magnitudeOf(mantissa_) < static_cast<UInt128>(kPow10[19])) {
+            const Int128 scaled = mantissa_ * kPow10[19];
+            if (scaled % divisor.mantissa_ == 0) {
+                Int128 q = scaled / divisor.mantissa_;
+                long long exponent = static_cast<long long>(exponent_) - 19 - divisor.exponent_;
+                stripZeros(q, exponent);
+                if (std::llabs(exponent) <= kMaxExponent)
+                    return Decimal(q, static_cast<int>(exponent));
+            }
         }
     }
     return fromBig(Big{toBig().value / divisor.toBig().value});
@@ -307,17 +310,17 @@ Decimal Decimal::dividedBy(const Decimal& divisor) const {
 namespace {
 
 // The fast form of rounding: mantissa x 10^exponent to a multiple of 10^target.
-std::pair<std::int64_t, int> roundFast(std::int64_t mantissa, int exponent, int target,
-                                       bool halfAway) {
+Int128 roundFast(Int128 mantissa, int exponent, int target, bool halfAway) {
     const long long drop = static_cast<long long>(target) - exponent;
-    if (drop > 38)
-        return {0, target};
-    const Int128 unit = kPow10Wide[static_cast<std::size_t>(drop)];
+    if (drop > static_cast<long long>(kFastDigits))
+        return 0; // |mantissa| < 10^38 <= half of 10^drop
+    const Int128 unit = kPow10[static_cast<std::size_t>(drop)];
     Int128 q = mantissa / unit;
     const Int128 r = mantissa % unit;
-    if (halfAway && 2 * (r < 0 ? -r : r) >= unit)
+    const Int128 rest = r < 0 ? -r : r;
+    if (halfAway && rest >= unit - rest)
         q += mantissa < 0 ? -1 : 1;
-    return {static_cast<std::int64_t>(q), target};
+    return q;
 }
 
 } // namespace
@@ -327,8 +330,7 @@ Decimal Decimal::rounded(int places) const {
     if (!big_) {
         if (exponent_ >= -places)
             return *this;
-        const auto [m, e] = roundFast(mantissa_, exponent_, -places, true);
-        return Decimal(m, e);
+        return Decimal(roundFast(mantissa_, exponent_, -places, true), -places);
     }
     const int mag = magnitude();
     if (static_cast<long long>(mag) + places >= kDigits - 1)
@@ -344,8 +346,7 @@ Decimal Decimal::truncated(int places) const {
     if (!big_) {
         if (exponent_ >= -places)
             return *this;
-        const auto [m, e] = roundFast(mantissa_, exponent_, -places, false);
-        return Decimal(m, e);
+        return Decimal(roundFast(mantissa_, exponent_, -places, false), -places);
     }
     const int mag = magnitude();
     if (static_cast<long long>(mag) + places >= kDigits - 1)
@@ -371,53 +372,69 @@ int Decimal::compare(const Decimal& other) const {
 }
 
 int Decimal::magnitude() const {
-    return isZero() ? 0 : digits().second;
+    if (isZero())
+        return 0;
+    if (!big_)
+        return exponent_ + digitCount(magnitudeOf(mantissa_)) - 1;
+    return digits().second;
 }
 
 std::optional<std::int64_t> Decimal::toInt64() const {
-    if (!big_) {
-        if (exponent_ >= 0) {
-            std::int64_t v = 0;
-            if (exponent_ <= 18 && !__builtin_mul_overflow(mantissa_, kPow10[exponent_], &v))
-                return v;
-            return mantissa_ == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
-        }
-        if (-exponent_ <= 18 && mantissa_ % kPow10[-exponent_] == 0)
-            return mantissa_ / kPow10[-exponent_];
-        return mantissa_ == 0 ? std::optional<std::int64_t>(0) : std::nullopt;
-    }
-    const auto [d, mag] = digits();
-    if (mag < static_cast<int>(d.size()) - 1 || mag > 18)
-        return std::nullopt;
     Int128 v = 0;
-    for (const char c : d)
-        v = v * 10 + (c - '0');
-    v *= kPow10Wide[static_cast<std::size_t>(mag - static_cast<int>(d.size()) + 1)];
-    if (sign() < 0)
-        v = -v;
-    return fitsInt64(v) ? std::optional<std::int64_t>(static_cast<std::int64_t>(v)) : std::nullopt;
+    if (!big_) {
+        if (mantissa_ == 0)
+            return 0;
+        if (exponent_ >= 0) {
+            if (exponent_ > 18 ||
+                __builtin_mul_overflow(mantissa_, kPow10[static_cast<std::size_t>(exponent_)], &v))
+                return std::nullopt;
+        } else {
+            const auto drop = static_cast<std::size_t>(-static_cast<long long>(exponent_));
+            if (drop > kFastDigits || mantissa_ % kPow10[drop] != 0)
+                return std::nullopt;
+            v = mantissa_ / kPow10[drop];
+        }
+    } else {
+        const auto [d, mag] = digits();
+        if (mag < static_cast<int>(d.size()) - 1 || mag > 18)
+            return std::nullopt;
+        for (const char c : d)
+            v = v * 10 + (c - '0');
+        v *= kPow10[static_cast<std::size_t>(mag - static_cast<int>(d.size()) + 1)];
+        if (sign() < 0)
+            v = -v;
+    }
+    if (v < std::numeric_limits<std::int64_t>::min() ||
+        v > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return static_cast<std::int64_t>(v);
 }
 
 double Decimal::toDouble() const {
+    std::string text;
     if (!big_) {
         if (mantissa_ == 0)
             return 0;
         // Both operands exact doubles: one correctly rounded operation.
-        constexpr std::int64_t exactLimit = std::int64_t{1} << 53;
+        constexpr Int128 exactLimit = Int128{1} << 53;
         if (mantissa_ > -exactLimit && mantissa_ < exactLimit && exponent_ >= -22 &&
             exponent_ <= 22) {
-            const auto m = static_cast<double>(mantissa_);
-            const double p = static_cast<double>(
-                kPow10Wide[static_cast<std::size_t>(exponent_ < 0 ? -exponent_ : exponent_)]);
+            static constexpr double kExactPowers[] = {
+                1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+            const auto m = static_cast<double>(static_cast<std::int64_t>(mantissa_));
+            const double p = kExactPowers[std::abs(exponent_)];
             return exponent_ < 0 ? m / p : m * p;
         }
+        text = digitsOf(magnitudeOf(mantissa_)) + "e" + std::to_string(exponent_);
+    } else {
+        const auto [d, mag] = digits();
+        text = d + "e" + std::to_string(mag - static_cast<int>(d.size()) + 1);
     }
-    const auto [d, mag] = digits();
-    const std::string text = d + "e" + std::to_string(mag - static_cast<int>(d.size()) + 1);
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec == std::errc::result_out_of_range)
-        v = mag > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        v = magnitude() > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     return sign() < 0 ? -v : v;
 }
 

@@ -9,10 +9,13 @@
 
 namespace korva::suitedb::detail {
 
-/// An exact decimal number, as Oracle's NUMBER computes. While the value fits, it is a 64-bit
-/// mantissa and a power of ten (value = mantissa x 10^exponent), and arithmetic is integer
-/// arithmetic; a result that does not fit moves to a 40-significant-digit decimal float
-/// (Boost.Multiprecision's cpp_dec_float) and comes back to the fast form when it fits again.
+__extension__ typedef __int128 DecimalMantissa;
+
+/// An exact decimal number, as Oracle's NUMBER computes. While the value fits, it is an integer
+/// mantissa of up to 38 digits and a power of ten (value = mantissa x 10^exponent), and
+/// arithmetic is 128-bit integer arithmetic; a result that does not fit moves to a
+/// 40-significant-digit decimal float (Boost.Multiprecision's cpp_dec_float) and comes back to
+/// the fast form when it fits again.
 /// Sums, differences and products are exact within 40 significant digits; a quotient is exact
 /// when it ends within them, else rounded to 40 digits, as Oracle's division is. Values are
 /// immutable apart from the accumulating `+=` and `-=`.
@@ -60,14 +63,14 @@ public:
     struct Big; // the library value, shared between copies (values never change in place)
 
 private:
-    Decimal(std::int64_t mantissa, int exponent) : mantissa_(mantissa), exponent_(exponent) {}
+    Decimal(DecimalMantissa mantissa, int exponent) : mantissa_(mantissa), exponent_(exponent) {}
     explicit Decimal(std::shared_ptr<const Big> big) : big_(std::move(big)) {}
     static Decimal fromBig(const Big& value);
     static Decimal fromDigits(bool negative, std::string_view digits, long long exponent);
     Big toBig() const;
     std::pair<std::string, int> digits() const; // significant digits and magnitude
 
-    std::int64_t mantissa_ = 0;
+    DecimalMantissa mantissa_ = 0;
     int exponent_ = 0;
     std::shared_ptr<const Big> big_; // set: the value is *big_ and mantissa_/exponent_ are unused
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -228,10 +229,19 @@ struct Accumulator {
     sqlite3_int64 count = 0;
 };
 
+// SQLite's context memory may be only 8-byte aligned: the accumulator sits at its first
+// suitably aligned byte.
 struct AccumulatorSlot {
     bool built; // the context starts zeroed: false
-    alignas(Accumulator) unsigned char storage[sizeof(Accumulator)];
+    unsigned char storage[sizeof(Accumulator) + alignof(Accumulator)];
 };
+
+Accumulator* placeOf(AccumulatorSlot* slot) {
+    void* p = slot->storage;
+    std::size_t space = sizeof slot->storage;
+    return static_cast<Accumulator*>(
+        std::align(alignof(Accumulator), sizeof(Accumulator), p, space));
+}
 
 Accumulator* accumulator(sqlite3_context* ctx, bool create) {
     auto* slot = static_cast<AccumulatorSlot*>(
@@ -244,10 +254,10 @@ Accumulator* accumulator(sqlite3_context* ctx, bool create) {
     if (!slot->built) {
         if (!create)
             return nullptr;
-        new (slot->storage) Accumulator();
+        new (placeOf(slot)) Accumulator();
         slot->built = true;
     }
-    return std::launder(reinterpret_cast<Accumulator*>(slot->storage));
+    return std::launder(placeOf(slot));
 }
 
 void aggregateStep(sqlite3_context* ctx, int, sqlite3_value** argv) {

@@ -85,8 +85,15 @@ TEST(Decimal, ArithmeticIsExact) {
         {"-6", '/', "3", "-2"},
         {"1", '/', "3", "0.3333333333333333333333333333333333333333"},
         {"2", '/', "3", "0.6666666666666666666666666666666666666667"},
-        // Beyond 64 bits: the library path, and back when the result fits again.
+        // Beyond 64 bits on the fast path; beyond 38 digits on the library path, and back when
+        // the result fits again.
         {"9223372036854775807", '+', "1", "9223372036854775808"},
+        {"99999999999999999999999999999999999999", '+', "1",
+         "100000000000000000000000000000000000000"},
+        {"12345678901234567890123456789012345678", '*', "9",
+         "111111110111111111011111111101111111102"},
+        {"111111110111111111011111111101111111102", '/', "9",
+         "12345678901234567890123456789012345678"},
         {"9223372036854775807", '*', "10", "92233720368547758070"},
         {"92233720368547758070", '-', "92233720368547758069", "1"},
         {"3037000499.97", '*', "3037000499.97", "9223372036818029970.0009"},
@@ -116,13 +123,14 @@ TEST(Decimal, AccumulatesAMillionCentsExactly) {
     for (int i = 0; i < 1000000; ++i)
         sum += cent;
     EXPECT_EQ(sum.toInt64(), 10000);
-    // Mixed scales and an overflow of the fast form on the way, then back down.
-    Decimal acc = Decimal::fromInt64(std::numeric_limits<std::int64_t>::max());
+    // Mixed scales and a way out of the fast form and back.
+    const Decimal nines = dec("99999999999999999999999999999999999999");
+    Decimal acc = nines;
     acc += dec("0.5");
-    acc += Decimal::fromInt64(std::numeric_limits<std::int64_t>::max());
-    acc -= Decimal::fromInt64(std::numeric_limits<std::int64_t>::max());
+    acc += nines;
+    acc -= nines;
     acc -= dec("0.5");
-    EXPECT_EQ(acc.toInt64(), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(acc.toString(), nines.toString());
 }
 
 TEST(Decimal, RoundsHalfAwayFromZeroAndTruncatesTowardsIt) {
