@@ -1,7 +1,7 @@
 // Splitting of Oracle scripts.
 #include "suitedb/engine/script.h"
 
-#include "suitedb/engine/tokenizer.h"
+#include "suitedb/sql/parser.h"
 
 #include <QRegularExpression>
 
@@ -14,7 +14,7 @@ QStringList splitScript(const QString& script) {
     int depth = 0;
     bool startOfStatement = true;
     auto flush = [&] {
-        if (!tokenize(current).empty())
+        if (!sql::isEmptyStatement(current))
             out.push_back(current.trimmed());
         current.clear();
         block = false;

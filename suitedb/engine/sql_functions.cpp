@@ -1,4 +1,5 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/emitter_functions.h"
 #include "suitedb/engine/function_support.h"
 #include "suitedb/engine/number_functions.h"
 
@@ -160,6 +161,7 @@ void SessionImpl::registerBuiltins() {
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }
+    registerEmitterFunctions(*this);
     registerNumberFunctions(*this);
 }
 

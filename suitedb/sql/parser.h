@@ -15,6 +15,10 @@ namespace korva::suitedb::sql {
 /// The text after IDENTIFIED BY never appears in an error.
 StatementPtr parseStatement(const QString& text);
 
+/// True when `text` holds no token at all (only blanks and comments). A text the lexer refuses
+/// (an unterminated quote, ...) is not empty: parsing it reports the fault.
+bool isEmptyStatement(const QString& text);
+
 /// Parses one expression (a condition or a value), for tests and tools.
 ExprPtr parseExpression(const QString& text);
 

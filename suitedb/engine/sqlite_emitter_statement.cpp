@@ -1,0 +1,418 @@
+// The SQLite emitter's statements: DML, blocks, schema, account and session statements.
+#include "suitedb/engine/sqlite_emitter.h"
+
+#include "suitedb/engine/server_error.h"
+#include "suitedb/sql/parser.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace korva::suitedb::detail {
+
+using namespace sql;
+
+namespace {
+
+QString typeText(const TypeName& t) {
+    QString s = t.name;
+    if (!t.arguments.empty())
+        s += u'(' + QStringList(t.arguments.begin(), t.arguments.end()).join(u',') + u')';
+    return s;
+}
+
+// The name KORVA_ENGINE_SEQUENCES keeps a sequence under, ready for a SQL text.
+QString sequenceName(const QualifiedName& name) {
+    return name.joined().replace(u'\'', QStringLiteral("''"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- DML
+
+QString SqliteEmitter::fitted(const QString& value, const QString& table, const QString& column) {
+    // The declared Oracle type, as SQLite keeps it: "NUMBER(15,2)", "VARCHAR2(40)", "DATE".
+    static const QRegularExpression typePattern(
+        QStringLiteral("^\\s*([A-Z0-9_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?"));
+    const QString declared = declaredType(table, column).toUpper();
+    const auto m = typePattern.match(declared);
+    if (!m.hasMatch())
+        return value;
+    const QString type = m.captured(1);
+    const QString oracleName = QStringLiteral("'%1.%2'").arg(
+        QString(table).replace(QStringLiteral("__"), QStringLiteral(".")), column.toUpper());
+    const QString nullText = QStringLiteral("NULL");
+    if (type == QLatin1String("DATE"))
+        return QStringLiteral("KORVA_TO_DATE(%1)").arg(value);
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
+        type == QLatin1String("DECIMAL") || type == QLatin1String("DEC")) {
+        const QString precision = m.hasCaptured(2) ? m.captured(2) : nullText;
+        const QString scale = m.hasCaptured(3)   ? m.captured(3)
+                              : m.hasCaptured(2) ? QStringLiteral("0")
+                                                 : nullText;
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, %2, %3, %4)")
+            .arg(value, precision, scale, oracleName);
+    }
+    if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+        type == QLatin1String("SMALLINT"))
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, 0, %2)").arg(value, oracleName);
+    if (declaredValueType(type) == ValueType::Number)
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, NULL, %2)").arg(value, oracleName);
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR") ||
+        type == QLatin1String("CHAR") || type == QLatin1String("NVARCHAR2") ||
+        type == QLatin1String("NCHAR")) {
+        const QString length = m.hasCaptured(2)                       ? m.captured(2)
+                               : type.endsWith(QLatin1String("CHAR")) ? QStringLiteral("1")
+                                                                      : QString();
+        if (!length.isEmpty())
+            return QStringLiteral("KORVA_FIT_TEXT(%1, %2, %3)").arg(value, length, oracleName);
+    }
+    return value;
+}
+
+Translation SqliteEmitter::select(SelectStatement& s) {
+    tr_.kind = Kind::Query;
+    tr_.statements.push_back(query(*s.query));
+    return tr_;
+}
+
+QString SqliteEmitter::insert(InsertStatement& s) {
+    const QString table = objectName(s.table, false);
+    QString out = QStringLiteral("INSERT INTO ") + table;
+    if (!s.columns.empty())
+        out += u' ' + sqliteIdents(s.columns);
+    QStringList columns;
+    for (const Identifier& c : s.columns)
+        columns.push_back(c.text);
+    if (columns.isEmpty())
+        for (const auto& c : columnsOf(table))
+            columns.push_back(c.first);
+    if (s.query) {
+        fitTable_ = table;
+        fitColumns_ = columns;
+        std::vector<Query*> pending{s.query.get()};
+        while (!pending.empty()) {
+            Query* q = pending.back();
+            pending.pop_back();
+            if (q->isSetOperation()) {
+                pending.push_back(q->left.get());
+                pending.push_back(q->right.get());
+            } else {
+                fitBlocks_.insert(q);
+            }
+        }
+        return out + u' ' + query(*s.query);
+    }
+    QStringList values;
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        const QString v = expr(*s.values[k]);
+        values.push_back(k < static_cast<std::size_t>(columns.size())
+                             ? fitted(v, table, columns[static_cast<qsizetype>(k)])
+                             : v);
+    }
+    return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
+}
+
+QString SqliteEmitter::update(UpdateStatement& s) {
+    const QString table = objectName(s.table, false);
+    QString out = QStringLiteral("UPDATE ") + table;
+    std::vector<ScopeItem> scope{{s.alias ? s.alias->text : s.table.parts.back().text, table}};
+    if (s.alias)
+        out += QStringLiteral(" AS ") + sqliteIdent(*s.alias);
+    scopes_.push_back(std::move(scope));
+    QStringList sets;
+    for (auto& a : s.assignments) {
+        const Identifier& column = a.column.parts.back();
+        sets.push_back(sqliteIdent(column) + QStringLiteral(" = ") +
+                       fitted(expr(*a.value), table, column.text));
+    }
+    out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (s.where)
+        out += QStringLiteral(" WHERE ") + expr(*s.where);
+    scopes_.pop_back();
+    return out;
+}
+
+QString SqliteEmitter::remove(DeleteStatement& s) {
+    const QString table = objectName(s.table, false);
+    QString out = QStringLiteral("DELETE FROM ") + table;
+    if (s.alias)
+        out += QStringLiteral(" AS ") + sqliteIdent(*s.alias);
+    scopes_.push_back({{s.alias ? s.alias->text : s.table.parts.back().text, table}});
+    if (s.where)
+        out += QStringLiteral(" WHERE ") + expr(*s.where);
+    scopes_.pop_back();
+    return out;
+}
+
+// ---------------------------------------------------------------- blocks
+
+QString SqliteEmitter::procedureCall(CallStatement& s) {
+    const QString name = s.name.joined();
+    const ServerCatalog::Entry* entry = ctx_.catalog ? ctx_.catalog->find(name) : nullptr;
+    if (!entry)
+        throw ServerError(ora::NotDeclared,
+                          QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
+    if (!entry->isProcedure)
+        throw ServerError(
+            ora::NotDeclared,
+            QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
+    if (!tr_.calledObjects.contains(entry->name))
+        tr_.calledObjects.push_back(entry->name);
+    return QStringLiteral("SELECT ") + sqliteName(entry->name) + u'(' + list(s.args) + u')';
+}
+
+Translation SqliteEmitter::block(BlockStatement& b) {
+    std::vector<QString> statements;
+    for (StatementPtr& s : b.statements) {
+        switch (s->kind) {
+        case Statement::Kind::Null:
+            break;
+        case Statement::Kind::Transaction:
+            refuseAt(QStringLiteral("%1 inside a block")
+                         .arg(s->as<TransactionStatement>().commit ? u"COMMIT" : u"ROLLBACK"),
+                     s->pos);
+        case Statement::Kind::Insert:
+            statements.push_back(insert(s->as<InsertStatement>()));
+            break;
+        case Statement::Kind::Update:
+            statements.push_back(update(s->as<UpdateStatement>()));
+            break;
+        case Statement::Kind::Delete:
+            statements.push_back(remove(s->as<DeleteStatement>()));
+            break;
+        case Statement::Kind::Call:
+            statements.push_back(procedureCall(s->as<CallStatement>()));
+            break;
+        default:
+            refuseAt(QStringLiteral("this statement inside a block"), s->pos);
+        }
+    }
+    tr_.kind = Kind::Block;
+    tr_.statements = std::move(statements);
+    return tr_;
+}
+
+// ---------------------------------------------------------------- schema statements
+
+QString SqliteEmitter::columnDef(ColumnDef& c) {
+    QString s = sqliteIdent(c.name) + u' ' + typeText(c.type);
+    if (c.defaultValue)
+        s += QStringLiteral(" DEFAULT (") + expr(*c.defaultValue) + u')';
+    for (ColumnConstraint& k : c.constraints) {
+        if (k.name)
+            s += QStringLiteral(" CONSTRAINT ") + sqliteIdent(*k.name);
+        switch (k.kind) {
+        case ColumnConstraint::Kind::NotNull:
+            s += QStringLiteral(" NOT NULL");
+            break;
+        case ColumnConstraint::Kind::Null:
+            s += QStringLiteral(" NULL");
+            break;
+        case ColumnConstraint::Kind::PrimaryKey:
+            s += QStringLiteral(" PRIMARY KEY");
+            break;
+        case ColumnConstraint::Kind::Unique:
+            s += QStringLiteral(" UNIQUE");
+            break;
+        case ColumnConstraint::Kind::References:
+            s += QStringLiteral(" REFERENCES ") + objectName(k.refTable, false) +
+                 (k.refColumns.empty() ? QString() : u' ' + sqliteIdents(k.refColumns)) +
+                 (k.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + k.onDelete);
+            break;
+        case ColumnConstraint::Kind::Check:
+            s += QStringLiteral(" CHECK (") + expr(*k.check) + u')';
+            break;
+        }
+    }
+    return s;
+}
+
+QString SqliteEmitter::tableConstraint(TableConstraint& c) {
+    QString s = c.name ? QStringLiteral("CONSTRAINT ") + sqliteIdent(*c.name) + u' ' : QString();
+    switch (c.kind) {
+    case TableConstraint::Kind::PrimaryKey:
+        return s + QStringLiteral("PRIMARY KEY ") + sqliteIdents(c.columns);
+    case TableConstraint::Kind::Unique:
+        return s + QStringLiteral("UNIQUE ") + sqliteIdents(c.columns);
+    case TableConstraint::Kind::ForeignKey:
+        return s + QStringLiteral("FOREIGN KEY ") + sqliteIdents(c.columns) +
+               QStringLiteral(" REFERENCES ") + objectName(c.refTable, false) +
+               (c.refColumns.empty() ? QString() : u' ' + sqliteIdents(c.refColumns)) +
+               (c.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + c.onDelete);
+    case TableConstraint::Kind::Check:
+        return s + QStringLiteral("CHECK (") + expr(*c.check) + u')';
+    }
+    return s;
+}
+
+Translation SqliteEmitter::createTable(CreateTableStatement& s) {
+    tr_.kind = Kind::Ddl;
+    const QString name = objectName(s.name, true);
+    if (s.globalTemporary && s.onCommit != CreateTableStatement::OnCommit::PreserveRows)
+        refuseAt(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"), s.pos);
+    QStringList elements;
+    for (ColumnDef& c : s.columns)
+        elements.push_back(columnDef(c));
+    for (TableConstraint& c : s.constraints)
+        elements.push_back(tableConstraint(c));
+    const QString body = u'(' + elements.join(QStringLiteral(", ")) + u')';
+    if (s.globalTemporary) {
+        tr_.gttName = name;
+        tr_.gttDdl = QStringLiteral("CREATE TEMP TABLE %1 %2").arg(name, body);
+        tr_.statements.push_back(tr_.gttDdl);
+    } else {
+        tr_.statements.push_back(QStringLiteral("CREATE TABLE %1 %2").arg(name, body));
+    }
+    return tr_;
+}
+
+Translation SqliteEmitter::createIndex(CreateIndexStatement& s) {
+    tr_.kind = Kind::Ddl;
+    const QString name = objectName(s.name, true);
+    const QString table = objectName(s.table, true);
+    // SQLite's index columns take no NULLS FIRST/LAST.
+    tr_.statements.push_back(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                 .arg(s.unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
+                                      orderItems(s.items, false)));
+    return tr_;
+}
+
+Translation SqliteEmitter::createView(CreateViewStatement& s) {
+    tr_.kind = Kind::Ddl;
+    const QString name = objectName(s.name, true);
+    if (s.orReplace)
+        tr_.statements.push_back(QStringLiteral("DROP VIEW IF EXISTS %1").arg(name));
+    const QString body = query(*s.query);
+    if (!tr_.bindNames.isEmpty())
+        throw ServerError(
+            1027, QStringLiteral("bind variables not allowed for data definition operations"));
+    tr_.statements.push_back(
+        QStringLiteral("CREATE VIEW %1%2 AS %3")
+            .arg(name, s.columns.empty() ? QString() : u' ' + sqliteIdents(s.columns), body));
+    return tr_;
+}
+
+Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
+    // A sequence is a row of the engine's table; KORVA_NEXTVAL and KORVA_CURRVAL read it.
+    tr_.kind = Kind::Ddl;
+    objectName(s.name, true);
+    tr_.statements.push_back(
+        QStringLiteral("INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES "
+                       "('%1', %2, %3)")
+            .arg(sequenceName(s.name), s.startWith.value_or(QStringLiteral("1")),
+                 s.incrementBy.value_or(QStringLiteral("1"))));
+    return tr_;
+}
+
+Translation SqliteEmitter::drop(DropStatement& s) {
+    tr_.kind = Kind::Ddl;
+    if (s.what == QLatin1String("SEQUENCE")) {
+        tr_.statements.push_back(
+            QStringLiteral("DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = '%1'")
+                .arg(sequenceName(s.name)));
+        return tr_;
+    }
+    const QString name = objectName(s.name, false);
+    if (s.what == QLatin1String("TABLE"))
+        tr_.droppedTable = name;
+    tr_.statements.push_back(QStringLiteral("DROP %1 %2").arg(s.what, name));
+    return tr_;
+}
+
+Translation SqliteEmitter::account(AccountStatement& s) {
+    static const Kind kinds[3][2] = {{Kind::CreateUser, Kind::CreateRole},
+                                     {Kind::AlterUser, Kind::AlterRole},
+                                     {Kind::DropUser, Kind::DropRole}};
+    tr_.kind = kinds[static_cast<int>(s.action)][s.role ? 1 : 0];
+    tr_.objectName = s.name.text;
+    if (tr_.kind == Kind::CreateUser)
+        tr_.newSchemas.push_back(tr_.objectName);
+    if (s.secret) {
+        tr_.secret = *s.secret;
+        tr_.hasSecret = true;
+    }
+    return tr_;
+}
+
+Translation SqliteEmitter::alterSession(AlterSessionStatement& s) {
+    tr_.kind = Kind::AlterSession;
+    tr_.settingName = s.parameter.text;
+    tr_.settingValue = s.value;
+    if (tr_.settingName != QLatin1String("NLS_NUMERIC_CHARACTERS") &&
+        tr_.settingName != QLatin1String("NLS_DATE_FORMAT"))
+        refuseAt(QStringLiteral("ALTER SESSION SET %1").arg(tr_.settingName), s.parameter.pos);
+    return tr_;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+Translation SqliteEmitter::run(Statement& st) {
+    switch (st.kind) {
+    case Statement::Kind::Select:
+        return select(st.as<SelectStatement>());
+    case Statement::Kind::Insert:
+        tr_.kind = Kind::Dml;
+        tr_.statements.push_back(insert(st.as<InsertStatement>()));
+        return tr_;
+    case Statement::Kind::Update:
+        tr_.kind = Kind::Dml;
+        tr_.statements.push_back(update(st.as<UpdateStatement>()));
+        return tr_;
+    case Statement::Kind::Delete:
+        tr_.kind = Kind::Dml;
+        tr_.statements.push_back(remove(st.as<DeleteStatement>()));
+        return tr_;
+    case Statement::Kind::Truncate:
+        tr_.kind = Kind::Dml;
+        tr_.statements.push_back(QStringLiteral("DELETE FROM ") +
+                                 objectName(st.as<TruncateStatement>().table, false));
+        return tr_;
+    case Statement::Kind::Block:
+        return block(st.as<BlockStatement>());
+    case Statement::Kind::Call:
+    case Statement::Kind::Null:
+        refuseAt(QStringLiteral("a PL/SQL statement outside a block"), st.pos);
+    case Statement::Kind::Transaction:
+        tr_.kind = Kind::Transaction;
+        tr_.statements.push_back(st.as<TransactionStatement>().commit ? QStringLiteral("COMMIT")
+                                                                      : QStringLiteral("ROLLBACK"));
+        return tr_;
+    case Statement::Kind::CreateTable:
+        return createTable(st.as<CreateTableStatement>());
+    case Statement::Kind::CreateIndex:
+        return createIndex(st.as<CreateIndexStatement>());
+    case Statement::Kind::CreateView:
+        return createView(st.as<CreateViewStatement>());
+    case Statement::Kind::CreateSequence:
+        return createSequence(st.as<CreateSequenceStatement>());
+    case Statement::Kind::Drop:
+        return drop(st.as<DropStatement>());
+    case Statement::Kind::Account:
+        return account(st.as<AccountStatement>());
+    case Statement::Kind::AlterSession:
+        return alterSession(st.as<AlterSessionStatement>());
+    case Statement::Kind::SetRole: {
+        const auto& s = st.as<SetRoleStatement>();
+        tr_.kind = Kind::SetRole;
+        if (s.role)
+            tr_.objectName = s.role->text;
+        if (s.secret) {
+            tr_.secret = *s.secret;
+            tr_.hasSecret = true;
+        }
+        return tr_;
+    }
+    case Statement::Kind::Ignored:
+        tr_.kind = Kind::Noop; // privileges and comments are not kept
+        return tr_;
+    }
+    return tr_;
+}
+
+Translation emitStatement(const QString& sql, const TranslationContext& context) {
+    StatementPtr statement = parseStatement(sql);
+    SqliteEmitter emitter(context);
+    return emitter.run(*statement);
+}
+
+} // namespace korva::suitedb::detail

@@ -1,0 +1,151 @@
+// The typing pass over expressions.
+#include "suitedb/sql/expression_types.h"
+
+#include <QHash>
+
+namespace korva::suitedb::sql {
+
+namespace {
+
+enum class Rule { Fixed, FirstArgument, ThirdArgument, AnyArgument };
+
+struct FunctionType {
+    Rule rule;
+    ValueType type = ValueType::Unknown;
+};
+
+const QHash<QString, FunctionType>& functionTypes() {
+    static const QHash<QString, FunctionType> map = [] {
+        QHash<QString, FunctionType> m;
+        for (const char* f : {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})
+            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Date});
+        for (const char* f :
+             {"TO_NUMBER", "COUNT", "LENGTH", "INSTR", "MONTHS_BETWEEN", "MOD", "ABS", "SIGN",
+              "ROW_NUMBER", "RANK", "DENSE_RANK", "SUM", "AVG", "CEIL", "FLOOR", "POWER", "SQRT"})
+            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Number});
+        for (const char* f : {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "LPAD", "RPAD", "REPLACE",
+                              "TRIM", "LTRIM", "RTRIM", "INITCAP", "TRANSLATE", "LISTAGG"})
+            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Text});
+        for (const char* f : {"ROUND", "TRUNC", "MAX", "MIN", "LAG", "LEAD", "FIRST_VALUE",
+                              "LAST_VALUE", "GREATEST", "LEAST"})
+            m.insert(QLatin1String(f), {Rule::FirstArgument});
+        for (const char* f : {"NVL", "COALESCE", "NVL2"})
+            m.insert(QLatin1String(f), {Rule::AnyArgument});
+        m.insert(QStringLiteral("DECODE"), {Rule::ThirdArgument});
+        return m;
+    }();
+    return map;
+}
+
+ValueType firstKnown(const Expr* const* begin, const Expr* const* end, const ColumnTypeOf& ct) {
+    for (auto it = begin; it != end; ++it)
+        if (*it)
+            if (const ValueType t = inferType(**it, ct); t != ValueType::Unknown)
+                return t;
+    return ValueType::Unknown;
+}
+
+} // namespace
+
+ValueType declaredValueType(const QString& declaredType) {
+    const QString t = declaredType.toUpper();
+    if (t.startsWith(QLatin1String("DATE")))
+        return ValueType::Date;
+    for (const char* n : {"NUMBER", "INT", "DEC", "FLOAT", "NUMERIC", "REAL", "DOUBLE"})
+        if (t.contains(QLatin1String(n)))
+            return ValueType::Number;
+    for (const char* n : {"CHAR", "TEXT", "CLOB"})
+        if (t.contains(QLatin1String(n)))
+            return ValueType::Text;
+    return ValueType::Unknown;
+}
+
+ValueType inferType(const Expr& e, const ColumnTypeOf& columnType) {
+    switch (e.kind) {
+    case Expr::Kind::Literal:
+        switch (e.as<Literal>().type) {
+        case Literal::Type::Number:
+            return ValueType::Number;
+        case Literal::Type::String:
+            return e.as<Literal>().value.isEmpty() ? ValueType::Unknown : ValueType::Text;
+        case Literal::Type::Date:
+            return ValueType::Date;
+        case Literal::Type::Null:
+            return ValueType::Unknown;
+        }
+        break;
+    case Expr::Kind::Name: {
+        const auto& n = e.as<NameRef>();
+        if (n.name.parts.size() == 1 && !n.name.parts[0].quoted) {
+            if (n.name.parts[0].text == QLatin1String("SYSDATE"))
+                return ValueType::Date;
+            if (n.name.parts[0].text == QLatin1String("ROWNUM"))
+                return ValueType::Number;
+        }
+        return columnType ? columnType(n) : ValueType::Unknown;
+    }
+    case Expr::Kind::Unary:
+        return e.as<Unary>().op == Unary::Op::Not ? ValueType::Unknown : ValueType::Number;
+    case Expr::Kind::Binary: {
+        const auto& b = e.as<Binary>();
+        switch (b.op) {
+        case Binary::Op::Concat:
+            return ValueType::Text;
+        case Binary::Op::Mul:
+        case Binary::Op::Div:
+            return ValueType::Number;
+        case Binary::Op::Add:
+        case Binary::Op::Sub: {
+            const ValueType l = inferType(*b.left, columnType);
+            const ValueType r = inferType(*b.right, columnType);
+            if (l == ValueType::Date && r == ValueType::Date)
+                return b.op == Binary::Op::Sub ? ValueType::Number : ValueType::Unknown;
+            if (l == ValueType::Date || (r == ValueType::Date && b.op == Binary::Op::Add))
+                return ValueType::Date;
+            if (l == ValueType::Number && r == ValueType::Number)
+                return ValueType::Number;
+            return ValueType::Unknown;
+        }
+        default:
+            return ValueType::Unknown;
+        }
+    }
+    case Expr::Kind::Case: {
+        const auto& c = e.as<Case>();
+        std::vector<const Expr*> results;
+        for (const Case::When& w : c.whens)
+            results.push_back(w.result.get());
+        results.push_back(c.otherwise.get());
+        return firstKnown(results.data(), results.data() + results.size(), columnType);
+    }
+    case Expr::Kind::Call: {
+        const auto& c = e.as<Call>();
+        if (c.name.parts.size() != 1)
+            return ValueType::Unknown;
+        const auto it = functionTypes().find(c.name.parts[0].text);
+        if (it == functionTypes().end())
+            return ValueType::Unknown;
+        std::vector<const Expr*> args;
+        for (const ExprPtr& a : c.args)
+            args.push_back(a.get());
+        switch (it->rule) {
+        case Rule::Fixed:
+            return it->type;
+        case Rule::FirstArgument:
+            return args.empty() ? ValueType::Unknown : inferType(*args[0], columnType);
+        case Rule::ThirdArgument:
+            return args.size() < 3 ? ValueType::Unknown : inferType(*args[2], columnType);
+        case Rule::AnyArgument:
+            return firstKnown(args.data(), args.data() + args.size(), columnType);
+        }
+        break;
+    }
+    case Expr::Kind::Cast:
+        return declaredValueType(e.as<Cast>().type.name);
+    default:
+        break;
+    }
+    return ValueType::Unknown;
+}
+
+} // namespace korva::suitedb::sql

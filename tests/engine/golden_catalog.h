@@ -1,0 +1,42 @@
+// A fixed small catalog for translating statements without a database: golden tests, fuzzing.
+#pragma once
+
+#include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/translator.h"
+
+namespace korva::suitedb::test {
+
+/// Schemas KORVA and KORVA_MAT; tables KORVA_MAT.MOV (ID NUMBER, DATA DATE, NOME VARCHAR2(40),
+/// QTD NUMBER(15,2), CODIGO INTEGER) and KORVA_MAT.ITEM (ID NUMBER, DESCRICAO VARCHAR2(60));
+/// function KORVA.PKG.DOBRO(n), function KORVA.AGORA without arguments, procedure KORVA.GRAVAR.
+inline detail::TranslationContext goldenContext() {
+    static ServerCatalog* catalog = [] {
+        auto* c = new ServerCatalog;
+        c->addFunction(QStringLiteral("KORVA.PKG.DOBRO"), 1,
+                       [](ServerSession&, auto) { return rtl::Variant::null(); });
+        c->addFunction(QStringLiteral("KORVA.AGORA"), 0,
+                       [](ServerSession&, auto) { return rtl::Variant::null(); });
+        c->addProcedure(QStringLiteral("KORVA.GRAVAR"), [](ServerSession&, auto) {});
+        return c;
+    }();
+    detail::TranslationContext ctx;
+    ctx.catalog = catalog;
+    ctx.isSchema = [](const QString& name) {
+        return name == QLatin1String("KORVA") || name == QLatin1String("KORVA_MAT");
+    };
+    ctx.columns = [](const QString& table) -> std::vector<std::pair<QString, QString>> {
+        if (table == QLatin1String("KORVA_MAT__MOV"))
+            return {{QStringLiteral("ID"), QStringLiteral("NUMBER")},
+                    {QStringLiteral("DATA"), QStringLiteral("DATE")},
+                    {QStringLiteral("NOME"), QStringLiteral("VARCHAR2(40)")},
+                    {QStringLiteral("QTD"), QStringLiteral("NUMBER(15,2)")},
+                    {QStringLiteral("CODIGO"), QStringLiteral("INTEGER")}};
+        if (table == QLatin1String("KORVA_MAT__ITEM"))
+            return {{QStringLiteral("ID"), QStringLiteral("NUMBER")},
+                    {QStringLiteral("DESCRICAO"), QStringLiteral("VARCHAR2(60)")}};
+        return {};
+    };
+    return ctx;
+}
+
+} // namespace korva::suitedb::test
