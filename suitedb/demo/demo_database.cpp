@@ -13,7 +13,6 @@
 #include <QDate>
 #include <cmath>
 #include <memory>
-#include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -563,7 +562,7 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
         summary = Generator(*owner, options).run();
         owner->executeNative(QStringLiteral("COMMIT"));
     } catch (...) {
-        sqlite3_exec(owner->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        owner->rollback();
         throw;
     }
     createSuiteIndexes(*owner);

@@ -67,12 +67,12 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!state->started) {
             state->started = true;
             if (argc < 3)
-                throw ServerError(err::InvalidArgCount,
+                throw ServerError(OraError::InvalidArgumentCount,
                                   QStringLiteral("invalid number of arguments"));
             state->separator = isNull(argv[1]) ? QString() : text(ctx, argv[1]);
             state->directions = isNull(argv[2]) ? QString() : text(ctx, argv[2]).toUpper();
             if (!validDirections(state->directions, argc - 3))
-                throw ServerError(err::InvalidArgCount,
+                throw ServerError(OraError::InvalidArgumentCount,
                                   QStringLiteral("invalid number of arguments"));
         }
         if (isNull(argv[0]))
@@ -134,7 +134,7 @@ void listaggFinal(sqlite3_context* ctx) {
             out += state->items[i].value;
         }
         if (out.toUtf8().size() > 4000)
-            throw ServerError(err::ConcatTooLong,
+            throw ServerError(OraError::ResultTooLong,
                               QStringLiteral("result of string concatenation is too long"));
         resultText(ctx, out);
     });

@@ -3,8 +3,12 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace korva::suitedb {
 
@@ -19,6 +23,7 @@ CREATE TABLE KORVA_ENGINE_GTT (NAME TEXT PRIMARY KEY, DDL TEXT NOT NULL);
 CREATE TABLE KORVA_ENGINE_USERS (NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, HASH TEXT NOT NULL,
                                  ITERATIONS INTEGER NOT NULL);
 CREATE TABLE KORVA_ENGINE_ROLES (NAME TEXT PRIMARY KEY, SALT TEXT, HASH TEXT, ITERATIONS INTEGER);
+CREATE TABLE KORVA_ENGINE_SEQUENCES (NAME TEXT PRIMARY KEY, NEXT_VALUE INTEGER, INCREMENT INTEGER);
 CREATE TABLE DUAL (DUMMY VARCHAR2(1));
 INSERT INTO DUAL VALUES ('X');
 COMMIT;
@@ -26,10 +31,19 @@ COMMIT;
 } // namespace
 
 void createDatabase(const QString& path) {
-    if (QFileInfo::exists(path))
-        throw ServerError(
-            OraError::CannotCreateFile,
-            QStringLiteral("error in creating database file '%1': the file exists").arg(path));
+    // The file holds password hashes and the company's data: its owner's alone. SQLite gives
+    // the -wal and -shm files the database file's mode.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        const int error = errno;
+        throw ServerError(OraError::CannotCreateFile,
+                          QStringLiteral("error in creating database file '%1': %2")
+                              .arg(path, error == EEXIST
+                                             ? QStringLiteral("the file exists")
+                                             : QString::fromLocal8Bit(std::strerror(error))));
+    }
+    ::close(fd);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -39,10 +53,12 @@ void createDatabase(const QString& path) {
         rc = sqlite3_exec(db, kEngineObjects, nullptr, nullptr, nullptr);
     const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close_v2(db);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        QFile::remove(path);
         throw ServerError(
             OraError::CannotCreateFile,
             QStringLiteral("error in creating database file '%1': %2").arg(path, message));
+    }
 }
 
 namespace {

@@ -56,7 +56,8 @@ Unit unitOf(const QString& model) {
     for (const auto& u : kUnits)
         if (QString::fromLatin1(u.names).split(u' ').contains(m))
             return u.unit;
-    throw ServerError(err::DateModel, QStringLiteral("date format not recognized"));
+    throw ServerError(OraError::DateFormatNotRecognized,
+                      QStringLiteral("date format not recognized"));
 }
 
 // The start of the unit that holds `d`, and the start of the next one.
@@ -156,7 +157,7 @@ void addMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const QDate q = d.date();
         const QDate first = QDate(q.year(), q.month(), 1).addMonths(static_cast<int>(months));
         if (!first.isValid() || first.year() < 1 || first.year() > 9999)
-            throw ServerError(err::YearRange,
+            throw ServerError(OraError::InvalidYear,
                               QStringLiteral("(full) year must be between -4713 and +9999, "
                                              "and not be 0"));
         const int day = q.day() == q.daysInMonth() ? first.daysInMonth()
@@ -208,7 +209,8 @@ void nextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 name.compare(language.dayAbbreviations[i], Qt::CaseInsensitive) == 0)
                 wanted = i;
         if (wanted < 0)
-            throw ServerError(err::InvalidWeekday, QStringLiteral("not a valid day of the week"));
+            throw ServerError(OraError::InvalidWeekday,
+                              QStringLiteral("not a valid day of the week"));
         const QDate q = d.date();
         int ahead = (wanted - q.dayOfWeek() % 7 + 7) % 7;
         if (ahead == 0)

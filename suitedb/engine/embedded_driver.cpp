@@ -3,8 +3,6 @@
 
 #include "suitedb/engine/server_catalog.h"
 
-#include <sqlite3.h>
-
 namespace korva::suitedb {
 
 std::unique_ptr<data::DriverConnection> EmbeddedDriver::connect(const QStringList& params) {
@@ -15,7 +13,7 @@ std::unique_ptr<data::DriverConnection> EmbeddedDriver::connect(const QStringLis
     bool valid = false;
     const int busyTimeout = data::paramValue(params, QStringLiteral("BUSY TIMEOUT")).toInt(&valid);
     if (valid && busyTimeout >= 0)
-        sqlite3_busy_timeout(session->handle(), busyTimeout);
+        session->setBusyTimeout(busyTimeout);
     return std::make_unique<EmbeddedConnection>(std::move(session));
 }
 

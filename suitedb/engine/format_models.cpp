@@ -1,6 +1,7 @@
 // Oracle's format models: dates and numbers to text and back.
 #include "suitedb/engine/format_models.h"
 
+#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/server_error.h"
 
 #include <QDate>
@@ -16,34 +17,6 @@
 namespace korva::suitedb::detail {
 
 namespace {
-
-// Error numbers of format models.
-// TODO(lead): replace with the names of suitedb/engine/oracle_errors.h once it is merged.
-constexpr int NumberModel = 1481;
-constexpr int InvalidNumber = 1722;
-constexpr int FormatCodeTwice = 1810;
-constexpr int MeridianPrecluded = 1818;
-constexpr int NotInInputFormat = 1820;
-constexpr int DateModel = 1821;
-constexpr int PictureEnds = 1830;
-constexpr int DayNotInMonth = 1839;
-constexpr int InputTooShort = 1840;
-constexpr int YearRange = 1841;
-constexpr int InvalidMonth = 1843;
-constexpr int InvalidWeekday = 1846;
-constexpr int DayOfMonth = 1847;
-constexpr int DayOfYear = 1848;
-constexpr int Hour12 = 1849;
-constexpr int Hour24 = 1850;
-constexpr int Minutes = 1851;
-constexpr int Seconds = 1852;
-constexpr int SecondsOfDay = 1853;
-constexpr int JulianDate = 1854;
-constexpr int MeridianRequired = 1855;
-constexpr int NotNumeric = 1858;
-constexpr int LiteralMismatch = 1861;
-constexpr int LengthMismatch = 1862;
-constexpr int NlsParameter = 12702;
 
 [[noreturn]] void fail(int code, const char* text) {
     throw ServerError(code, QString::fromLatin1(text));
@@ -138,7 +111,7 @@ std::vector<Element> dateElements(const QString& model) {
         if (c == u'"') {
             const qsizetype end = model.indexOf(u'"', i + 1);
             if (end < 0)
-                fail(DateModel, "date format not recognized");
+                fail(OraError::DateFormatNotRecognized, "date format not recognized");
             out.push_back({E::Quoted, model.mid(i + 1, end - i - 1)});
             i = end + 1;
             continue;
@@ -156,7 +129,7 @@ std::vector<Element> dateElements(const QString& model) {
         if (matched)
             continue;
         if (!isModelPunctuation(c))
-            fail(DateModel, "date format not recognized");
+            fail(OraError::DateFormatNotRecognized, "date format not recognized");
         out.push_back({E::Literal, QString(c)});
         ++i;
     }
@@ -224,7 +197,7 @@ QString formatDateModel(const rtl::DateTime& value, const QString& model,
     const QDate d = value.date();
     const QTime t = value.time();
     if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        fail(YearRange, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
     bool fill = true;
     QString out;
     for (const Element& e : dateElements(model)) {
@@ -354,9 +327,11 @@ public:
         while (p_ < text_.size() && p_ - start < width && text_[p_].isDigit())
             ++p_;
         if (p_ == start)
-            fail(NotNumeric, "a non-numeric character was found where a numeric was expected");
+            fail(OraError::NonNumericForNumeric,
+                 "a non-numeric character was found where a numeric was expected");
         if (exact && p_ - start < width)
-            fail(LengthMismatch, "the numeric value does not match the length of the format item");
+            fail(OraError::LengthMismatch,
+                 "the numeric value does not match the length of the format item");
         digitCount_ = static_cast<int>(p_ - start);
         return text_.mid(start, p_ - start).toInt();
     }
@@ -479,12 +454,12 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     for (const Element& e : elements) {
         if (e.kind == E::Q || e.kind == E::WW || e.kind == E::IW || e.kind == E::W ||
             e.kind == E::IYYY)
-            fail(NotInInputFormat, "format code cannot appear in date input format");
+            fail(OraError::NotInInputFormat, "format code cannot appear in date input format");
         if (e.kind == E::Literal || e.kind == E::Quoted || e.kind == E::FM || e.kind == E::FX)
             continue;
         const Field f = fieldOf(e.kind);
         if (f != Weekday && seen[f])
-            fail(FormatCodeTwice, "format code appears twice");
+            fail(OraError::FormatCodeTwice, "format code appears twice");
         seen[f] = true;
     }
 
@@ -505,7 +480,8 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             r.skipBlanks();
         if (r.atEnd()) {
             if (fx)
-                fail(InputTooShort, "input value not long enough for date format");
+                fail(OraError::InputTooLongForFormat,
+                     "input value not long enough for date format");
             break;
         }
         const bool exact = fx && !fill;
@@ -513,17 +489,17 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
         case E::Literal:
             if (fx) {
                 if (r.peek() != e.text[0])
-                    fail(LiteralMismatch, "literal does not match format string");
+                    fail(OraError::DateFormat, "literal does not match format string");
                 r.advance();
             } else if (!r.peek().isLetterOrNumber()) {
                 r.advance(); // any punctuation stands for the model's
             } else if (r.peek().isLetter() && e.text != u" ") {
-                fail(LiteralMismatch, "literal does not match format string");
+                fail(OraError::DateFormat, "literal does not match format string");
             } // otherwise the separator was left out
             break;
         case E::Quoted:
             if (!r.literal(e.text))
-                fail(LiteralMismatch, "literal does not match format string");
+                fail(OraError::DateFormat, "literal does not match format string");
             break;
         case E::YYYY:
         case E::RRRR:
@@ -548,13 +524,13 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             if (!fx && r.peek().isLetter()) {
                 const int m = r.name({&language.months, &language.monthAbbreviations});
                 if (m < 0)
-                    fail(InvalidMonth, "not a valid month");
+                    fail(OraError::InvalidMonth, "not a valid month");
                 month = m + 1;
                 break;
             }
             month = r.digits(2, exact);
             if (month < 1 || month > 12)
-                fail(InvalidMonth, "not a valid month");
+                fail(OraError::InvalidMonth, "not a valid month");
             break;
         case E::MON:
         case E::MONTH: {
@@ -564,14 +540,15 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             const int m =
                 fx ? r.name({&asked}) : r.name({&language.months, &language.monthAbbreviations});
             if (m < 0)
-                fail(InvalidMonth, "not a valid month");
+                fail(OraError::InvalidMonth, "not a valid month");
             month = m + 1;
             break;
         }
         case E::DD:
             day = r.digits(2, exact);
             if (day < 1 || day > 31)
-                fail(DayOfMonth, "day of month must be between 1 and last day of month");
+                fail(OraError::DayOfMonthRange,
+                     "day of month must be between 1 and last day of month");
             break;
         case E::DDD:
             yearDay = r.digits(3, exact);
@@ -579,7 +556,7 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
         case E::D: {
             const int wd = r.digits(1, exact);
             if (wd < 1 || wd > 7)
-                fail(InvalidWeekday, "not a valid day of the week");
+                fail(OraError::InvalidWeekday, "not a valid day of the week");
             break;
         }
         case E::DY:
@@ -588,7 +565,7 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             const int wd =
                 fx ? r.name({&asked}) : r.name({&language.days, &language.dayAbbreviations});
             if (wd < 0)
-                fail(InvalidWeekday, "not a valid day of the week");
+                fail(OraError::InvalidWeekday, "not a valid day of the week");
             break;
         }
         case E::HH:
@@ -596,27 +573,27 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             hour = r.digits(2, exact);
             twelveHour = true;
             if (hour < 1 || hour > 12)
-                fail(Hour12, "hour must be between 1 and 12");
+                fail(OraError::Hour12Range, "hour must be between 1 and 12");
             break;
         case E::HH24:
             hour = r.digits(2, exact);
             if (hour > 23)
-                fail(Hour24, "hour must be between 0 and 23");
+                fail(OraError::Hour24Range, "hour must be between 0 and 23");
             break;
         case E::MI:
             minute = r.digits(2, exact);
             if (minute > 59)
-                fail(Minutes, "minutes must be between 0 and 59");
+                fail(OraError::MinutesRange, "minutes must be between 0 and 59");
             break;
         case E::SS:
             second = r.digits(2, exact);
             if (second > 59)
-                fail(Seconds, "seconds must be between 0 and 59");
+                fail(OraError::SecondsRange, "seconds must be between 0 and 59");
             break;
         case E::SSSSS:
             daySeconds = r.digits(5, exact);
             if (*daySeconds > 86399)
-                fail(SecondsOfDay, "seconds in day must be between 0 and 86399");
+                fail(OraError::SecondsOfDayRange, "seconds in day must be between 0 and 86399");
             break;
         case E::AM:
         case E::AMDot:
@@ -625,12 +602,12 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             else if (r.literal(QStringLiteral("PM")) || r.literal(QStringLiteral("P.M.")))
                 pm = true;
             else
-                fail(MeridianRequired, "AM/A.M. or PM/P.M. required");
+                fail(OraError::MeridianRequired, "AM/A.M. or PM/P.M. required");
             break;
         case E::J:
             julian = r.digits(7, exact);
             if (*julian < 1 || *julian > 5373484)
-                fail(JulianDate, "julian date must be between 1 and 5373484");
+                fail(OraError::JulianDateRange, "julian date must be between 1 and 5373484");
             break;
         default:
             break;
@@ -639,17 +616,19 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     if (!fx)
         r.skipBlanks();
     if (!r.atEnd())
-        fail(PictureEnds, "date format picture ends before converting entire input string");
+        fail(OraError::DateFormatEndsEarly,
+             "date format picture ends before converting entire input string");
     if (fx) {
         for (; i < elements.size(); ++i)
             if (elements[i].kind != E::FM && elements[i].kind != E::FX)
-                fail(InputTooShort, "input value not long enough for date format");
+                fail(OraError::InputTooLongForFormat,
+                     "input value not long enough for date format");
     }
 
     if (year < 1 || year > 9999)
-        fail(YearRange, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
     if (pm && seen[Hour] && !twelveHour)
-        fail(MeridianPrecluded, "'HH24' precludes use of meridian indicator");
+        fail(OraError::MeridianPrecluded, "'HH24' precludes use of meridian indicator");
     if (twelveHour || pm)
         hour = hour % 12 + (pm.value_or(false) ? 12 : 0);
     if (daySeconds) {
@@ -663,15 +642,16 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     } else if (yearDay) {
         const int days = QDate::isLeapYear(year) ? 366 : 365;
         if (*yearDay < 1 || *yearDay > days)
-            fail(DayOfYear, "day of year must be between 1 and 365 (366 for leap year)");
+            fail(OraError::DayOfYearRange,
+                 "day of year must be between 1 and 365 (366 for leap year)");
         date = QDate(year, 1, 1).addDays(*yearDay - 1);
     } else {
         if (!QDate::isValid(year, month, day))
-            fail(DayNotInMonth, "date not valid for month specified");
+            fail(OraError::DayNotInMonth, "date not valid for month specified");
         date = QDate(year, month, day);
     }
     if (date.year() < 1 || date.year() > 9999)
-        fail(YearRange, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
     return rtl::DateTime::fromParts(date.year(), date.month(), date.day(), hour, minute, second);
 }
 
@@ -696,7 +676,7 @@ struct NumberModelParts {
 NumberModelParts numberModel(const QString& model, const NumberSymbols& symbols) {
     NumberModelParts m;
     QString s = model.toUpper();
-    auto bad = [] { fail(NumberModel, "invalid number format model"); };
+    auto bad = [] { fail(OraError::InvalidNumberFormat, "invalid number format model"); };
     if (s.startsWith(QLatin1String("FM"))) {
         m.fill = true;
         s.remove(0, 2);
@@ -801,7 +781,7 @@ Fixed fixedOf(double value, int places) {
 QString formatNumberModel(double value, const QString& model, const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
     if (!std::isfinite(value))
-        fail(InvalidNumber, "invalid number");
+        fail(OraError::InvalidNumber, "invalid number");
     const Fixed f = fixedOf(value, m.fractionPositions);
     const int width = static_cast<int>(m.digits.size() + m.currency.size()) + 1;
     if (static_cast<int>(f.integer.size()) > m.integerPositions)
@@ -890,7 +870,7 @@ QString formatNumberModel(double value, const QString& model, const NumberSymbol
 
 double parseNumberModel(const QString& input, const QString& model, const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
-    auto invalid = [] { fail(InvalidNumber, "invalid number"); };
+    auto invalid = [] { fail(OraError::InvalidNumber, "invalid number"); };
     QString s = input.trimmed();
     bool negative = false;
     if (m.leadingSign || (!m.trailingSign && !m.trailingMinus)) {
@@ -943,7 +923,9 @@ NlsParameters parseNlsParameters(const QString& text) {
     NlsParameters p;
     static const QRegularExpression item(
         QStringLiteral(R"(\s*([A-Za-z_]+)\s*=\s*('(?:[^']|'')*'|[^\s']+)\s*)"));
-    auto bad = [] { fail(NlsParameter, "invalid NLS parameter string used in SQL function"); };
+    auto bad = [] {
+        fail(OraError::InvalidNlsParameter, "invalid NLS parameter string used in SQL function");
+    };
     qsizetype at = 0;
     while (at < text.size()) {
         const auto match = item.match(text, at, QRegularExpression::NormalMatch,

@@ -1,6 +1,7 @@
 // Private: what the engine's SQL functions share (argument reading, results, error numbers).
 #pragma once
 
+#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -11,40 +12,6 @@
 #include <sqlite3.h>
 
 namespace korva::suitedb::functions {
-
-// Oracle error numbers the functions raise.
-// TODO(lead): replace with the names of suitedb/engine/oracle_errors.h once it is merged.
-namespace err {
-inline constexpr int InvalidArgCount = 909;   // invalid number of arguments
-inline constexpr int InconsistentTypes = 932; // inconsistent datatypes
-inline constexpr int OutOfRange = 1428;       // argument is out of range
-inline constexpr int NumberModel = 1481;      // invalid number format model
-inline constexpr int ConcatTooLong = 1489;    // result of string concatenation is too long
-inline constexpr int InvalidNumber = 1722;    // invalid number
-inline constexpr int FormatCodeTwice = 1810;  // format code appears twice
-inline constexpr int NotInInputFormat = 1820; // format code cannot appear in date input format
-inline constexpr int DateModel = 1821;        // date format not recognized
-inline constexpr int PictureEnds = 1830;      // date format picture ends before converting ...
-inline constexpr int DayNotInMonth = 1839;    // date not valid for month specified
-inline constexpr int InputTooShort = 1840;    // input value not long enough for date format
-inline constexpr int YearRange = 1841;        // (full) year must be between -4713 and +9999 ...
-inline constexpr int InvalidMonth = 1843;     // not a valid month
-inline constexpr int InvalidWeekday = 1846;   // not a valid day of the week
-inline constexpr int DayOfMonth = 1847;       // day of month must be between 1 and last day ...
-inline constexpr int DayOfYear = 1848;        // day of year must be between 1 and 365 (366 ...)
-inline constexpr int Hour12 = 1849;           // hour must be between 1 and 12
-inline constexpr int Hour24 = 1850;           // hour must be between 0 and 23
-inline constexpr int Minutes = 1851;          // minutes must be between 0 and 59
-inline constexpr int Seconds = 1852;          // seconds must be between 0 and 59
-inline constexpr int SecondsOfDay = 1853;     // seconds in day must be between 0 and 86399
-inline constexpr int JulianDate = 1854;       // julian date must be between 1 and 5373484
-inline constexpr int MeridianRequired = 1855; // AM/A.M. or PM/P.M. required
-inline constexpr int NotNumeric = 1858;       // a non-numeric character was found ...
-inline constexpr int LiteralMismatch = 1861;  // literal does not match format string
-inline constexpr int LengthMismatch = 1862;   // the numeric value does not match the length ...
-inline constexpr int NlsParameter = 12702;    // invalid NLS parameter string used in SQL function
-inline constexpr int TrimSet = 30001;         // trim set should have only one character
-} // namespace err
 
 inline SessionImpl& sessionOf(sqlite3_context* ctx) {
     return *static_cast<SessionImpl*>(sqlite3_user_data(ctx));
@@ -92,7 +59,7 @@ inline long long integer(sqlite3_context* ctx, sqlite3_value* v) {
         return sqlite3_value_int64(v);
     const double d = std::trunc(number(ctx, v));
     if (!(std::fabs(d) < 9.2e18))
-        throw ServerError(err::OutOfRange, QStringLiteral("argument is out of range"));
+        throw ServerError(OraError::ArgumentOutOfRange, QStringLiteral("argument is out of range"));
     return static_cast<long long>(d);
 }
 

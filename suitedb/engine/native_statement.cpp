@@ -1,12 +1,13 @@
 // Runs of native statements from a server session's statement cache.
 #include "suitedb/engine/native_statement.h"
 
+#include "suitedb/engine/bind_names.h"
 #include "suitedb/engine/session_impl.h"
 
 namespace korva::suitedb {
 
 NativeStatement::NativeStatement(ServerSession& session, std::string_view sql)
-    : NativeStatement(session.impl(), sql) {}
+    : NativeStatement(*session.impl_, sql) {}
 
 NativeStatement::NativeStatement(SessionImpl& session, std::string_view sql) : session_(session) {
     NativeCacheEntry& entry = session.nativeEntry(sql);
@@ -64,6 +65,12 @@ NativeStatement& NativeStatement::bindNull(int index) {
     return *this;
 }
 
+NativeStatement& NativeStatement::bindByName(const std::vector<data::BoundParam>& params) {
+    if (const int rc = detail::bindByName(statement_, params); rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 bool NativeStatement::next() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
@@ -100,7 +107,7 @@ QString NativeStatement::text(int column) const {
 }
 
 void NativeStatement::fail(int rc) const {
-    session_.fail(rc, QString());
+    session_.fail(rc);
 }
 
 } // namespace korva::suitedb

@@ -1,9 +1,12 @@
 // One run of a statement in SQLite's own dialect, from a server session's statement cache.
 #pragma once
 
+#include "platform/data/driver.h"
+
 #include <QByteArray>
 #include <QString>
 #include <string_view>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -36,6 +39,9 @@ public:
     NativeStatement& bind(int index, const QString& text);
     NativeStatement& bindBlob(int index, const QByteArray& bytes);
     NativeStatement& bindNull(int index);
+    /// Binds every named parameter (":NAME", "@NAME", "$NAME") from values given by name, as
+    /// ServerSession::execute() does: ORA-01008 when one has no value.
+    NativeStatement& bindByName(const std::vector<data::BoundParam>& params);
     /// Steps once: true when a row is there to read.
     bool next();
     /// Runs a statement without results (an INSERT) to its end, then resets it and clears its

@@ -31,6 +31,25 @@ inline constexpr int NonNumericForNumeric = 1858;    // a non-numeric character 
 inline constexpr int DateFormat = 1861;              // literal does not match format string
 inline constexpr int DateFormatNotRecognized = 1821; // date format not recognized
 inline constexpr int InvalidNumberFormat = 1481;     // invalid number format model
+inline constexpr int FormatCodeTwice = 1810;         // format code appears twice
+inline constexpr int MeridianPrecluded = 1818;       // 'HH24' precludes use of meridian indicator
+inline constexpr int NotInInputFormat = 1820;        // format code cannot appear in date input ...
+inline constexpr int DayNotInMonth = 1839;           // date not valid for month specified
+inline constexpr int InvalidWeekday = 1846;          // not a valid day of the week
+inline constexpr int DayOfYearRange = 1848;          // day of year must be between 1 and 365 ...
+inline constexpr int Hour12Range = 1849;             // hour must be between 1 and 12
+inline constexpr int Hour24Range = 1850;             // hour must be between 0 and 23
+inline constexpr int MinutesRange = 1851;            // minutes must be between 0 and 59
+inline constexpr int SecondsRange = 1852;            // seconds must be between 0 and 59
+inline constexpr int SecondsOfDayRange = 1853;       // seconds in day must be between 0 and 86399
+inline constexpr int JulianDateRange = 1854;         // julian date must be between 1 and 5373484
+inline constexpr int MeridianRequired = 1855;        // AM/A.M. or PM/P.M. required
+inline constexpr int LengthMismatch = 1862;          // the numeric value does not match the ...
+inline constexpr int InvalidNlsParameter = 12702;    // invalid NLS parameter string used in SQL ...
+
+// Functions.
+inline constexpr int ArgumentOutOfRange = 1428; // argument 'x' is out of range
+inline constexpr int TrimSetTooLong = 30001;    // trim set should have only one character
 
 // Statements and syntax.
 inline constexpr int InvalidStatement = 900;     // invalid SQL statement

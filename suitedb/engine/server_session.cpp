@@ -2,7 +2,6 @@
 #include "suitedb/engine/server_session.h"
 
 #include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/password_hash.h"
 #include "suitedb/engine/script.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -64,11 +63,28 @@ std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const
     return impl;
 }
 
+// Files made before sequences get their table on the first writable open (after the login).
+void addSequenceTable(SessionImpl& impl) {
+    if (sqlite3_db_readonly(impl.db, "main") ||
+        !impl.executeNative(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND "
+                                           "NAME = 'KORVA_ENGINE_SEQUENCES'"))
+             .rows.empty())
+        return;
+    try {
+        impl.exec("CREATE TABLE IF NOT EXISTS KORVA_ENGINE_SEQUENCES (NAME TEXT PRIMARY KEY, "
+                  "NEXT_VALUE INTEGER, INCREMENT INTEGER)");
+    } catch (const ServerError&) {
+        // Another writer holds the file: a later open adds it.
+    }
+}
+
 } // namespace
 
 ServerSession::ServerSession(std::unique_ptr<SessionImpl> impl) : impl_(std::move(impl)) {
     impl_->owner = this;
     impl_->registerBuiltins();
+    impl_->registerSequences();
+    addSequenceTable(*impl_);
     QStringList all;
     for (const QString& name : impl_->catalog->names())
         all.push_back(name);
@@ -83,22 +99,7 @@ std::unique_ptr<ServerSession> ServerSession::open(const QString& path, const QS
                                                    ServerCatalog* catalog) {
     sqlite3* db = openFile(path);
     auto impl = makeImpl(db, catalog, user.trimmed().toUpper());
-    const auto rs = impl->executeNative(
-        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KORVA_ENGINE_USERS WHERE NAME = :N"),
-        {{QStringLiteral("N"), rtl::Variant::fromUString(impl->user)}});
-    bool ok = false;
-    if (!rs.rows.empty()) {
-        const auto& row = rs.rows.front();
-        ok = detail::verifyPassword(
-            password, {row[0].toString(), row[1].toString(), static_cast<int>(row[2].toDouble())});
-    } else {
-        // Spend the same time on an unknown user as on a wrong password.
-        static const detail::PasswordHash dummy = detail::hashPassword(QStringLiteral("x"));
-        detail::verifyPassword(password, dummy);
-    }
-    if (!ok)
-        throw ServerError(OraError::LogonDenied,
-                          QStringLiteral("invalid username/password; logon denied"));
+    impl->accounts.logIn(password);
     return std::unique_ptr<ServerSession>(new ServerSession(std::move(impl)));
 }
 
@@ -124,9 +125,29 @@ data::ResultSet ServerSession::executeNative(const QString& sql,
     return impl_->executeNative(sql, params);
 }
 
-sqlite3* ServerSession::handle() const {
-    return impl_->db;
+void ServerSession::executeNativeScript(const QString& script) {
+    impl_->exec(script.toUtf8().constData());
 }
+
+void ServerSession::rollback() noexcept {
+    if (!sqlite3_get_autocommit(impl_->db))
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+long long ServerSession::totalChanges() const {
+    return sqlite3_total_changes64(impl_->db);
+}
+
+unsigned int ServerSession::dataVersion() const {
+    unsigned int version = 0;
+    sqlite3_file_control(impl_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+void ServerSession::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(impl_->db, milliseconds);
+}
+
 ServerCatalog& ServerSession::catalog() const {
     return *impl_->catalog;
 }

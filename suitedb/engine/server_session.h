@@ -12,8 +12,6 @@
 #include <typeinfo>
 #include <vector>
 
-struct sqlite3;
-
 namespace korva::suitedb {
 
 class ServerCatalog;
@@ -79,7 +77,21 @@ public:
             .value;
     }
 
-    sqlite3* handle() const;
+    /// Runs statements of SQLite's own dialect separated by ';', without binds or results
+    /// (engine-side scripts such as triggers, PRAGMAs of tools and tests). Stops at the first
+    /// failure, which throws ServerError; what ran before it stays.
+    void executeNativeScript(const QString& script);
+    /// Undoes the transaction a native BEGIN opened, if one is open. Never throws: it is the
+    /// clean-up of a failed load.
+    void rollback() noexcept;
+    /// Rows inserted, changed or deleted through this session since it opened (triggers too).
+    long long totalChanges() const;
+    /// A number that changes whenever another connection commits a change to the file. With
+    /// totalChanges() it tells a server object whether what it remembers may be stale.
+    unsigned int dataVersion() const;
+    /// How long a statement waits for another writer's lock before it fails with ORA-00054.
+    void setBusyTimeout(int milliseconds);
+
     ServerCatalog& catalog() const;
 
     /// The authenticated user, upper case; the owner's session has "OWNER".
@@ -113,8 +125,6 @@ public:
     /// Number of native statements in the session's cache.
     int cachedNativeStatementCount() const;
 
-    SessionImpl& impl() const { return *impl_; }
-
     struct DataSlot {
         virtual ~DataSlot() = default;
     };
@@ -125,6 +135,7 @@ private:
     DataSlot& addData(std::string_view key, const std::type_info& type,
                       std::unique_ptr<DataSlot> slot);
 
+    friend class NativeStatement;
     explicit ServerSession(std::unique_ptr<SessionImpl> impl);
     std::unique_ptr<SessionImpl> impl_;
 };

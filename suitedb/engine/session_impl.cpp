@@ -1,11 +1,12 @@
 // Statement execution of a server session: translation cache, binds, results, errors.
 #include "suitedb/engine/session_impl.h"
 
+#include "suitedb/engine/bind_names.h"
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/password_hash.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/sql_values.h"
+#include "suitedb/engine/sqlite_errors.h"
 
 #include <span>
 
@@ -135,68 +136,13 @@ void SessionImpl::fail(int rc, const QString&) {
         pending_ = nullptr;
         std::rethrow_exception(e);
     }
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    auto after = [&msg](const char* prefix) {
-        return msg.mid(static_cast<qsizetype>(std::strlen(prefix))).trimmed();
-    };
-    const int primary = rc & 0xff;
-    if (msg.startsWith(QLatin1String("no such table")) ||
-        msg.startsWith(QLatin1String("unknown database")) ||
-        msg.startsWith(QLatin1String("no such view")))
-        throw ServerError(OraError::TableNotFound, QStringLiteral("table or view does not exist"));
-    if (msg.startsWith(QLatin1String("no such column:")))
-        throw ServerError(
-            OraError::InvalidIdentifier,
-            QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:")));
-    if (msg.startsWith(QLatin1String("no such function:")))
-        throw ServerError(
-            OraError::InvalidIdentifier,
-            QStringLiteral("\"%1\": invalid identifier").arg(after("no such function:")));
-    if (msg.startsWith(QLatin1String("ambiguous column name")))
-        throw ServerError(OraError::AmbiguousColumn, QStringLiteral("column ambiguously defined"));
-    if (msg.startsWith(QLatin1String("UNIQUE constraint failed")))
-        throw ServerError(OraError::UniqueViolated,
-                          QStringLiteral("unique constraint (%1) violated")
-                              .arg(after("UNIQUE constraint failed:")));
-    if (msg.startsWith(QLatin1String("NOT NULL constraint failed")))
-        throw ServerError(OraError::CannotInsertNull,
-                          QStringLiteral("cannot insert NULL into (%1)")
-                              .arg(after("NOT NULL constraint failed:")));
-    if (msg.startsWith(QLatin1String("FOREIGN KEY constraint failed")))
-        throw ServerError(OraError::ParentKeyNotFound,
-                          QStringLiteral("integrity constraint violated - parent key not found"));
-    if (msg.startsWith(QLatin1String("CHECK constraint failed")))
-        throw ServerError(OraError::CheckViolated, QStringLiteral("check constraint (%1) violated")
-                                                       .arg(after("CHECK constraint failed:")));
-    if (msg.startsWith(QLatin1String("wrong number of arguments")))
-        throw ServerError(OraError::InvalidArgumentCount,
-                          QStringLiteral("invalid number of arguments"));
-    if (msg.contains(QLatin1String("syntax error")) ||
-        msg.startsWith(QLatin1String("incomplete input")))
-        throw ServerError(OraError::InvalidStatement,
-                          QStringLiteral("invalid SQL statement (%1)").arg(msg));
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw ServerError(OraError::BlockCorrupted,
-                          QStringLiteral("ORACLE data block corrupted: the database file is "
-                                         "damaged (%1)")
-                              .arg(msg));
-    if (primary == SQLITE_FULL)
-        throw ServerError(OraError::UnableToExtend,
-                          QStringLiteral("unable to extend: the database or its disk is full "
-                                         "(%1)")
-                              .arg(msg));
-    if (primary == SQLITE_READONLY)
-        throw ServerError(OraError::ReadOnlyDatabase,
-                          QStringLiteral("database open for read-only access (%1)").arg(msg));
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw ServerError(
-            OraError::ResourceBusy,
-            QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
-    if (msg.contains(QLatin1String("already exists")))
-        throw ServerError(OraError::NameInUse,
-                          QStringLiteral("name is already used by an existing object"));
-    throw ServerError(OraError::RecursiveSql,
-                      QStringLiteral("error occurred at recursive SQL level 1: %1").arg(msg));
+    detail::throwSqliteError(db, rc, schemas_);
+}
+
+void SessionImpl::addSchema(const QString& name) {
+    executeNative(QStringLiteral("INSERT OR IGNORE INTO KORVA_ENGINE_SCHEMAS (NAME) VALUES (:N)"),
+                  {{QStringLiteral("N"), rtl::Variant::fromUString(name)}});
+    schemas_.insert(name);
 }
 
 detail::TranslationContext SessionImpl::context() {
@@ -295,27 +241,8 @@ data::ResultSet SessionImpl::run(Prepared& p, const std::vector<data::BoundParam
     RunGuard guard{&p};
     data::ResultSet result;
     auto bindAll = [&](sqlite3_stmt* st) {
-        const int n = sqlite3_bind_parameter_count(st);
-        for (int i = 1; i <= n; ++i) {
-            if (!sqlite3_bind_parameter_name(st, i))
-                continue;
-            const QString& name = p.tr.bindNames[i - 1];
-            const data::BoundParam* found = nullptr;
-            for (const auto& bp : params) {
-                QString bn = bp.name;
-                if (bn.startsWith(u':'))
-                    bn.remove(0, 1);
-                if (bn.compare(name, Qt::CaseInsensitive) == 0) {
-                    found = &bp;
-                    break;
-                }
-            }
-            if (!found)
-                throw ServerError(OraError::NotAllBound, QStringLiteral("not all variables bound"));
-            const int rc = detail::bindVariant(st, i, found->value);
-            if (rc != SQLITE_OK)
-                fail(rc, sql);
-        }
+        if (const int rc = detail::bindByName(st, params, &p.tr.bindNames); rc != SQLITE_OK)
+            fail(rc, sql);
     };
     auto stepAll = [&](sqlite3_stmt* st) {
         bindAll(st);
@@ -397,7 +324,7 @@ data::ResultSet SessionImpl::runSpecial(const Translation& tr, const QString& sq
         return {};
     }
     case Kind::SetRole:
-        setRole(tr);
+        accounts.setRole(tr);
         return {};
     case Kind::AlterSession:
         if (tr.settingName == QLatin1String("NLS_NUMERIC_CHARACTERS")) {
@@ -418,7 +345,7 @@ data::ResultSet SessionImpl::runSpecial(const Translation& tr, const QString& sq
     case Kind::AlterRole:
     case Kind::DropUser:
     case Kind::DropRole:
-        manageAccount(tr);
+        accounts.manage(tr);
         return {};
     case Kind::Transaction:
         if (!sqlite3_get_autocommit(db))
@@ -429,107 +356,13 @@ data::ResultSet SessionImpl::runSpecial(const Translation& tr, const QString& sq
     }
 }
 
-void SessionImpl::setRole(const Translation& tr) {
-    if (tr.objectName.isEmpty()) {
-        role.clear();
-        return;
-    }
-    const auto rs = executeNative(
-        QStringLiteral("SELECT SALT, HASH, ITERATIONS FROM KORVA_ENGINE_ROLES WHERE NAME = :N"),
-        {{QStringLiteral("N"), rtl::Variant::fromUString(tr.objectName)}});
-    if (rs.rows.empty())
-        throw ServerError(OraError::RoleNotFound,
-                          QStringLiteral("role '%1' does not exist").arg(tr.objectName));
-    const auto& row = rs.rows.front();
-    if (!row[1].isBlank()) {
-        const detail::PasswordHash stored{row[0].toString(), row[1].toString(),
-                                          static_cast<int>(row[2].toDouble())};
-        if (!tr.hasSecret || !detail::verifyPassword(tr.secret, stored))
-            throw ServerError(
-                OraError::RolePassword,
-                QStringLiteral("missing or invalid password for role '%1'").arg(tr.objectName));
-    }
-    role = tr.objectName;
-}
-
-void SessionImpl::manageAccount(const Translation& tr) {
-    using Kind = Translation::Kind;
-    const bool isUser =
-        tr.kind == Kind::CreateUser || tr.kind == Kind::AlterUser || tr.kind == Kind::DropUser;
-    const bool self = isUser && tr.kind == Kind::AlterUser && tr.objectName == user;
-    if (user != QLatin1String("OWNER") && !self)
-        throw ServerError(OraError::InsufficientPrivileges,
-                          QStringLiteral("insufficient privileges"));
-    const QString table =
-        isUser ? QStringLiteral("KORVA_ENGINE_USERS") : QStringLiteral("KORVA_ENGINE_ROLES");
-    const auto name = rtl::Variant::fromUString(tr.objectName);
-    const auto exists =
-        !executeNative(QStringLiteral("SELECT 1 FROM %1 WHERE NAME = :N").arg(table),
-                       {{QStringLiteral("N"), name}})
-             .rows.empty();
-    const bool create = tr.kind == Kind::CreateUser || tr.kind == Kind::CreateRole;
-    const bool drop = tr.kind == Kind::DropUser || tr.kind == Kind::DropRole;
-    if (create && exists)
-        throw ServerError(
-            isUser ? OraError::UserNameConflict : OraError::RoleNameConflict,
-            QStringLiteral("%1 name '%2' conflicts with another user or role name")
-                .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
-    if (!create && !exists)
-        throw ServerError(
-            isUser ? OraError::UserNotFound : OraError::RoleNotFound,
-            QStringLiteral("%1 '%2' does not exist")
-                .arg(isUser ? QStringLiteral("user") : QStringLiteral("role"), tr.objectName));
-    if (drop) {
-        executeNative(QStringLiteral("DELETE FROM %1 WHERE NAME = :N").arg(table),
-                      {{QStringLiteral("N"), name}});
-        return;
-    }
-    rtl::Variant salt = rtl::Variant::null(), hash = rtl::Variant::null(),
-                 iterations = rtl::Variant::null();
-    if (tr.hasSecret) {
-        const detail::PasswordHash h = detail::hashPassword(tr.secret);
-        salt = rtl::Variant::fromUString(h.salt);
-        hash = rtl::Variant::fromUString(h.hash);
-        iterations = rtl::Variant::fromInteger(h.iterations);
-    }
-    executeNative(
-        QStringLiteral(
-            "INSERT OR REPLACE INTO %1 (NAME, SALT, HASH, ITERATIONS) VALUES (:N, :S, :H, :I)")
-            .arg(table),
-        {{QStringLiteral("N"), name},
-         {QStringLiteral("S"), salt},
-         {QStringLiteral("H"), hash},
-         {QStringLiteral("I"), iterations}});
-    if (tr.kind == Kind::CreateUser) {
-        executeNative(
-            QStringLiteral("INSERT OR IGNORE INTO KORVA_ENGINE_SCHEMAS (NAME) VALUES (:N)"),
-            {{QStringLiteral("N"), name}});
-        schemas_.insert(tr.objectName);
-    }
-}
-
 data::ResultSet SessionImpl::executeNative(const QString& sql,
                                            const std::vector<data::BoundParam>& params) {
     const QByteArray utf8 = sql.toUtf8();
     NativeStatement run(*this,
                         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    run.bindByName(params);
     sqlite3_stmt* st = run.handle();
-    const int n = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= n; ++i) {
-        const char* raw = sqlite3_bind_parameter_name(st, i);
-        if (!raw)
-            continue;
-        const QString name = QString::fromUtf8(raw + 1);
-        const data::BoundParam* found = nullptr;
-        for (const auto& bp : params)
-            if (QString(bp.name).remove(QLatin1Char(':')).compare(name, Qt::CaseInsensitive) == 0)
-                found = &bp;
-        if (!found)
-            throw ServerError(OraError::NotAllBound, QStringLiteral("not all variables bound"));
-        const int rc = detail::bindVariant(st, i, found->value);
-        if (rc != SQLITE_OK)
-            fail(rc, sql);
-    }
     if (sqlite3_column_count(st) > 0)
         return detail::collectRows(st, [&](int code) { fail(code, sql); });
     int rc;

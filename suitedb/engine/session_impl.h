@@ -1,8 +1,9 @@
-// Private: the state and statement machinery behind ServerSession.
+// Private: the state and statement execution behind ServerSession.
 #pragma once
 
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
+#include "suitedb/engine/session_accounts.h"
 #include "suitedb/engine/translator.h"
 
 #include <QSet>
@@ -24,24 +25,31 @@ struct NativeCacheEntry {
     bool busy = false;
 };
 
-/// One connection's state and its statement cache. See ServerSession for the contract.
+/// One connection's state, its statement execution and caches. See ServerSession for the
+/// contract. Accounts and roles are SessionAccounts' (session_accounts.h), the mapping of SQLite's
+/// failures detail::throwSqliteError's (sqlite_errors.h), sequences sequences.cpp's.
 class SessionImpl {
 public:
     SessionImpl(sqlite3* db, ServerCatalog& catalog, QString user);
     ~SessionImpl();
 
     data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params);
-    data::ResultSet executeNative(const QString& sql, const std::vector<data::BoundParam>& params);
+    data::ResultSet executeNative(const QString& sql,
+                                  const std::vector<data::BoundParam>& params = {});
 
     /// Runs a statement of the engine's own on its tables; throws ServerError.
     void exec(const char* sql);
     /// Throws the pending error of a server object, or the mapped SQLite error.
-    [[noreturn]] void fail(int rc, const QString& sql);
+    [[noreturn]] void fail(int rc, const QString& sql = QString());
     /// Called by function callbacks: keeps the exception to rethrow after sqlite3_step fails.
     void setPending(std::exception_ptr e) { pending_ = std::move(e); }
 
     void createSessionTables();
     void registerBuiltins();
+    /// KORVA_NEXTVAL / KORVA_CURRVAL over KORVA_ENGINE_SEQUENCES (sequences.cpp).
+    void registerSequences();
+    /// Records a schema (CREATE USER, or a schema named in a CREATE statement).
+    void addSchema(const QString& name);
 
     ServerSession* owner = nullptr;
     sqlite3* db;
@@ -52,6 +60,9 @@ public:
     NlsSettings nls;
     std::optional<rtl::DateTime> clockFixed;
     long long clockOffset = 0;
+    SessionAccounts accounts{*this};
+    /// CURRVAL of each sequence this session took a NEXTVAL of.
+    std::map<QString, long long> sequenceValues;
 
     struct Prepared;
     struct FunctionContext;
@@ -76,8 +87,6 @@ private:
     data::ResultSet run(Prepared& p, const std::vector<data::BoundParam>& params,
                         const QString& sql);
     data::ResultSet runSpecial(const detail::Translation& tr, const QString& sql);
-    void setRole(const detail::Translation& tr);
-    void manageAccount(const detail::Translation& tr);
 
     std::exception_ptr pending_;
     std::map<QString, std::unique_ptr<Prepared>> cache_;

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <sqlite3.h>
 #include <vector>
 
 namespace korva::suitedb {
@@ -87,10 +86,8 @@ enum Figure { BalanceBefore, BalanceThrough, CostBefore, CostThrough };
 std::optional<double> lastFigure(ServerSession& session, Figure figure, long long material,
                                  long long partition, const QDate& limit) {
     FigureMemo& memo = packageState(session).figures;
-    sqlite3* db = session.handle();
-    const long long changes = sqlite3_total_changes64(db);
-    unsigned int version = 0;
-    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    const long long changes = session.totalChanges();
+    const unsigned int version = session.dataVersion();
     if (memo.changes != changes || memo.dataVersion != version || memo.values.size() > 200000) {
         memo.values.clear();
         memo.changes = changes;

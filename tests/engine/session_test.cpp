@@ -1,9 +1,11 @@
 // Logins, roles and the secrecy of passwords.
 #include "tests/engine/engine_fixture.h"
 
+#include "suitedb/engine/password_hash.h"
 #include "suitedb/engine/translator.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace korva::suitedb::test {
 namespace {
@@ -122,6 +124,89 @@ TEST_F(Accounts, NoPasswordIsStoredInTheClear) {
         content += wal.readAll();
     for (const char* secret : {"Senha.Do.Usuario", "Segredo#Papel"})
         EXPECT_FALSE(content.contains(secret)) << secret;
+}
+
+// A database made before Argon2id keeps PBKDF2 hashes: they still open the door, and the first
+// successful check replaces them; a failed one leaves them as they are.
+TEST_F(Accounts, FormerHashesVerifyAndAreReplacedAtTheNextSuccess) {
+    const struct {
+        const char* table;
+        const char* name;
+        const char* password;
+        std::function<void(const QString&)> check;
+    } accounts[] = {
+        {"KORVA_ENGINE_USERS", "KORVA", "Senha.Do.Usuario",
+         [this](const QString& password) {
+             ServerSession::open(path_, QStringLiteral("korva"), password, &catalog_);
+         }},
+        {"KORVA_ENGINE_ROLES", "KORVA_USER", "Segredo#Papel",
+         [this](const QString& password) {
+             session_->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + password);
+         }},
+    };
+    for (const auto& a : accounts) {
+        SCOPED_TRACE(a.table);
+        const QString table = QString::fromLatin1(a.table);
+        const std::vector<data::BoundParam> name{
+            {QStringLiteral("N"), rtl::Variant::fromUString(QString::fromLatin1(a.name))}};
+        auto stored = [&] {
+            return session_
+                ->executeNative(
+                    QStringLiteral("SELECT HASH, ITERATIONS FROM %1 WHERE NAME = :N").arg(table),
+                    name)
+                .rows.front();
+        };
+        EXPECT_TRUE(stored()[0].toString().startsWith(QStringLiteral("$argon2id$")));
+
+        const detail::PasswordHash old = detail::legacyHashPassword(QString::fromUtf8(a.password));
+        std::vector<data::BoundParam> values = name;
+        values.push_back({QStringLiteral("S"), rtl::Variant::fromUString(old.salt)});
+        values.push_back({QStringLiteral("H"), rtl::Variant::fromUString(old.hash)});
+        session_->executeNative(
+            QStringLiteral("UPDATE %1 SET SALT = :S, HASH = :H, ITERATIONS = 20000 WHERE NAME = :N")
+                .arg(table),
+            values);
+
+        EXPECT_THROW(a.check(QStringLiteral("errada")), ServerError);
+        EXPECT_EQ(stored()[0].toString(), old.hash);
+        EXPECT_NO_THROW(a.check(QString::fromUtf8(a.password)));
+        EXPECT_TRUE(stored()[0].toString().startsWith(QStringLiteral("$argon2id$")));
+        EXPECT_EQ(stored()[1].toInt64(), 0);
+        EXPECT_NO_THROW(a.check(QString::fromUtf8(a.password))) << "the new hash verifies";
+        EXPECT_THROW(a.check(QStringLiteral("errada")), ServerError);
+    }
+}
+
+// As in Oracle, double quotes delimit a role's password: blanks inside them are part of it.
+TEST_F(Accounts, AQuotedRolePasswordKeepsItsBlanks) {
+    createRole(*session_, QStringLiteral("PAPEL_BRANCOS"), QStringLiteral(" dois  brancos "));
+    auto s = ServerSession::open(path_, QStringLiteral("korva"), QStringLiteral("Senha.Do.Usuario"),
+                                 &catalog_);
+    for (const char* wrong : {"SET ROLE PAPEL_BRANCOS IDENTIFIED BY dois  brancos",
+                              "SET ROLE PAPEL_BRANCOS IDENTIFIED BY \"dois  brancos\""})
+        EXPECT_THROW(s->execute(QString::fromLatin1(wrong)), ServerError) << wrong;
+    EXPECT_NO_THROW(
+        s->execute(QStringLiteral("SET ROLE PAPEL_BRANCOS IDENTIFIED BY \" dois  brancos \"  ")));
+    EXPECT_EQ(s->enabledRole(), QStringLiteral("PAPEL_BRANCOS"));
+}
+
+// The file holds password hashes and the company's data: its owner's alone, WAL files too.
+TEST_F(Accounts, DatabaseFilesAreTheOwnersAlone) {
+    for (const QString& file :
+         {path_, path_ + QStringLiteral("-wal"), path_ + QStringLiteral("-shm")}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+    }
+    // A file in the way is never taken over.
+    try {
+        createDatabase(path_);
+        ADD_FAILURE();
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.code(), OraError::CannotCreateFile);
+        EXPECT_TRUE(e.text().endsWith(QStringLiteral("the file exists")));
+    }
+    EXPECT_NO_THROW(session_->execute(QStringLiteral("SELECT 1 FROM DUAL")));
 }
 
 } // namespace

@@ -99,7 +99,7 @@ protected:
 
     // A copy of the test suite database, made from the one built for this program.
     QString freshCopy(const QString& name) {
-        rawExec(ownerSession().handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        ownerSession().executeNative(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QString path = dir.filePath(name);
         QFile::remove(path);
         EXPECT_TRUE(QFile::copy(suiteDatabasePath(), path));
@@ -122,8 +122,8 @@ protected:
         return *hosts.back();
     }
 
-    static sqlite3* fileHandle(data::Database& database) {
-        return suitedb::serverSession(database.connection())->handle();
+    static suitedb::ServerSession& fileSession(data::Database& database) {
+        return *suitedb::serverSession(database.connection());
     }
 
     // A statement of the module on Data_Base, run as an event handler runs: a failure goes to
@@ -308,7 +308,8 @@ TEST_F(DatabaseFaultsTest, AFullDatabaseRollsTheStatementBackAndStaysSound) {
         "insert into korva_mat.fornecedor (codigo_fornecedor, razao_social, cnpj) values "
         "(1, 'Fornecedor de teste com um nome bem comprido para ocupar', '00.000.000/0001-00')")));
     const long long pages = rawCount(path, "PRAGMA page_count");
-    rawExec(fileHandle(host), QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 8).toUtf8());
+    fileSession(host).executeNativeScript(
+        QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 8));
 
     long long rows = 1;
     bool failed = false;

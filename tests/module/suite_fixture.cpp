@@ -3,6 +3,7 @@
 
 #include "platform/data/query.h"
 #include "suitedb/engine/embedded_driver.h"
+#include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
 
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace korva::test {
@@ -102,22 +102,13 @@ suitedb::ServerSession& ownerSession() {
 }
 
 void setLogo(int company, const std::optional<QByteArray>& content) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3* db = ownerSession().handle();
-    if (sqlite3_prepare_v2(db,
-                           "UPDATE KORVA_FIS__EMPRESA SET LOGOTIPO = ? WHERE CODIGO_EMPRESA = ?",
-                           -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    suitedb::NativeStatement run(
+        ownerSession(), "UPDATE KORVA_FIS__EMPRESA SET LOGOTIPO = ?1 WHERE CODIGO_EMPRESA = ?2");
     if (content)
-        sqlite3_bind_blob(statement, 1, content->constData(), static_cast<int>(content->size()),
-                          SQLITE_TRANSIENT);
+        run.bindBlob(1, *content);
     else
-        sqlite3_bind_null(statement, 1);
-    sqlite3_bind_int(statement, 2, company);
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errmsg(db));
+        run.bindNull(1);
+    run.bind(2, static_cast<long long>(company)).execute();
 }
 
 QByteArray smallBitmap() {

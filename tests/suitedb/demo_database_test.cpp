@@ -5,9 +5,9 @@
 #include "suitedb/objects/suite_database.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace korva::suitedb::test {
 namespace {
@@ -160,6 +160,14 @@ TEST_F(DemoDatabaseTest, DemoLoginsAndRoleUseTheGivenPasswords) {
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.contains("SenhaDemo7"));
     EXPECT_FALSE(bytes.contains("SenhaPapel7"));
+    // Nor can anyone but its owner read it.
+    for (const QString& name : {path, path + QStringLiteral("-wal")}) {
+        const auto permissions = QFileInfo(name).permissions();
+        EXPECT_EQ(permissions &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFileDevice::Permissions())
+            << name.toStdString();
+    }
 }
 
 // The generator's running figures are those the server's own upkeep computes.
@@ -168,13 +176,13 @@ TEST_F(DemoDatabaseTest, RunningFiguresMatchTheServerRule) {
     auto s = ServerSession::openAsOwner(path, &catalog_);
     const auto partitions = s->executeNative(QStringLiteral(
         "SELECT DISTINCT CODIGO_MATERIAL, CODIGO_EMPRESA FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE"));
-    const int before = sqlite3_total_changes(s->handle());
+    const int before = s->totalChanges();
     for (const auto& p : partitions.rows)
         s->execute(
             QStringLiteral(
                 "SELECT KORVA_MAT.ATUALIZA_SALDOS(:m, :e, '0001-01-01 00:00:00', 0) X FROM DUAL"),
             {{"m", p[0]}, {"e", p[1]}});
-    EXPECT_EQ(sqlite3_total_changes(s->handle()), before);
+    EXPECT_EQ(s->totalChanges(), before);
 }
 
 } // namespace
