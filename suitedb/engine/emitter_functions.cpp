@@ -7,8 +7,6 @@
 
 namespace korva::suitedb {
 
-void registerTemporaryStandins(SessionImpl& session); // temporary_number_standins.cpp
-
 namespace {
 
 // The one value of a scalar sub-query; a second row is ORA-01427, as in Oracle.
@@ -52,7 +50,6 @@ void registerEmitterFunctions(SessionImpl& session) {
                                               nullptr, scalarStep, scalarFinal, nullptr);
     if (rc != SQLITE_OK)
         session.fail(rc, QStringLiteral("KORVA_SCALAR"));
-    registerTemporaryStandins(session);
 }
 
 } // namespace korva::suitedb
