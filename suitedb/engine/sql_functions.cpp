@@ -1,5 +1,7 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/emitter_functions.h"
 #include "suitedb/engine/function_support.h"
+#include "suitedb/engine/number_functions.h"
 
 namespace korva::suitedb {
 
@@ -17,9 +19,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
             roundOrTruncDate(ctx, argc, argv, round);
             return;
         }
-        const double v = number(ctx, argv[0]);
-        const int places = argc > 1 ? static_cast<int>(std::trunc(number(ctx, argv[1]))) : 0;
-        resultNumber(ctx, round ? detail::roundNumber(v, places) : detail::truncNumber(v, places));
+        detail::roundOrTruncNumber(ctx, argc, argv, round);
     });
 }
 
@@ -61,9 +61,7 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         const bool aDate = isDateText(argv[0]);
         const bool bDate = isDateText(argv[1]);
         if (!aDate && !bDate) {
-            const double a = number(ctx, argv[0]);
-            const double b = number(ctx, argv[1]);
-            resultNumber(ctx, add ? a + b : a - b);
+            detail::addOrSubtractNumbers(ctx, argv[0], argv[1], add);
             return;
         }
         if (aDate && bDate) {
@@ -81,13 +79,16 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
     });
 }
 
-// One SQLite function; `final` set makes it an aggregate whose `fn` is the step. Arity -1 takes
-// any number of arguments (the function checks them).
+// One SQLite function; `final` set makes it an aggregate whose `fn` is the step, `value` and
+// `inverse` set as well a window function. Arity -1 takes any number of arguments (the
+// function checks them).
 struct Builtin {
     const char* name;
     int arity;
     Callback fn;
     void (*final)(sqlite3_context*) = nullptr;
+    void (*value)(sqlite3_context*) = nullptr;
+    Callback inverse = nullptr;
 };
 
 const Builtin kBuiltins[] = {
@@ -133,7 +134,7 @@ const Builtin kBuiltins[] = {
     {"KORVA_NVL2", 3, nvl2},
     {"KORVA_GREATEST", -1, greatest},
     {"KORVA_LEAST", -1, least},
-    {"KORVA_LISTAGG", -1, listaggStep, listaggFinal},
+    {"KORVA_LISTAGG", -1, listaggStep, listaggFinal, listaggValue, listaggInverse},
     // Conversions.
     {"KORVA_TO_CHAR", 1, toChar},
     {"KORVA_TO_CHAR", 2, toChar},
@@ -141,7 +142,6 @@ const Builtin kBuiltins[] = {
     {"KORVA_TO_DATE", 1, toDate},
     {"KORVA_TO_DATE", 2, toDate},
     {"KORVA_TO_DATE", 3, toDate},
-    {"KORVA_TO_NUMBER", 1, toNumber},
     {"KORVA_TO_NUMBER", 2, toNumber},
     {"KORVA_TO_NUMBER", 3, toNumber},
     // Dates.
@@ -157,13 +157,18 @@ void SessionImpl::registerBuiltins() {
     for (const Builtin& b : kBuiltins) {
         const int flags =
             SQLITE_UTF8 | (b.name == std::string_view("KORVA_SYSDATE") ? 0 : SQLITE_DETERMINISTIC);
-        const int rc = b.final ? sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
-                                                            nullptr, b.fn, b.final, nullptr)
-                               : sqlite3_create_function_v2(db, b.name, b.arity, flags, this, b.fn,
-                                                            nullptr, nullptr, nullptr);
+        const int rc = b.value
+                           ? sqlite3_create_window_function(db, b.name, b.arity, flags, this, b.fn,
+                                                            b.final, b.value, b.inverse, nullptr)
+                       : b.final ? sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
+                                                              nullptr, b.fn, b.final, nullptr)
+                                 : sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
+                                                              b.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }
+    registerEmitterFunctions(*this);
+    registerNumberFunctions(*this);
 }
 
 } // namespace korva::suitedb
