@@ -785,6 +785,9 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::AlterSession:
     case Statement::Kind::SetRole:
         unimplemented(QStringLiteral("session statement inside a block"));
+    case Statement::Kind::CreateSequence:
+        // Sequences are a later stage on this engine.
+        unimplemented(QStringLiteral("CREATE SEQUENCE"));
     }
 }
 
