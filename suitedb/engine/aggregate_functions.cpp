@@ -3,6 +3,7 @@
 #include "suitedb/engine/function_support.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct Item {
 struct ListState {
     bool started = false;
     QString separator;
-    QString directions; // two letters per key: A/D, then F/L for where NULLs go
-    std::vector<Item> items;
+    QString directions;     // two letters per key: A/D, then F/L for where NULLs go
+    std::deque<Item> items; // in the order the rows came, so a window drops the oldest first
 };
 
 // -1, 0 or 1 for a before, with or after b, NULLs aside.
@@ -100,44 +101,66 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+namespace {
+
+// The items ordered by their keys, joined; ORA-01489 past 4000 bytes; NULL when there are none.
+void resultList(sqlite3_context* ctx, const ListState* state) {
+    if (!state || state->items.empty())
+        return sqlite3_result_null(ctx);
+    std::vector<const Item*> order;
+    order.reserve(state->items.size());
+    for (const Item& item : state->items)
+        order.push_back(&item);
+    const QString& dir = state->directions;
+    std::stable_sort(order.begin(), order.end(), [&](const Item* a, const Item* b) {
+        for (std::size_t k = 0; k < a->keys.size(); ++k) {
+            const bool descending = dir[static_cast<qsizetype>(2 * k)] == u'D';
+            const bool nullsFirst = dir[static_cast<qsizetype>(2 * k + 1)] == u'F';
+            const bool an = a->keys[k].type == SQLITE_NULL;
+            const bool bn = b->keys[k].type == SQLITE_NULL;
+            if (an || bn) {
+                if (an == bn)
+                    continue;
+                return an == nullsFirst;
+            }
+            const int c = compareKeys(a->keys[k], b->keys[k]);
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    QString out;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0)
+            out += state->separator;
+        out += order[i]->value;
+    }
+    if (out.toUtf8().size() > 4000)
+        throw ServerError(OraError::ResultTooLong,
+                          QStringLiteral("result of string concatenation is too long"));
+    resultText(ctx, out);
+}
+
+} // namespace
+
 void listaggFinal(sqlite3_context* ctx) {
     ListState** slot = slotOf(ctx, false);
     std::unique_ptr<ListState> state(slot ? *slot : nullptr);
     if (slot)
         *slot = nullptr;
-    guarded(ctx, [&] {
-        if (!state || state->items.empty())
-            return sqlite3_result_null(ctx);
-        const QString& dir = state->directions;
-        std::stable_sort(state->items.begin(), state->items.end(),
-                         [&](const Item& a, const Item& b) {
-                             for (std::size_t k = 0; k < a.keys.size(); ++k) {
-                                 const bool descending = dir[2 * k] == u'D';
-                                 const bool nullsFirst = dir[2 * k + 1] == u'F';
-                                 const bool an = a.keys[k].type == SQLITE_NULL;
-                                 const bool bn = b.keys[k].type == SQLITE_NULL;
-                                 if (an || bn) {
-                                     if (an == bn)
-                                         continue;
-                                     return an == nullsFirst;
-                                 }
-                                 const int c = compareKeys(a.keys[k], b.keys[k]);
-                                 if (c != 0)
-                                     return descending ? c > 0 : c < 0;
-                             }
-                             return false;
-                         });
-        QString out;
-        for (std::size_t i = 0; i < state->items.size(); ++i) {
-            if (i > 0)
-                out += state->separator;
-            out += state->items[i].value;
-        }
-        if (out.toUtf8().size() > 4000)
-            throw ServerError(OraError::ResultTooLong,
-                              QStringLiteral("result of string concatenation is too long"));
-        resultText(ctx, out);
-    });
+    guarded(ctx, [&] { resultList(ctx, state.get()); });
+}
+
+void listaggValue(sqlite3_context* ctx) {
+    ListState** slot = slotOf(ctx, false);
+    guarded(ctx, [&] { resultList(ctx, slot ? *slot : nullptr); });
+}
+
+// A row leaves the window: the oldest item goes, unless the row added none (a NULL value).
+void listaggInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    ListState** slot = slotOf(ctx, false);
+    if (slot && *slot && !isNull(argv[0]) && !(*slot)->items.empty())
+        (*slot)->items.pop_front();
 }
 
 } // namespace korva::suitedb::functions

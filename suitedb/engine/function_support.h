@@ -144,8 +144,10 @@ void nextDay(sqlite3_context*, int, sqlite3_value**);
 /// The date path of ROUND/TRUNC: argv[0] is a date, argv[1] (when present) the unit.
 void roundOrTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round);
 
-// aggregate_functions.cpp: LISTAGG(value, separator, directions, key...).
+// aggregate_functions.cpp: LISTAGG(value, separator, directions, key...), aggregate and window.
 void listaggStep(sqlite3_context*, int, sqlite3_value**);
 void listaggFinal(sqlite3_context*);
+void listaggValue(sqlite3_context*);
+void listaggInverse(sqlite3_context*, int, sqlite3_value**);
 
 } // namespace korva::suitedb::functions

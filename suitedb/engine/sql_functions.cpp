@@ -82,13 +82,16 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
     });
 }
 
-// One SQLite function; `final` set makes it an aggregate whose `fn` is the step. Arity -1 takes
-// any number of arguments (the function checks them).
+// One SQLite function; `final` set makes it an aggregate whose `fn` is the step, `value` and
+// `inverse` set as well a window function. Arity -1 takes any number of arguments (the
+// function checks them).
 struct Builtin {
     const char* name;
     int arity;
     Callback fn;
     void (*final)(sqlite3_context*) = nullptr;
+    void (*value)(sqlite3_context*) = nullptr;
+    Callback inverse = nullptr;
 };
 
 const Builtin kBuiltins[] = {
@@ -134,7 +137,7 @@ const Builtin kBuiltins[] = {
     {"KORVA_NVL2", 3, nvl2},
     {"KORVA_GREATEST", -1, greatest},
     {"KORVA_LEAST", -1, least},
-    {"KORVA_LISTAGG", -1, listaggStep, listaggFinal},
+    {"KORVA_LISTAGG", -1, listaggStep, listaggFinal, listaggValue, listaggInverse},
     // Conversions.
     {"KORVA_TO_CHAR", 1, toChar},
     {"KORVA_TO_CHAR", 2, toChar},
@@ -158,10 +161,13 @@ void SessionImpl::registerBuiltins() {
     for (const Builtin& b : kBuiltins) {
         const int flags =
             SQLITE_UTF8 | (b.name == std::string_view("KORVA_SYSDATE") ? 0 : SQLITE_DETERMINISTIC);
-        const int rc = b.final ? sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
-                                                            nullptr, b.fn, b.final, nullptr)
-                               : sqlite3_create_function_v2(db, b.name, b.arity, flags, this, b.fn,
-                                                            nullptr, nullptr, nullptr);
+        const int rc = b.value
+                           ? sqlite3_create_window_function(db, b.name, b.arity, flags, this, b.fn,
+                                                            b.final, b.value, b.inverse, nullptr)
+                       : b.final ? sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
+                                                              nullptr, b.fn, b.final, nullptr)
+                                 : sqlite3_create_function_v2(db, b.name, b.arity, flags, this,
+                                                              b.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }

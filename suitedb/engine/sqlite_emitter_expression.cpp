@@ -273,7 +273,7 @@ QString SqliteEmitter::arithmetic(Binary& b) {
     const ValueType l = typeOf(*b.left);
     const ValueType r = typeOf(*b.right);
     if (b.op == Binary::Op::Add && l == ValueType::Date && r == ValueType::Date)
-        throw ParseError(OraError::DatePlusDate, QStringLiteral("date + date not allowed"),
+        throw ParseError(OraError::DateAddDate, QStringLiteral("date + date not allowed"),
                          b.right->pos, QString());
     if (b.op == Binary::Op::Sub && l == ValueType::Number && r == ValueType::Date)
         throw ParseError(OraError::InconsistentDatatypes,

@@ -1,5 +1,7 @@
 // The engine's Oracle functions called natively: text, conversions with format models, dates,
 // LISTAGG; Oracle's NULL rules and ORA errors.
+#include "tests/engine/engine_fixture.h"
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
 #include "suitedb/engine/server_catalog.h"
@@ -346,6 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"SELECT group_concat(L, '|') FROM (SELECT KORVA_LISTAGG(V, '+', 'AL', V) L "
                   "FROM ITENS GROUP BY G ORDER BY G)",
                   "a+b+c+d|e"},
+        // As an analytic function: the whole partition, and a frame that slides.
+        std::pair{"SELECT group_concat(L, '|') FROM (SELECT KORVA_LISTAGG(V, ',', 'AL', V) "
+                  "OVER (PARTITION BY G) L FROM ITENS ORDER BY G, V)",
+                  "a,b,c,d|a,b,c,d|a,b,c,d|a,b,c,d|a,b,c,d|e"},
+        std::pair{"SELECT group_concat(IFNULL(L, '-'), '|') FROM (SELECT KORVA_LISTAGG(V, ',', "
+                  "'DL', A) OVER (ORDER BY ROWID ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) L "
+                  "FROM ITENS ORDER BY ROWID)",
+                  "c|c,a|b,a|d,b|d|e"},
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'XL', V) FROM ITENS", "ORA-00909"},
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'AL') FROM ITENS", "ORA-00909"},
         // Over 4000 bytes: 1000 times "abcd" and a separator.
@@ -355,6 +365,67 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R WHERE I < 800) "
                   "SELECT length(KORVA_LISTAGG('abcd', ',', 'AL', I)) FROM R",
                   "3999"}));
+
+// End to end: Oracle SQL through the translator, in the session the suite's NLS procedure set up.
+class OracleFunctionsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        session_->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+        session_->setClockFixed(rtl::DateTime::fromParts(2024, 8, 17, 14, 40, 31));
+    }
+};
+
+TEST_F(OracleFunctionsTest, ConversionsAndDatesRunUnderTheSessionsNls) {
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT TO_CHAR(1234.5, 'FM9G999D00') FROM DUAL", "1.234,50"},
+        {"SELECT TO_CHAR(TO_NUMBER('1.234,5', '9G999D9') * 2, 'FM99999D0') FROM DUAL", "2469,0"},
+        {"SELECT TO_CHAR(SYSDATE, 'FMDay, DD \"de\" Month \"de\" YYYY') FROM DUAL",
+         "Sábado, 17 de Agosto de 2024"},
+        {"SELECT TO_CHAR(SYSDATE, 'Dy', 'NLS_DATE_LANGUAGE = AMERICAN') FROM DUAL", "Sat"},
+        {"SELECT TO_CHAR(TRUNC(SYSDATE, 'MM'), 'DD/MM/YYYY HH24:MI') FROM DUAL",
+         "01/08/2024 00:00"},
+        {"SELECT TO_CHAR(ROUND(SYSDATE, 'YYYY'), 'DD/MM/YYYY') FROM DUAL", "01/01/2025"},
+        {"SELECT TO_CHAR(ADD_MONTHS(LAST_DAY(SYSDATE), -6), 'DD/MM/YYYY') FROM DUAL", "29/02/2024"},
+        {"SELECT INSTR('CORPORATE FLOOR', 'OR', -3, 2) FROM DUAL", "2"},
+        {"SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL",
+         "ORA-01839: date not valid for month specified"},
+        {"SELECT TO_CHAR(SYSDATE, 'DD/XX') FROM DUAL", "ORA-01821: date format not recognized"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        const QString expected = QString::fromUtf8(c.expected);
+        if (expected.startsWith(QLatin1String("ORA-")))
+            EXPECT_EQ(errorOf(sql), expected) << c.sql;
+        else
+            EXPECT_EQ(scalar(sql).toString(), expected) << c.sql;
+    }
+}
+
+// LAG, LEAD, RANK, DENSE_RANK and FIRST_VALUE are SQLite's own window functions.
+TEST_F(OracleFunctionsTest, AnalyticFunctionsGiveOraclesRows) {
+    const auto rs = session_->execute(QStringLiteral(
+        "SELECT CODIGO_ALMOXARIFADO, LAG(NOME) OVER (ORDER BY CODIGO_ALMOXARIFADO) ANTERIOR, "
+        "LEAD(NOME, 1, '-') OVER (ORDER BY CODIGO_ALMOXARIFADO) PROXIMO, "
+        "RANK() OVER (ORDER BY ATIVO DESC) R, DENSE_RANK() OVER (ORDER BY ATIVO DESC) DR, "
+        "FIRST_VALUE(NOME) OVER (PARTITION BY ATIVO ORDER BY CODIGO_ALMOXARIFADO) PRIMEIRO "
+        "FROM KORVA_MAT.ALMOXARIFADO ORDER BY 1"));
+    QStringList rows;
+    for (const auto& row : rs.rows) {
+        QStringList cells;
+        for (const Variant& v : row)
+            cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        rows << cells.join(u'|');
+    }
+    EXPECT_EQ(rows, QStringList({
+                        QStringLiteral("1|NULL|Obra Norte|1|1|Central"),
+                        QStringLiteral("2|Central|Centro de Distribuição|3|2|Obra Norte"),
+                        QStringLiteral("3|Obra Norte|-|1|1|Central"),
+                    }));
+}
 
 } // namespace
 } // namespace korva::suitedb::test
