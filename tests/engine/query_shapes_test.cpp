@@ -26,6 +26,16 @@ protected:
         )"));
     }
 
+    struct IdsCase {
+        const char* sql;
+        const char* ids; // the first column of the result, joined by ','
+    };
+    template <std::size_t N> void expectIds(const IdsCase (&cases)[N]) {
+        for (const IdsCase& c : cases)
+            EXPECT_EQ(column(QString::fromUtf8(c.sql), 0).join(u','), QString::fromUtf8(c.ids))
+                << c.sql;
+    }
+
     // Values of one column of a result, as texts ("" for NULL).
     QStringList column(const QString& sql, int index = 1) {
         QStringList out;
@@ -128,10 +138,7 @@ TEST_F(QueryShapes, AnalyticFunctionsSetOperatorsAndSubSelects) {
 
 TEST_F(QueryShapes, NullsSortLastAscendingAndFirstDescendingAsInOracle) {
     // CODIGO_OBJETO_CUSTO by ID: 10, NULL, NULL, 11.
-    const struct {
-        const char* sql;
-        const char* ids;
-    } cases[] = {
+    const IdsCase cases[] = {
         {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO, ID", "1,4,2,3"},
         {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO ASC, ID DESC", "1,4,3,2"},
         {"SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO DESC, ID", "2,3,4,1"},
@@ -154,17 +161,12 @@ TEST_F(QueryShapes, NullsSortLastAscendingAndFirstDescendingAsInOracle) {
          "DESC, ID",
          "2,3,4,1"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(column(QString::fromUtf8(c.sql), 0).join(u','), QString::fromUtf8(c.ids))
-            << c.sql;
+    expectIds(cases);
 }
 
 TEST_F(QueryShapes, RowLimitsAndCommonTables) {
     // MOV by QUANTIDADE descending: 4 (10), 1 (5), 2 (3), 3 (2).
-    const struct {
-        const char* sql;
-        const char* ids;
-    } cases[] = {
+    const IdsCase cases[] = {
         {"SELECT ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC) WHERE ROWNUM <= 2",
          "4,1"},
         {"SELECT ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC) WHERE ROWNUM < 2",
@@ -183,9 +185,7 @@ TEST_F(QueryShapes, RowLimitsAndCommonTables) {
          "(SELECT COUNT(*) FROM S) SELECT S.ID FROM S, T WHERE S.ID >= T.N ORDER BY 1",
          "3"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(column(QString::fromUtf8(c.sql), 0).join(u','), QString::fromUtf8(c.ids))
-            << c.sql;
+    expectIds(cases);
 }
 
 TEST_F(QueryShapes, SequencesFromCreateToDrop) {
