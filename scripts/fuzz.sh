@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the SQL parser's libFuzzer target under ASan and UBSan (by hand; not in CI):
+# Builds and runs the SQL parser's and emitter's libFuzzer target under ASan and UBSan (by hand; not in CI):
 #   scripts/fuzz.sh [executions]        (default 1000000)
 # Seeds: every statement of tests/sql/statements.sql. New crashers land in build/fuzz/ as
 # sql-crash-*; copy them to tests/sql/fuzz_findings/ once fixed.
@@ -27,7 +27,7 @@ mkdir -p "$seeds" "$build/sql-corpus"
 awk -v dir="$seeds" '$0 == "/" { n++; next } { f = sprintf("%s/%04d.sql", dir, n); print >> f; close(f) }' \
   tests/sql/statements.sql
 cp tests/sql/fuzz_findings/* "$seeds"/ 2>/dev/null || true
-# Niced: the machine is shared.
-exec nice -n 19 "$build/fuzz/fuzz_sql_parser" -runs="$runs" -max_len=8192 -timeout=10 \
+# Niced, and under the build lock: the machine is shared.
+exec flock /tmp/korva-build.lock nice -n 19 "$build/fuzz/fuzz_sql_parser" -runs="$runs" -max_len=8192 -timeout=10 \
   -rss_limit_mb=2048 -dict=fuzz/sql.dict -print_final_stats=1 \
   -artifact_prefix="$build/sql-crash-" "$build/sql-corpus" "$seeds"

@@ -10,7 +10,7 @@ NativeStatement::NativeStatement(ServerSession& session, std::string_view sql)
     : NativeStatement(*session.impl_, sql) {}
 
 NativeStatement::NativeStatement(SessionImpl& session, std::string_view sql) : session_(session) {
-    NativeCacheEntry& entry = session.nativeEntry(sql);
+    NativeCacheEntry& entry = session.statements.nativeEntry(sql);
     if (!entry.busy) {
         entry.busy = true;
         cached_ = &entry;

@@ -8,17 +8,20 @@ namespace korva::suitedb {
 /// Header-only and dependency-free, so the parser, the engine and the server objects all use it.
 namespace OraError {
 // Constraints and values.
-inline constexpr int UniqueViolated = 1;          // unique constraint (S.N) violated
-inline constexpr int ResourceBusy = 54;           // resource busy and acquire with NOWAIT ...
-inline constexpr int CannotInsertNull = 1400;     // cannot insert NULL into ("S"."T"."C")
-inline constexpr int ValueTooLarge = 12899;       // value too large for column ...
-inline constexpr int PrecisionExceeded = 1438;    // value larger than specified precision ...
-inline constexpr int DivisorIsZero = 1476;        // divisor is equal to zero
-inline constexpr int InvalidNumber = 1722;        // invalid number
-inline constexpr int CheckViolated = 2290;        // check constraint (S.N) violated
-inline constexpr int ParentKeyNotFound = 2291;    // integrity constraint violated - parent ...
+inline constexpr int UniqueViolated = 1;       // unique constraint (S.N) violated
+inline constexpr int ResourceBusy = 54;        // resource busy and acquire with NOWAIT ...
+inline constexpr int CannotInsertNull = 1400;  // cannot insert NULL into ("S"."T"."C")
+inline constexpr int ValueTooLarge = 12899;    // value too large for column ...
+inline constexpr int PrecisionExceeded = 1438; // value larger than specified precision ...
+inline constexpr int DivisorIsZero = 1476;     // divisor is equal to zero
+inline constexpr int NumericOverflow = 1426;   // numeric overflow
+inline constexpr int InvalidNumber = 1722;     // invalid number
+inline constexpr int CheckViolated = 2290;     // check constraint (S.N) violated
+inline constexpr int ParentKeyNotFound = 2291; // integrity constraint violated - parent ...
+inline constexpr int ChildRecordFound = 2292;  // integrity constraint violated - child record found
 inline constexpr int InconsistentDatatypes = 932; // inconsistent datatypes
 inline constexpr int ResultTooLong = 1489;        // result of string concatenation is too long
+inline constexpr int DateAddDate = 975;           // date + date not allowed
 
 // Dates and format models.
 inline constexpr int DateFormatEndsEarly = 1830;     // date format picture ends before ...
@@ -51,33 +54,46 @@ inline constexpr int ArgumentOutOfRange = 1428; // argument 'x' is out of range
 inline constexpr int TrimSetTooLong = 30001;    // trim set should have only one character
 
 // Statements and syntax.
-inline constexpr int InvalidStatement = 900;     // invalid SQL statement
-inline constexpr int InvalidCreate = 901;        // invalid CREATE command
-inline constexpr int InvalidTableName = 903;     // invalid table name
-inline constexpr int InvalidIdentifier = 904;    // invalid identifier
-inline constexpr int MissingKeyword = 905;       // missing keyword
-inline constexpr int MissingLeftParen = 906;     // missing left parenthesis
-inline constexpr int MissingRightParen = 907;    // missing right parenthesis
-inline constexpr int InvalidArgumentCount = 909; // invalid number of arguments
-inline constexpr int InvalidCharacter = 911;     // invalid character
-inline constexpr int AmbiguousColumn = 918;      // column ambiguously defined
-inline constexpr int MissingInto = 925;          // missing INTO keyword
-inline constexpr int CommandNotEnded = 933;      // SQL command not properly ended
-inline constexpr int MissingExpression = 936;    // missing expression
-inline constexpr int NotEnoughArguments = 938;   // not enough arguments for function
-inline constexpr int TableNotFound = 942;        // table or view does not exist
-inline constexpr int InvalidDrop = 950;          // invalid DROP option
-inline constexpr int NameInUse = 955;            // name is already used by an existing object
-inline constexpr int MissingOn = 969;            // missing ON keyword
-inline constexpr int MissingSet = 971;           // missing SET keyword
-inline constexpr int NotGroupByExpression = 979; // not a GROUP BY expression
-inline constexpr int MissingPassword = 988;      // missing or invalid password(s)
-inline constexpr int NotAllBound = 1008;         // not all variables bound
-inline constexpr int BindInDdl = 1027;           // bind variables not allowed for DDL
-inline constexpr int SubqueryRows = 1427;        // single-row subquery returns more than one row
-inline constexpr int OneOuterJoinedTable = 1468; // a predicate may reference only one ...
-inline constexpr int MutualOuterJoin = 1416;     // two tables cannot be outer-joined to ...
-inline constexpr int Unimplemented = 3001;       // unimplemented feature
+inline constexpr int InvalidStatement = 900;      // invalid SQL statement
+inline constexpr int InvalidCreate = 901;         // invalid CREATE command
+inline constexpr int InvalidDatatype = 902;       // invalid datatype
+inline constexpr int InvalidTableName = 903;      // invalid table name
+inline constexpr int InvalidIdentifier = 904;     // invalid identifier
+inline constexpr int MissingKeyword = 905;        // missing keyword
+inline constexpr int MissingLeftParen = 906;      // missing left parenthesis
+inline constexpr int MissingRightParen = 907;     // missing right parenthesis
+inline constexpr int MissingNullKeyword = 908;    // missing NULL keyword
+inline constexpr int InvalidArgumentCount = 909;  // invalid number of arguments
+inline constexpr int InvalidCharacter = 911;      // invalid character
+inline constexpr int AmbiguousColumn = 918;       // column ambiguously defined
+inline constexpr int InvalidOption = 922;         // missing or invalid option
+inline constexpr int FromNotFound = 923;          // FROM keyword not found where expected
+inline constexpr int MissingInto = 925;           // missing INTO keyword
+inline constexpr int MissingValues = 926;         // missing VALUES keyword
+inline constexpr int MissingEquals = 927;         // missing equal sign
+inline constexpr int MissingSelect = 928;         // missing SELECT keyword
+inline constexpr int CommandNotEnded = 933;       // SQL command not properly ended
+inline constexpr int MissingExpression = 936;     // missing expression
+inline constexpr int NotSingleGroup = 937;        // not a single-group group function
+inline constexpr int NotEnoughArguments = 938;    // not enough arguments for function
+inline constexpr int InvalidAlter = 940;          // invalid ALTER command
+inline constexpr int TableNotFound = 942;         // table or view does not exist
+inline constexpr int InvalidDrop = 950;           // invalid DROP option
+inline constexpr int NameInUse = 955;             // name is already used by an existing object
+inline constexpr int MissingOn = 969;             // missing ON keyword
+inline constexpr int MissingSet = 971;            // missing SET keyword
+inline constexpr int NotGroupByExpression = 979;  // not a GROUP BY expression
+inline constexpr int MissingPassword = 988;       // missing or invalid password(s)
+inline constexpr int NotAllBound = 1008;          // not all variables bound
+inline constexpr int BindInDdl = 1027;            // bind variables not allowed for DDL
+inline constexpr int NoDataFound = 1403;          // no data found
+inline constexpr int MutualOuterJoin = 1416;      // two tables cannot be outer-joined to ...
+inline constexpr int SubqueryRows = 1427;         // single-row subquery returns more than one row
+inline constexpr int OneOuterJoinedTable = 1468;  // a predicate may reference only one ...
+inline constexpr int MissingDoubleQuote = 1740;   // missing double quote in identifier
+inline constexpr int ZeroLengthIdentifier = 1741; // illegal zero-length identifier
+inline constexpr int UnterminatedString = 1756;   // quoted string not properly terminated
+inline constexpr int Unimplemented = 3001;        // unimplemented feature
 
 // Sequences.
 inline constexpr int CurrvalNotDefined = 8002; // sequence.CURRVAL is not yet defined ...
@@ -104,6 +120,7 @@ inline constexpr int ReadOnlyDatabase = 16000; // database open for read-only ac
 // PL/SQL.
 inline constexpr int NotDeclared = 6550;            // PLS-00201 identifier must be declared
 inline constexpr int UnhandledException = 6510;     // PL/SQL: unhandled user-defined exception
+inline constexpr int PlsqlAt = 6512;                // at line n (the PL/SQL call stack)
 inline constexpr int PlsCallFailed = 6553;          // PLS-nnn in a SQL call of a function
 inline constexpr int FirstApplicationError = 20000; // RAISE_APPLICATION_ERROR's first number
 inline constexpr int LastApplicationError = 20999;  // and its last

@@ -173,10 +173,10 @@ void ServerSession::setNls(const NlsSettings& nls) {
     impl_->nls = nls;
 }
 int ServerSession::translatedStatementCount() const {
-    return impl_->cacheSize();
+    return impl_->statements.translatedCount();
 }
 int ServerSession::cachedNativeStatementCount() const {
-    return impl_->nativeCacheSize();
+    return impl_->statements.nativeCount();
 }
 
 ServerSession::DataSlot* ServerSession::findData(std::string_view key, const std::type_info& type) {

@@ -4,6 +4,7 @@
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/engine/session_accounts.h"
+#include "suitedb/engine/session_statements.h"
 #include "suitedb/engine/translator.h"
 
 #include <QSet>
@@ -19,23 +20,22 @@
 
 namespace korva::suitedb {
 
-/// A prepared statement of the session's native cache; busy while a run uses it.
-struct NativeCacheEntry {
-    sqlite3_stmt* statement = nullptr;
-    bool busy = false;
-};
-
-/// One connection's state, its statement execution and caches. See ServerSession for the
-/// contract. Accounts and roles are SessionAccounts' (session_accounts.h), the mapping of SQLite's
-/// failures detail::throwSqliteError's (sqlite_errors.h), sequences sequences.cpp's.
+/// One connection and the state Oracle keeps per session. See ServerSession for the contract.
+/// Statements run through SessionStatements (session_statements.h), accounts and roles through
+/// SessionAccounts (session_accounts.h); SQLite's failures are mapped by detail::throwSqliteError
+/// (sqlite_errors.h); sequences are sequences.cpp's.
 class SessionImpl {
 public:
     SessionImpl(sqlite3* db, ServerCatalog& catalog, QString user);
     ~SessionImpl();
 
-    data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params);
+    data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params) {
+        return statements.execute(sql, params);
+    }
     data::ResultSet executeNative(const QString& sql,
-                                  const std::vector<data::BoundParam>& params = {});
+                                  const std::vector<data::BoundParam>& params = {}) {
+        return statements.executeNative(sql, params);
+    }
 
     /// Runs a statement of the engine's own on its tables; throws ServerError.
     void exec(const char* sql);
@@ -60,21 +60,17 @@ public:
     NlsSettings nls;
     std::optional<rtl::DateTime> clockFixed;
     long long clockOffset = 0;
+    /// Schemas known to the translator (KORVA_ENGINE_SCHEMAS).
+    QSet<QString> schemas;
+    SessionStatements statements{*this};
     SessionAccounts accounts{*this};
     /// CURRVAL of each sequence this session took a NEXTVAL of.
     std::map<QString, long long> sequenceValues;
 
-    struct Prepared;
     struct FunctionContext;
-    int cacheSize() const { return static_cast<int>(cache_.size()); }
 
     /// Registers catalog objects as SQLite functions of this connection (once each).
     void ensureObjects(const QStringList& names);
-
-    /// The cache entry of a native statement, prepared on first use; throws ServerError when
-    /// the text does not prepare. Entries stay put until evicted while not busy.
-    NativeCacheEntry& nativeEntry(std::string_view sql);
-    int nativeCacheSize() const { return static_cast<int>(nativeCache_.size()); }
 
     /// Per-session data of ServerSession::sessionData(): the slot under `key`, or null.
     /// Throws ServerError when it holds another type.
@@ -83,24 +79,9 @@ public:
                                      std::unique_ptr<ServerSession::DataSlot> slot);
 
 private:
-    detail::TranslationContext context();
-    data::ResultSet run(Prepared& p, const std::vector<data::BoundParam>& params,
-                        const QString& sql);
-    data::ResultSet runSpecial(const detail::Translation& tr, const QString& sql);
-
     std::exception_ptr pending_;
-    std::map<QString, std::unique_ptr<Prepared>> cache_;
-    QSet<QString> schemas_;
     QSet<QString> registered_;
     std::vector<std::unique_ptr<FunctionContext>> contexts_;
-
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>()(s);
-        }
-    };
-    std::unordered_map<std::string, NativeCacheEntry, TextHash, std::equal_to<>> nativeCache_;
 
     struct DataEntry {
         std::string key;

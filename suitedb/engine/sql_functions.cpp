@@ -1,5 +1,7 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/emitter_functions.h"
 #include "suitedb/engine/function_support.h"
+#include "suitedb/engine/number_functions.h"
 
 namespace korva::suitedb {
 
@@ -17,9 +19,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
             roundOrTruncDate(ctx, argc, argv, round);
             return;
         }
-        const double v = number(ctx, argv[0]);
-        const int places = argc > 1 ? static_cast<int>(std::trunc(number(ctx, argv[1]))) : 0;
-        resultNumber(ctx, round ? detail::roundNumber(v, places) : detail::truncNumber(v, places));
+        detail::roundOrTruncNumber(ctx, argc, argv, round);
     });
 }
 
@@ -61,9 +61,7 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         const bool aDate = isDateText(argv[0]);
         const bool bDate = isDateText(argv[1]);
         if (!aDate && !bDate) {
-            const double a = number(ctx, argv[0]);
-            const double b = number(ctx, argv[1]);
-            resultNumber(ctx, add ? a + b : a - b);
+            detail::addOrSubtractNumbers(ctx, argv[0], argv[1], add);
             return;
         }
         if (aDate && bDate) {
@@ -144,7 +142,6 @@ const Builtin kBuiltins[] = {
     {"KORVA_TO_DATE", 1, toDate},
     {"KORVA_TO_DATE", 2, toDate},
     {"KORVA_TO_DATE", 3, toDate},
-    {"KORVA_TO_NUMBER", 1, toNumber},
     {"KORVA_TO_NUMBER", 2, toNumber},
     {"KORVA_TO_NUMBER", 3, toNumber},
     // Dates.
@@ -170,6 +167,8 @@ void SessionImpl::registerBuiltins() {
         if (rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(b.name));
     }
+    registerEmitterFunctions(*this);
+    registerNumberFunctions(*this);
 }
 
 } // namespace korva::suitedb

@@ -36,9 +36,12 @@ data::FieldType declaredType(const char* decl) {
     return data::FieldType::Unknown;
 }
 
+constexpr sqlite3_int64 kExactInDouble = sqlite3_int64{1} << 53;
+
 struct Cell {
     int type = SQLITE_NULL;
     double number = 0;
+    sqlite3_int64 integer = 0; // an INTEGER's exact value
     QString text;
     QByteArray bytes;
 };
@@ -123,11 +126,12 @@ data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fa
         for (int c = 0; c < n; ++c) {
             Cell& cell = row[static_cast<std::size_t>(c)];
             cell.type = sqlite3_column_type(st, c);
-            if (cell.type == SQLITE_INTEGER || cell.type == SQLITE_FLOAT)
-                cell.number = cell.type == SQLITE_INTEGER
-                                  ? static_cast<double>(sqlite3_column_int64(st, c))
-                                  : normalize(sqlite3_column_double(st, c));
-            else if (cell.type == SQLITE_TEXT)
+            if (cell.type == SQLITE_INTEGER) {
+                cell.integer = sqlite3_column_int64(st, c);
+                cell.number = static_cast<double>(cell.integer);
+            } else if (cell.type == SQLITE_FLOAT) {
+                cell.number = normalize(sqlite3_column_double(st, c));
+            } else if (cell.type == SQLITE_TEXT)
                 cell.text =
                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                       sqlite3_column_bytes(st, c));
@@ -175,6 +179,12 @@ data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fa
             const data::FieldType type = rs.columns[static_cast<std::size_t>(c)].type;
             switch (cell.type) {
             case SQLITE_INTEGER:
+                // Beyond 2^53 a double would lose digits: keep the integer.
+                if (cell.integer > kExactInDouble || cell.integer < -kExactInDouble) {
+                    values.push_back(rtl::Variant::fromInt64(cell.integer));
+                    break;
+                }
+                [[fallthrough]];
             case SQLITE_FLOAT:
                 values.push_back(rtl::Variant::fromDouble(cell.number));
                 break;

@@ -1,6 +1,7 @@
 // Private: the SQLite emitter, a walk of the Oracle syntax tree that writes SQLite text.
 #pragma once
 
+#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/translator.h"
 #include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/parse_error.h"
@@ -34,8 +35,10 @@ private:
     QString name(sql::NameRef& n);
     QString call(sql::Call& c);
     QString catalogCall(const QString& name, sql::ExprList* args, sql::Position at);
-    QString additive(sql::Binary& b);
+    QString arithmetic(sql::Binary& b);
     QString concatenation(sql::Binary& b);
+    QString listagg(sql::Call& c);
+    QString scalarSubquery(sql::Query& q);
     QString decode(sql::Call& c, std::vector<sql::Expr*> args);
     QString orderItems(std::vector<sql::OrderItem>& items, bool nullOrdering = true);
     QString window(sql::Window& w);
@@ -59,10 +62,12 @@ private:
     Translation createTable(sql::CreateTableStatement& s);
     Translation createIndex(sql::CreateIndexStatement& s);
     Translation createView(sql::CreateViewStatement& s);
+    Translation createSequence(sql::CreateSequenceStatement& s);
     Translation drop(sql::DropStatement& s);
     Translation account(sql::AccountStatement& s);
     Translation alterSession(sql::AlterSessionStatement& s);
-    QString writtenValue(sql::Expr& value, const QString& declaredType);
+    /// `value` converted and checked for `column` of `table` by its declared type.
+    QString fitted(const QString& value, const QString& table, const QString& column);
     QString columnDef(sql::ColumnDef& c);
     QString tableConstraint(sql::TableConstraint& c);
 
@@ -79,6 +84,13 @@ private:
     };
     std::vector<std::vector<ScopeItem>> scopes_;
     void collectScope(const sql::TableRef& t, std::vector<ScopeItem>& out);
+
+    // INSERT ... SELECT: the select items of these blocks are fitted to the table's columns.
+    QSet<const sql::Query*> fitBlocks_;
+    bool inSelectList_ = false; // emitting the select items of the innermost block
+
+    QString fitTable_;
+    QStringList fitColumns_;
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;

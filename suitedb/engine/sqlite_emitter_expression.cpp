@@ -3,8 +3,10 @@
 
 #include "platform/rtl/text.h"
 #include "suitedb/engine/server_error.h"
+#include "suitedb/sql/grouping.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace korva::suitedb::detail {
 
@@ -30,6 +32,8 @@ const QHash<QString, QString>& renamedFunctions() {
         {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("GREATEST"), QStringLiteral("MAX")},
         {QStringLiteral("LEAST"), QStringLiteral("MIN")},
+        {QStringLiteral("SUM"), QStringLiteral("KORVA_SUM")},
+        {QStringLiteral("AVG"), QStringLiteral("KORVA_AVG")},
     };
     return map;
 }
@@ -46,21 +50,6 @@ const QHash<QString, QString>& unsupportedNames() {
 
 QString quotedText(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-// True for number literals and arithmetic of them only: those stay SQLite's own + and -.
-bool plainNumber(const Expr& e) {
-    if (e.kind == Expr::Kind::Literal)
-        return e.as<Literal>().type == Literal::Type::Number;
-    if (e.kind == Expr::Kind::Unary)
-        return e.as<Unary>().op != Unary::Op::Not && plainNumber(*e.as<Unary>().operand);
-    if (e.kind == Expr::Kind::Binary) {
-        const auto& b = e.as<Binary>();
-        return (b.op == Binary::Op::Add || b.op == Binary::Op::Sub || b.op == Binary::Op::Mul ||
-                b.op == Binary::Op::Div) &&
-               plainNumber(*b.left) && plainNumber(*b.right);
-    }
-    return false;
 }
 
 void concatOperands(Expr& e, std::vector<Expr*>& out) {
@@ -87,7 +76,7 @@ QString sqliteIdents(const std::vector<Identifier>& ids) {
 }
 
 void refuseAt(const QString& construct, Position at) {
-    throw ParseError(parse_errors::Unimplemented,
+    throw ParseError(OraError::Unimplemented,
                      QStringLiteral("unimplemented feature: %1").arg(construct), at, QString());
 }
 
@@ -135,12 +124,14 @@ QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Posi
     const QString last = fullName.section(u'.', -1);
     if (entry->isProcedure)
         throw ServerError(
-            6553, QStringLiteral("PLS-221: '%1' is not a procedure or is undefined").arg(last));
+            OraError::PlsCallFailed,
+            QStringLiteral("PLS-221: '%1' is not a procedure or is undefined").arg(last));
     const int count = args ? static_cast<int>(args->size()) : 0;
     if (entry->arity != ServerCatalog::AnyArity && count != entry->arity)
         throw ServerError(
-            6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
-                      .arg(last));
+            OraError::PlsCallFailed,
+            QStringLiteral("PLS-306: wrong number or types of arguments in call to '%1'")
+                .arg(last));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
     return sqliteName(entry->name) + u'(' + (args ? list(*args) : QString()) + u')';
@@ -148,14 +139,18 @@ QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Posi
 
 QString SqliteEmitter::name(NameRef& n) {
     if (n.outerJoin)
-        throw ParseError(parse_errors::Unimplemented,
+        throw ParseError(OraError::Unimplemented,
                          QStringLiteral("unimplemented feature: (+) outside the WHERE clause of a "
                                         "SELECT"),
                          n.pos, QStringLiteral("(+)"));
     const auto& parts = n.name.parts;
-    for (const Identifier& p : parts)
-        if (p.is("NEXTVAL") || p.is("CURRVAL"))
-            refuseAt(QStringLiteral("sequences"), p.pos);
+    if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        QStringList sequence;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            sequence.push_back(parts[k].text);
+        return QStringLiteral("KORVA_%1(%2)")
+            .arg(parts.back().text, quotedText(sequence.join(u'.')));
+    }
     if (parts.size() > 1)
         if (QString c = catalogCall(n.name.joined(), nullptr, n.pos); !c.isEmpty())
             return c;
@@ -163,6 +158,8 @@ QString SqliteEmitter::name(NameRef& n) {
         const Identifier& id = parts[0];
         if (id.is("SYSDATE"))
             return QStringLiteral("KORVA_SYSDATE()");
+        if (id.is("ROWNUM") && inSelectList_)
+            return QStringLiteral("ROW_NUMBER() OVER ()");
         if (!id.quoted)
             if (auto it = unsupportedNames().find(id.text); it != unsupportedNames().end())
                 refuseAt(it.value(), n.pos);
@@ -182,7 +179,8 @@ QString SqliteEmitter::name(NameRef& n) {
 QString SqliteEmitter::decode(Call& c, std::vector<Expr*> args) {
     // DECODE(x, s1, r1, ..., [default]): x equal to s is tested with IS, so NULL matches NULL.
     if (args.size() < 3)
-        throw ParseError(938, QStringLiteral("not enough arguments for function"), c.pos,
+        throw ParseError(OraError::NotEnoughArguments,
+                         QStringLiteral("not enough arguments for function"), c.pos,
                          c.name.joined());
     const QString x = expr(*args[0]);
     QString out = QStringLiteral("CASE");
@@ -204,7 +202,7 @@ QString SqliteEmitter::call(Call& c) {
         for (const Identifier& p : c.name.parts)
             quoted.push_back(p.text);
         throw ServerError(
-            ora::InvalidIdentifier,
+            OraError::InvalidIdentifier,
             QStringLiteral("\"%1\": invalid identifier").arg(quoted.join(QStringLiteral("\".\""))));
     }
     const Identifier& id = c.name.parts[0];
@@ -217,11 +215,20 @@ QString SqliteEmitter::call(Call& c) {
             if (id.text == QLatin1String("DECODE"))
                 return decode(c, args);
             if (args.size() != 3)
-                throw ParseError(909, QStringLiteral("invalid number of arguments"), c.pos,
-                                 id.text);
+                throw ParseError(OraError::InvalidArgumentCount,
+                                 QStringLiteral("invalid number of arguments"), c.pos, id.text);
             // NVL2(a, b, c) is DECODE(a, NULL, c, b).
             return decode(c, {args[0], nullptr, args[2], args[1]});
         }
+        if (id.text == QLatin1String("TRIM")) {
+            // KORVA_TRIM(mode, set, value): mode L, T or B; set NULL for blanks.
+            const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+            return QStringLiteral("KORVA_TRIM('%1', %2, %3)")
+                .arg(mode, c.args.size() == 2 ? expr(*c.args[0]) : QStringLiteral("NULL"),
+                     expr(*c.args.back()));
+        }
+        if (id.text == QLatin1String("LISTAGG") && c.withinGroup)
+            return listagg(c);
         if (auto it = renamedFunctions().find(id.text); it != renamedFunctions().end())
             fn = it.value();
     }
@@ -238,21 +245,65 @@ QString SqliteEmitter::call(Call& c) {
     return s;
 }
 
-QString SqliteEmitter::additive(Binary& b) {
-    if (plainNumber(*b.left) && plainNumber(*b.right))
-        return u'(' + expr(*b.left) +
-               (b.op == Binary::Op::Add ? QStringLiteral(" + ") : QStringLiteral(" - ")) +
-               expr(*b.right) + u')';
+QString SqliteEmitter::listagg(Call& c) {
+    // KORVA_LISTAGG(value, separator, directions, key...): two letters a key, A/D then F/L.
+    QString directions;
+    QStringList keys;
+    for (OrderItem& o : *c.withinGroup) {
+        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
+                                    ? o.descending
+                                    : o.nulls == OrderItem::Nulls::First;
+        directions +=
+            QLatin1String(o.descending ? "D" : "A") + QLatin1String(nullsFirst ? "F" : "L");
+        keys.push_back(expr(*o.expr));
+    }
+    QString s = QStringLiteral("KORVA_LISTAGG(%1, %2, '%3'")
+                    .arg(c.args.empty() ? QStringLiteral("NULL") : expr(*c.args[0]),
+                         c.args.size() > 1 ? expr(*c.args[1]) : QStringLiteral("NULL"), directions);
+    for (const QString& k : keys)
+        s += QStringLiteral(", ") + k;
+    s += u')';
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
+}
+
+QString SqliteEmitter::arithmetic(Binary& b) {
+    // Every + and - looks at its values (dates); * and / are exact NUMBER arithmetic.
     const ValueType l = typeOf(*b.left);
     const ValueType r = typeOf(*b.right);
     if (b.op == Binary::Op::Add && l == ValueType::Date && r == ValueType::Date)
-        throw ParseError(975, QStringLiteral("date + date not allowed"), b.right->pos, QString());
-    if (b.op == Binary::Op::Sub && l == ValueType::Number && r == ValueType::Date)
-        throw ParseError(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
+        throw ParseError(OraError::DateAddDate, QStringLiteral("date + date not allowed"),
                          b.right->pos, QString());
-    return (b.op == Binary::Op::Add ? QStringLiteral("KORVA_DATE_ADD(")
-                                    : QStringLiteral("KORVA_DATE_SUB(")) +
-           expr(*b.left) + QStringLiteral(", ") + expr(*b.right) + u')';
+    if (b.op == Binary::Op::Sub && l == ValueType::Number && r == ValueType::Date)
+        throw ParseError(OraError::InconsistentDatatypes,
+                         QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
+                         b.right->pos, QString());
+    const char* fn = b.op == Binary::Op::Add   ? "KORVA_DATE_ADD("
+                     : b.op == Binary::Op::Sub ? "KORVA_DATE_SUB("
+                     : b.op == Binary::Op::Mul ? "KORVA_NUM_MUL("
+                                               : "KORVA_NUM_DIV(";
+    return QLatin1String(fn) + expr(*b.left) + QStringLiteral(", ") + expr(*b.right) + u')';
+}
+
+QString SqliteEmitter::scalarSubquery(Query& q) {
+    // SQLite takes the first row of a scalar sub-query; Oracle refuses a second one (ORA-01427).
+    // A block of aggregates without GROUP BY has one row: it stays as it is.
+    if (!q.isSetOperation() && q.groupBy.empty() && !q.items.empty() &&
+        std::all_of(q.items.begin(), q.items.end(), [](const SelectItem& i) {
+            return i.expr->kind == Expr::Kind::Call && isAggregate(i.expr->as<Call>());
+        }))
+        return u'(' + query(q) + u')';
+    Query* first = &q;
+    while (first->isSetOperation())
+        first = first->left.get();
+    if (first->items.empty() || first->items[0].expr->kind == Expr::Kind::Star)
+        return u'(' + query(q) + u')';
+    std::optional<Identifier> alias = std::move(first->items[0].alias);
+    first->items[0].alias = Identifier{QStringLiteral("KORVA_VALUE"), false, {}};
+    const QString inner = query(q);
+    first->items[0].alias = std::move(alias);
+    return QStringLiteral("(SELECT KORVA_SCALAR(KORVA_VALUE) FROM (%1))").arg(inner);
 }
 
 QString SqliteEmitter::concatenation(Binary& b) {
@@ -295,16 +346,11 @@ QString SqliteEmitter::expr(Expr& e) {
         switch (b.op) {
         case Binary::Op::Add:
         case Binary::Op::Sub:
-            return additive(b);
+        case Binary::Op::Mul:
+        case Binary::Op::Div:
+            return arithmetic(b);
         case Binary::Op::Concat:
             return concatenation(b);
-        case Binary::Op::Mul:
-            return u'(' + child(*b.left, Precedence::Unary) + QStringLiteral(" * ") +
-                   child(*b.right, Precedence::Unary) + u')';
-        case Binary::Op::Div:
-            // NUMBER division never truncates: make the left operand real.
-            return u'(' + child(*b.left, Precedence::Unary) + QStringLiteral(" * 1.0 / ") +
-                   child(*b.right, Precedence::Unary) + u')';
         default: {
             const Precedence p = b.precedence();
             const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
@@ -350,7 +396,7 @@ QString SqliteEmitter::expr(Expr& e) {
     case Expr::Kind::Exists:
         return QStringLiteral("EXISTS (") + query(*e.as<Exists>().query) + u')';
     case Expr::Kind::Subquery:
-        return u'(' + query(*e.as<Subquery>().query) + u')';
+        return scalarSubquery(*e.as<Subquery>().query);
     case Expr::Kind::Case: {
         auto& c = e.as<Case>();
         QString s = QStringLiteral("CASE");

@@ -1,7 +1,9 @@
 // The SQLite emitter's queries: SELECT blocks, set operators, FROM items, WITH, ORDER BY, FETCH.
 #include "suitedb/engine/sqlite_emitter.h"
 
+#include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
+#include "suitedb/sql/rownum.h"
 
 #include <QStringList>
 
@@ -16,7 +18,8 @@ QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema
     if (parts.size() == 1)
         return sqliteIdent(parts[0]);
     if (parts.size() != 2)
-        throw ParseError(903, QStringLiteral("invalid table name"), name.pos(), name.joined());
+        throw ParseError(OraError::InvalidTableName, QStringLiteral("invalid table name"),
+                         name.pos(), name.joined());
     if (registerSchema && !parts[0].quoted && !isSchema(parts[0].text)) {
         extraSchemas_.insert(parts[0].text);
         tr_.newSchemas.push_back(parts[0].text);
@@ -79,14 +82,26 @@ QString SqliteEmitter::setOperand(Query& q, bool right) {
 
 QString SqliteEmitter::selectBlock(Query& q) {
     rewriteOuterJoins(q);
+    rewriteRownumLimit(q);
+    checkGrouping(q);
+    const bool outerSelectList = inSelectList_;
     std::vector<ScopeItem> scope;
     for (const TableRefPtr& t : q.from)
         collectScope(*t, scope);
     scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
-    for (SelectItem& i : q.items)
-        items.push_back(expr(*i.expr) + (i.alias ? u' ' + sqliteIdent(*i.alias) : QString()));
+    const bool written = fitBlocks_.contains(&q); // the rows of an INSERT ... SELECT
+    inSelectList_ = true;                         // ROWNUM numbers the rows here
+    for (std::size_t k = 0; k < q.items.size(); ++k) {
+        SelectItem& i = q.items[k];
+        QString item = expr(*i.expr);
+        if (written && i.expr->kind != Expr::Kind::Star &&
+            k < static_cast<std::size_t>(fitColumns_.size()))
+            item = fitted(item, fitTable_, fitColumns_[static_cast<qsizetype>(k)]);
+        items.push_back(item + (i.alias ? u' ' + sqliteIdent(*i.alias) : QString()));
+    }
+    inSelectList_ = false;
     s += items.join(QStringLiteral(", "));
     QStringList from;
     for (TableRefPtr& t : q.from)
@@ -101,6 +116,7 @@ QString SqliteEmitter::selectBlock(Query& q) {
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
     scopes_.pop_back();
+    inSelectList_ = outerSelectList;
     return s;
 }
 
@@ -123,8 +139,11 @@ QString SqliteEmitter::query(Query& q) {
     } else {
         s += selectBlock(q); // its ORDER BY sees its FROM items
     }
-    if (q.fetchFirst)
-        s += QStringLiteral(" LIMIT ") + child(*q.fetchFirst, Precedence::Additive);
+    if (q.fetchFirst || q.offset)
+        s += QStringLiteral(" LIMIT ") +
+             (q.fetchFirst ? child(*q.fetchFirst, Precedence::Additive) : QStringLiteral("-1"));
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Additive);
     return s;
 }
 

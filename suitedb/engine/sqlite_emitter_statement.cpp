@@ -4,6 +4,7 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/sql/parser.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace korva::suitedb::detail {
@@ -19,20 +20,53 @@ QString typeText(const TypeName& t) {
     return s;
 }
 
+// The name KORVA_ENGINE_SEQUENCES keeps a sequence under, ready for a SQL text.
+QString sequenceName(const QualifiedName& name) {
+    return name.joined().replace(u'\'', QStringLiteral("''"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- DML
 
-QString SqliteEmitter::writtenValue(Expr& value, const QString& declType) {
-    const QString v = expr(value);
-    switch (declaredValueType(declType)) {
-    case ValueType::Date:
-        return QStringLiteral("KORVA_TO_DATE(%1)").arg(v);
-    case ValueType::Number:
-        return QStringLiteral("KORVA_TO_NUMBER(%1)").arg(v);
-    default:
-        return v;
+QString SqliteEmitter::fitted(const QString& value, const QString& table, const QString& column) {
+    // The declared Oracle type, as SQLite keeps it: "NUMBER(15,2)", "VARCHAR2(40)", "DATE".
+    static const QRegularExpression typePattern(
+        QStringLiteral("^\\s*([A-Z0-9_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?"));
+    const QString declared = declaredType(table, column).toUpper();
+    const auto m = typePattern.match(declared);
+    if (!m.hasMatch())
+        return value;
+    const QString type = m.captured(1);
+    const QString oracleName = QStringLiteral("'%1.%2'").arg(
+        QString(table).replace(QStringLiteral("__"), QStringLiteral(".")), column.toUpper());
+    const QString nullText = QStringLiteral("NULL");
+    if (type == QLatin1String("DATE"))
+        return QStringLiteral("KORVA_TO_DATE(%1)").arg(value);
+    if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
+        type == QLatin1String("DECIMAL") || type == QLatin1String("DEC")) {
+        const QString precision = m.hasCaptured(2) ? m.captured(2) : nullText;
+        const QString scale = m.hasCaptured(3)   ? m.captured(3)
+                              : m.hasCaptured(2) ? QStringLiteral("0")
+                                                 : nullText;
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, %2, %3, %4)")
+            .arg(value, precision, scale, oracleName);
     }
+    if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+        type == QLatin1String("SMALLINT"))
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, 0, %2)").arg(value, oracleName);
+    if (declaredValueType(type) == ValueType::Number)
+        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, NULL, %2)").arg(value, oracleName);
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR") ||
+        type == QLatin1String("CHAR") || type == QLatin1String("NVARCHAR2") ||
+        type == QLatin1String("NCHAR")) {
+        const QString length = m.hasCaptured(2)                       ? m.captured(2)
+                               : type.endsWith(QLatin1String("CHAR")) ? QStringLiteral("1")
+                                                                      : QString();
+        if (!length.isEmpty())
+            return QStringLiteral("KORVA_FIT_TEXT(%1, %2, %3)").arg(value, length, oracleName);
+    }
+    return value;
 }
 
 Translation SqliteEmitter::select(SelectStatement& s) {
@@ -46,20 +80,34 @@ QString SqliteEmitter::insert(InsertStatement& s) {
     QString out = QStringLiteral("INSERT INTO ") + table;
     if (!s.columns.empty())
         out += u' ' + sqliteIdents(s.columns);
-    if (s.query)
-        return out + u' ' + query(*s.query);
     QStringList columns;
     for (const Identifier& c : s.columns)
         columns.push_back(c.text);
     if (columns.isEmpty())
         for (const auto& c : columnsOf(table))
             columns.push_back(c.first);
+    if (s.query) {
+        fitTable_ = table;
+        fitColumns_ = columns;
+        std::vector<Query*> pending{s.query.get()};
+        while (!pending.empty()) {
+            Query* q = pending.back();
+            pending.pop_back();
+            if (q->isSetOperation()) {
+                pending.push_back(q->left.get());
+                pending.push_back(q->right.get());
+            } else {
+                fitBlocks_.insert(q);
+            }
+        }
+        return out + u' ' + query(*s.query);
+    }
     QStringList values;
     for (std::size_t k = 0; k < s.values.size(); ++k) {
-        const QString declType = k < static_cast<std::size_t>(columns.size())
-                                     ? declaredType(table, columns[static_cast<qsizetype>(k)])
-                                     : QString();
-        values.push_back(writtenValue(*s.values[k], declType));
+        const QString v = expr(*s.values[k]);
+        values.push_back(k < static_cast<std::size_t>(columns.size())
+                             ? fitted(v, table, columns[static_cast<qsizetype>(k)])
+                             : v);
     }
     return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
@@ -75,7 +123,7 @@ QString SqliteEmitter::update(UpdateStatement& s) {
     for (auto& a : s.assignments) {
         const Identifier& column = a.column.parts.back();
         sets.push_back(sqliteIdent(column) + QStringLiteral(" = ") +
-                       writtenValue(*a.value, declaredType(table, column.text)));
+                       fitted(expr(*a.value), table, column.text));
     }
     out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (s.where)
@@ -102,11 +150,11 @@ QString SqliteEmitter::procedureCall(CallStatement& s) {
     const QString name = s.name.joined();
     const ServerCatalog::Entry* entry = ctx_.catalog ? ctx_.catalog->find(name) : nullptr;
     if (!entry)
-        throw ServerError(ora::NotDeclared,
+        throw ServerError(OraError::NotDeclared,
                           QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(name));
     if (!entry->isProcedure)
         throw ServerError(
-            ora::NotDeclared,
+            OraError::NotDeclared,
             QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
@@ -237,16 +285,35 @@ Translation SqliteEmitter::createView(CreateViewStatement& s) {
     const QString body = query(*s.query);
     if (!tr_.bindNames.isEmpty())
         throw ServerError(
-            1027, QStringLiteral("bind variables not allowed for data definition operations"));
+            OraError::BindInDdl,
+            QStringLiteral("bind variables not allowed for data definition operations"));
     tr_.statements.push_back(
         QStringLiteral("CREATE VIEW %1%2 AS %3")
             .arg(name, s.columns.empty() ? QString() : u' ' + sqliteIdents(s.columns), body));
     return tr_;
 }
 
-Translation SqliteEmitter::drop(DropStatement& s) {
-    const QString name = objectName(s.name, false);
+Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
+    // A sequence is a row of the engine's table; KORVA_NEXTVAL and KORVA_CURRVAL read it.
     tr_.kind = Kind::Ddl;
+    objectName(s.name, true);
+    tr_.statements.push_back(
+        QStringLiteral("INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES "
+                       "('%1', %2, %3)")
+            .arg(sequenceName(s.name), s.startWith.value_or(QStringLiteral("1")),
+                 s.incrementBy.value_or(QStringLiteral("1"))));
+    return tr_;
+}
+
+Translation SqliteEmitter::drop(DropStatement& s) {
+    tr_.kind = Kind::Ddl;
+    if (s.what == QLatin1String("SEQUENCE")) {
+        tr_.statements.push_back(
+            QStringLiteral("DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = '%1'")
+                .arg(sequenceName(s.name)));
+        return tr_;
+    }
+    const QString name = objectName(s.name, false);
     if (s.what == QLatin1String("TABLE"))
         tr_.droppedTable = name;
     tr_.statements.push_back(QStringLiteral("DROP %1 %2").arg(s.what, name));
@@ -317,6 +384,8 @@ Translation SqliteEmitter::run(Statement& st) {
         return createIndex(st.as<CreateIndexStatement>());
     case Statement::Kind::CreateView:
         return createView(st.as<CreateViewStatement>());
+    case Statement::Kind::CreateSequence:
+        return createSequence(st.as<CreateSequenceStatement>());
     case Statement::Kind::Drop:
         return drop(st.as<DropStatement>());
     case Statement::Kind::Account:

@@ -129,6 +129,10 @@ void throwSqliteError(sqlite3* db, int rc, const QSet<QString>& schemas) {
             QStringLiteral("cannot insert NULL into (%1)").arg(nullColumn(msg, schemas)));
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
+        // CREATE SEQUENCE is a row of the engine's table: a second one is a name in use.
+        if (msg.contains(QLatin1String("KORVA_ENGINE_SEQUENCES.NAME")))
+            throw ServerError(OraError::NameInUse,
+                              QStringLiteral("name is already used by an existing object"));
         throw ServerError(
             OraError::UniqueViolated,
             QStringLiteral("unique constraint (%1) violated").arg(uniqueKeyName(db, msg, schemas)));

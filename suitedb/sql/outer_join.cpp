@@ -17,77 +17,17 @@ namespace {
     refuse(parse_errors::Unimplemented, QStringLiteral("unimplemented feature: %1").arg(what), at);
 }
 
-// Calls f on every expression directly below `e` (not inside sub-queries).
-template <typename F> void forChildren(const Expr& e, F&& f) {
-    switch (e.kind) {
-    case Expr::Kind::Unary:
-        f(*e.as<Unary>().operand);
-        break;
-    case Expr::Kind::Binary:
-        f(*e.as<Binary>().left);
-        f(*e.as<Binary>().right);
-        break;
-    case Expr::Kind::Between: {
-        const auto& b = e.as<Between>();
-        f(*b.value);
-        f(*b.low);
-        f(*b.high);
-        break;
-    }
-    case Expr::Kind::InList:
-        f(*e.as<InList>().value);
-        for (const ExprPtr& x : e.as<InList>().list)
-            f(*x);
-        break;
-    case Expr::Kind::InQuery:
-        f(*e.as<InQuery>().value);
-        break;
-    case Expr::Kind::Like: {
-        const auto& l = e.as<Like>();
-        f(*l.value);
-        f(*l.pattern);
-        if (l.escape)
-            f(*l.escape);
-        break;
-    }
-    case Expr::Kind::IsNull:
-        f(*e.as<IsNull>().value);
-        break;
-    case Expr::Kind::Case: {
-        const auto& c = e.as<Case>();
-        if (c.operand)
-            f(*c.operand);
-        for (const Case::When& w : c.whens) {
-            f(*w.condition);
-            f(*w.result);
-        }
-        if (c.otherwise)
-            f(*c.otherwise);
-        break;
-    }
-    case Expr::Kind::Call:
-        for (const ExprPtr& x : e.as<Call>().args)
-            f(*x);
-        break;
-    case Expr::Kind::Cast:
-        f(*e.as<Cast>().value);
-        break;
-    default:
-        break;
-    }
-}
-
 void collectMarks(Expr& e, std::vector<NameRef*>& out) {
     if (e.kind == Expr::Kind::Name && e.as<NameRef>().outerJoin)
         out.push_back(&e.as<NameRef>());
-    forChildren(e, [&out](const Expr& c) { collectMarks(const_cast<Expr&>(c), out); });
+    forEachChild(e, [&out](const Expr& c) { collectMarks(const_cast<Expr&>(c), out); });
 }
 
 const Binary* firstOr(const Expr& e) {
     if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Or)
         return &e.as<Binary>();
     const Binary* found = nullptr;
-    forChildren(e, [&found](const Expr& c) {
+    forEachChild(e, [&found](const Expr& c) {
         if (!found)
             found = firstOr(c);
     });
@@ -130,7 +70,7 @@ QString itemAlias(const TableRef& t, Position mark) {
 void qualifiers(const Expr& e, QStringList& out) {
     if (e.kind == Expr::Kind::Name && e.as<NameRef>().name.parts.size() >= 2)
         out.push_back(e.as<NameRef>().name.parts[e.as<NameRef>().name.parts.size() - 2].text);
-    forChildren(e, [&out](const Expr& c) { qualifiers(c, out); });
+    forEachChild(e, [&out](const Expr& c) { qualifiers(c, out); });
 }
 
 } // namespace
@@ -139,7 +79,7 @@ bool hasOuterJoinMark(const Expr& e) {
     if (e.kind == Expr::Kind::Name && e.as<NameRef>().outerJoin)
         return true;
     bool found = false;
-    forChildren(e, [&found](const Expr& c) { found = found || hasOuterJoinMark(c); });
+    forEachChild(e, [&found](const Expr& c) { found = found || hasOuterJoinMark(c); });
     return found;
 }
 
@@ -177,7 +117,7 @@ void rewriteOuterJoins(Query& block) {
                 unimplemented(QStringLiteral("(+) on a column without its table alias"), m->pos);
             const QString alias = m->name.parts[m->name.parts.size() - 2].text;
             if (!outer.isEmpty() && outer != alias)
-                refuse(1468,
+                refuse(parse_errors::OneOuterJoinedTable,
                        QStringLiteral("a predicate may reference only one outer-joined table"),
                        m->pos);
             outer = alias;
@@ -218,8 +158,8 @@ void rewriteOuterJoins(Query& block) {
             }
         }
         if (!progress)
-            refuse(1416, QStringLiteral("two tables cannot be outer-joined to each other"),
-                   firstMark);
+            refuse(parse_errors::MutualOuterJoin,
+                   QStringLiteral("two tables cannot be outer-joined to each other"), firstMark);
     }
 
     // One left-deep join: the inner items crossed, then each outer one LEFT JOINed, so that

@@ -55,6 +55,11 @@ inline constexpr int ZeroLengthName = 1741;     // illegal zero-length identifie
 inline constexpr int MissingDoubleQuote = 1740; // missing double quote in identifier
 inline constexpr int UnterminatedString = 1756; // quoted string not properly terminated
 inline constexpr int Unimplemented = 3001;      // unimplemented feature
+// Refusals of the tree passes.
+inline constexpr int NotSingleGroup = 937;       // not a single-group group function
+inline constexpr int NotGroupByExpression = 979; // not a GROUP BY expression
+inline constexpr int MutualOuterJoin = 1416;     // two tables cannot be outer-joined to each other
+inline constexpr int OneOuterJoinedTable = 1468; // a predicate may reference only one ...
 } // namespace parse_errors
 
 } // namespace korva::suitedb::sql

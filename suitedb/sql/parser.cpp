@@ -255,6 +255,7 @@ private:
     StatementPtr block();
     StatementPtr blockStatement();
     StatementPtr create();
+    StatementPtr createSequence(Position start);
     StatementPtr createTable(Position pos, bool global);
     StatementPtr createIndex(Position pos, bool unique);
     StatementPtr createView(Position pos, bool orReplace, bool force);
@@ -525,9 +526,26 @@ ExprPtr Parser::call(QualifiedName name) {
             c->distinct = true;
         else
             acceptWord("ALL");
-        if (fn == QLatin1String("TRIM") &&
-            (atWord("LEADING") || atWord("TRAILING") || atWord("BOTH")))
-            unimplemented(QStringLiteral("TRIM with FROM"));
+        if (fn == QLatin1String("TRIM") && !c->distinct) {
+            // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): args are [c,] s.
+            if (atWord("LEADING") || atWord("TRAILING") || atWord("BOTH")) {
+                c->trimSpec = take().text;
+                c->trimFrom = true;
+            }
+            if (c->trimFrom && acceptWord("FROM")) {
+                c->args.push_back(expr());
+            } else {
+                c->args.push_back(expr());
+                if (acceptWord("FROM")) {
+                    c->trimFrom = true;
+                    c->args.push_back(expr());
+                } else if (c->trimFrom) {
+                    expectWord("FROM");
+                }
+            }
+            expectOp(")");
+            return c;
+        }
         if (atOp("*") && atOp(")", 1)) {
             const Token star = take();
             c->args.push_back(std::make_unique<Star>(star.pos, QualifiedName{}));
@@ -752,8 +770,11 @@ QueryPtr Parser::query() {
         expectWord("BY");
         q->orderBy = orderItems();
     }
-    if (atWord("OFFSET"))
-        unimplemented(QStringLiteral("OFFSET"));
+    if (acceptWord("OFFSET")) {
+        q->offset = additive();
+        if (!acceptWord("ROWS"))
+            expectWord("ROW");
+    }
     if (atWord("FETCH")) {
         take();
         if (!acceptWord("FIRST"))
@@ -1196,10 +1217,40 @@ StatementPtr Parser::create() {
             unimplemented(QStringLiteral("CREATE %1 options").arg(role ? u"ROLE" : u"USER"));
         return s;
     }
+    if (atWord("SEQUENCE"))
+        return createSequence(tok.pos);
     const Token& what = peek();
     if (what.kind == Token::Word)
         unimplemented(QStringLiteral("CREATE %1").arg(what.text));
     fail(901, QStringLiteral("invalid CREATE command"));
+}
+
+StatementPtr Parser::createSequence(Position start) {
+    take(); // SEQUENCE
+    auto s = std::make_unique<CreateSequenceStatement>(start);
+    s->name = qualifiedName();
+    auto signedNumber = [this] {
+        const bool minus = acceptOp("-");
+        if (peek().kind != Token::Number)
+            fail(MissingExpression, QStringLiteral("missing expression"));
+        return (minus ? QStringLiteral("-") : QString()) + take().text;
+    };
+    for (;;) {
+        if (acceptWord("START")) {
+            expectWord("WITH");
+            s->startWith = signedNumber();
+        } else if (acceptWord("INCREMENT")) {
+            expectWord("BY");
+            s->incrementBy = signedNumber();
+        } else if (acceptWord("CACHE")) {
+            signedNumber(); // a cache changes nothing here
+        } else if (!acceptWord("NOCACHE") && !acceptWord("NOCYCLE") && !acceptWord("NOORDER")) {
+            break;
+        }
+    }
+    if (peek().kind == Token::Word)
+        unimplemented(QStringLiteral("CREATE SEQUENCE %1").arg(peek().text));
+    return s;
 }
 
 QString Parser::password() {
@@ -1386,7 +1437,8 @@ StatementPtr Parser::drop() {
             s->cascade = true;
         return s;
     }
-    if (what.isWord("TABLE") || what.isWord("VIEW") || what.isWord("INDEX")) {
+    if (what.isWord("TABLE") || what.isWord("VIEW") || what.isWord("INDEX") ||
+        what.isWord("SEQUENCE")) {
         auto s = std::make_unique<DropStatement>(tok.pos, take().text);
         s->name = qualifiedName();
         if (s->what == QLatin1String("TABLE") && acceptWord("CASCADE")) {

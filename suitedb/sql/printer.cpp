@@ -171,6 +171,14 @@ QString Printer::expr(const Expr& e) const {
     }
     case Expr::Kind::Call: {
         const auto& c = e.as<Call>();
+        if (c.trimFrom) {
+            QString s = name(c.name) + u'(';
+            if (!c.trimSpec.isEmpty())
+                s += c.trimSpec + u' ';
+            if (c.args.size() == 2)
+                s += expr(*c.args[0]) + u' ';
+            return s + QStringLiteral("FROM ") + expr(*c.args.back()) + u')';
+        }
         QString s = name(c.name) + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                     list(c.args) + u')';
         if (c.withinGroup)
@@ -286,6 +294,9 @@ QString Printer::query(const Query& q) const {
     }
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Additive) +
+             QStringLiteral(" ROWS");
     if (q.fetchFirst)
         s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Additive) +
              QStringLiteral(" ROWS ONLY");
@@ -454,6 +465,15 @@ QString Printer::statement(const Statement& st) const {
                (s.force ? QStringLiteral("FORCE ") : QString()) + QStringLiteral("VIEW ") +
                name(s.name) + (s.columns.empty() ? QString() : u' ' + idents(s.columns)) +
                QStringLiteral(" AS ") + query(*s.query);
+    }
+    case Statement::Kind::CreateSequence: {
+        const auto& s = st.as<CreateSequenceStatement>();
+        QString out = QStringLiteral("CREATE SEQUENCE ") + name(s.name);
+        if (s.startWith)
+            out += QStringLiteral(" START WITH ") + *s.startWith;
+        if (s.incrementBy)
+            out += QStringLiteral(" INCREMENT BY ") + *s.incrementBy;
+        return out;
     }
     case Statement::Kind::Drop: {
         const auto& s = st.as<DropStatement>();

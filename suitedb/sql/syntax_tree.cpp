@@ -77,4 +77,67 @@ Precedence Expr::precedence() const {
     }
 }
 
+void forEachChild(const Expr& e, const std::function<void(const Expr&)>& f) {
+    switch (e.kind) {
+    case Expr::Kind::Unary:
+        f(*e.as<Unary>().operand);
+        break;
+    case Expr::Kind::Binary:
+        f(*e.as<Binary>().left);
+        f(*e.as<Binary>().right);
+        break;
+    case Expr::Kind::Between:
+        f(*e.as<Between>().value);
+        f(*e.as<Between>().low);
+        f(*e.as<Between>().high);
+        break;
+    case Expr::Kind::InList:
+        f(*e.as<InList>().value);
+        for (const ExprPtr& x : e.as<InList>().list)
+            f(*x);
+        break;
+    case Expr::Kind::InQuery:
+        f(*e.as<InQuery>().value);
+        break;
+    case Expr::Kind::Like:
+        f(*e.as<Like>().value);
+        f(*e.as<Like>().pattern);
+        if (e.as<Like>().escape)
+            f(*e.as<Like>().escape);
+        break;
+    case Expr::Kind::IsNull:
+        f(*e.as<IsNull>().value);
+        break;
+    case Expr::Kind::Case: {
+        const auto& c = e.as<Case>();
+        if (c.operand)
+            f(*c.operand);
+        for (const Case::When& w : c.whens) {
+            f(*w.condition);
+            f(*w.result);
+        }
+        if (c.otherwise)
+            f(*c.otherwise);
+        break;
+    }
+    case Expr::Kind::Call: {
+        const auto& c = e.as<Call>();
+        for (const ExprPtr& x : c.args)
+            f(*x);
+        if (c.over) {
+            for (const ExprPtr& x : c.over->partitionBy)
+                f(*x);
+            for (const OrderItem& o : c.over->orderBy)
+                f(*o.expr);
+        }
+        break;
+    }
+    case Expr::Kind::Cast:
+        f(*e.as<Cast>().value);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace korva::suitedb::sql

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -241,6 +242,9 @@ struct Call : Expr {
     bool distinct = false;
     std::optional<std::vector<OrderItem>> withinGroup; // LISTAGG(...) WITHIN GROUP (ORDER BY ...)
     std::optional<Window> over;
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): trimFrom set, trimSpec the word or empty.
+    bool trimFrom = false;
+    QString trimSpec;
 };
 
 struct Cast : Expr {
@@ -305,11 +309,12 @@ struct Query {
     // the whole
     std::vector<CommonTable> with;
     std::vector<OrderItem> orderBy;
+    ExprPtr offset;     // OFFSET n ROWS
     ExprPtr fetchFirst; // FETCH FIRST n ROWS ONLY
 
     bool isSetOperation() const { return kind != Kind::Select; }
     /// True when the query has parts a set operand must be parenthesised for.
-    bool hasTail() const { return !with.empty() || !orderBy.empty() || fetchFirst; }
+    bool hasTail() const { return !with.empty() || !orderBy.empty() || offset || fetchFirst; }
 };
 
 struct ColumnConstraint {
@@ -354,6 +359,7 @@ struct Statement {
         CreateTable,
         CreateIndex,
         CreateView,
+        CreateSequence,
         Drop,
         Truncate,
         Account,      // CREATE/ALTER/DROP USER/ROLE
@@ -462,9 +468,17 @@ struct CreateViewStatement : Statement {
     QueryPtr query;
 };
 
+/// CREATE SEQUENCE name [START WITH n] [INCREMENT BY m] (CACHE, NOCACHE, NOCYCLE and NOORDER
+/// are accepted and not kept).
+struct CreateSequenceStatement : Statement {
+    explicit CreateSequenceStatement(Position p) : Statement(Kind::CreateSequence, p) {}
+    QualifiedName name;
+    std::optional<QString> startWith, incrementBy; // signed numbers as written
+};
+
 struct DropStatement : Statement {
     DropStatement(Position p, QString w) : Statement(Kind::Drop, p), what(std::move(w)) {}
-    QString what; // TABLE, VIEW, INDEX
+    QString what; // TABLE, VIEW, INDEX, SEQUENCE
     QualifiedName name;
     bool cascade = false; // CASCADE CONSTRAINTS
 };
@@ -507,5 +521,9 @@ struct IgnoredStatement : Statement {
     QString what; // GRANT, REVOKE or COMMENT
     QString text; // the statement as written
 };
+
+/// Calls `f` on each expression directly below `e`, not inside sub-queries: operands,
+/// arguments, the parts of a CASE, and a window's PARTITION BY and ORDER BY.
+void forEachChild(const Expr& e, const std::function<void(const Expr&)>& f);
 
 } // namespace korva::suitedb::sql

@@ -115,10 +115,17 @@ TEST_F(Sequences, NextvalStepsAndCurrvalRepeatsPerSession) {
     EXPECT_EQ(rs.rows[1][0].toInt64(), 30);
 }
 
-TEST_F(Sequences, UnknownOrDroppedSequencesDoNotExist) {
+TEST_F(Sequences, UnknownOrDroppedSequencesDoNotExistAndNamesAreUnique) {
     for (const char* function : {"KORVA_NEXTVAL", "KORVA_CURRVAL"})
         EXPECT_EQ(errorCode(*session_, function, "KORVA.NAO_HA"), OraError::SequenceNotFound)
             << function;
+    try {
+        session_->executeNative(
+            QStringLiteral("INSERT INTO KORVA_ENGINE_SEQUENCES VALUES ('KORVA.SQ_NOTA', 1, 1)"));
+        ADD_FAILURE() << "a second sequence of one name";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.code(), OraError::NameInUse);
+    }
     call(*session_, "KORVA_NEXTVAL");
     session_->executeNative(
         QStringLiteral("DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ_NOTA'"));

@@ -378,17 +378,69 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO FROM DUAL", "ORA-06553: PLS-306: *"},
         ErrorCase{"INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Dup', 1)",
                   "ORA-00001: unique constraint *"},
-        ErrorCase{"SELECT ROWNUM FROM DUAL", "ORA-03001: unimplemented feature: ROWNUM"},
+        ErrorCase{"SELECT 1 FROM DUAL WHERE ROWNUM > 1",
+                  "ORA-03001: unimplemented feature: ROWNUM"},
         ErrorCase{"SELECT 1 FROM DUAL CONNECT BY 1 = 1",
                   "ORA-03001: unimplemented feature: CONNECT BY"},
-        ErrorCase{"SELECT KORVA.SEQ.NEXTVAL FROM DUAL",
-                  "ORA-03001: unimplemented feature: sequences"},
         ErrorCase{"SELECT * FROM KORVA_MAT.ALMOXARIFADO FOR UPDATE",
                   "ORA-03001: unimplemented feature: FOR UPDATE"},
         ErrorCase{"MERGE INTO X USING Y ON (1=1)", "ORA-03001: unimplemented feature: MERGE"},
         ErrorCase{"BEGIN IF 1 = 1 THEN NULL; END IF; END;",
                   "ORA-03001: unimplemented feature: PL/SQL IF"},
         ErrorCase{"SELECT 'aberto FROM DUAL", "ORA-01756: quoted string not properly terminated"}));
+
+} // namespace
+} // namespace korva::suitedb::test
+
+namespace korva::suitedb::test {
+namespace {
+
+// Where SQLite would answer quietly and Oracle refuses, the engine refuses: a quiet answer there
+// is a wrong figure. Writes are fitted to the column's declared size and scale.
+TEST_F(EngineTest, RefusesWhatOracleRefusesAndFitsWrites) {
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT NOME, COUNT(*) FROM KORVA_MAT.ALMOXARIFADO GROUP BY ATIVO",
+         "ORA-00979: not a GROUP BY expression"},
+        {"SELECT NOME, COUNT(*) FROM KORVA_MAT.ALMOXARIFADO",
+         "ORA-00937: not a single-group group function"},
+        {"SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE ATIVO = 1) FROM DUAL",
+         "ORA-01427: single-row subquery returns more than one row"},
+        {"SELECT 1 / (ATIVO - 1) FROM KORVA_MAT.ALMOXARIFADO",
+         "ORA-01476: divisor is equal to zero"},
+        {"UPDATE KORVA_MAT.ALMOXARIFADO SET NOME = '"
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+         "xxxxxxxxxxxxxxxxxxxxx' WHERE CODIGO_ALMOXARIFADO = "
+         "1",
+         "ORA-12899: value too large for column \"KORVA_MAT\".\"ALMOXARIFADO\".\"NOME\" (actual: "
+         "61, maximum: 60)"},
+        {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) VALUES (10000)",
+         "ORA-01438: value larger than specified precision allowed for this column"},
+        {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) SELECT 12345 FROM DUAL",
+         "ORA-01438: value larger than specified precision allowed for this column"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.message)) << c.sql;
+    // The same shapes that Oracle answers.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE ATIVO "
+                                    "= 0) FROM DUAL"))
+                  .toString(),
+              QStringLiteral("Obra Norte"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE 1 = "
+                                      "0) FROM DUAL"))
+                    .isNull());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT CASE WHEN 1 = 1 THEN 'a' END || 'b' FROM DUAL")).toString(),
+        QStringLiteral("ab"));
+    session_->execute(QStringLiteral(
+        "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, ATIVO) VALUES (9999.4, 0.6)"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ATIVO FROM KORVA_MAT.ALMOXARIFADO WHERE "
+                                           "CODIGO_ALMOXARIFADO = 9999"))
+                         .toDouble(),
+                     1);
+}
 
 } // namespace
 } // namespace korva::suitedb::test

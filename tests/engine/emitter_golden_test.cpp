@@ -39,12 +39,13 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         {"SELECT '', 'a''b', DATE '2024-01-31', SYSDATE FROM DUAL",
          "SELECT NULL, 'a''b', KORVA_TO_DATE('2024-01-31'), KORVA_SYSDATE() FROM DUAL"},
         // + and - look at the values (dates); literals alone stay SQLite's.
+        // + and - look at the values (dates); * and / are exact NUMBER arithmetic.
         {"SELECT DATA + 1, 1 - 2 * 3, QTD - ID FROM KORVA_MAT.MOV",
-         "SELECT KORVA_DATE_ADD(DATA, 1), (1 - (2 * 3)), KORVA_DATE_SUB(QTD, ID) FROM "
-         "KORVA_MAT__MOV"},
-        {"SELECT (DATA - 1) * 2, - (ID + 1) FROM KORVA_MAT.MOV",
-         "SELECT (KORVA_DATE_SUB(DATA, 1) * 2), -KORVA_DATE_ADD(ID, 1) FROM KORVA_MAT__MOV"},
-        {"SELECT 7 / 2 FROM DUAL", "SELECT (7 * 1.0 / 2) FROM DUAL"},
+         "SELECT KORVA_DATE_ADD(DATA, 1), KORVA_DATE_SUB(1, KORVA_NUM_MUL(2, 3)), "
+         "KORVA_DATE_SUB(QTD, ID) FROM KORVA_MAT__MOV"},
+        {"SELECT (DATA - 1) * 2, - (ID + 1), 7 / 2 FROM KORVA_MAT.MOV",
+         "SELECT KORVA_NUM_MUL(KORVA_DATE_SUB(DATA, 1), 2), -KORVA_DATE_ADD(ID, 1), "
+         "KORVA_NUM_DIV(7, 2) FROM KORVA_MAT__MOV"},
         // || skips NULLs, whatever the operands: a CASE, an operator expression.
         {"SELECT 'a' || NOME || (ID + 1) FROM KORVA_MAT.MOV",
          "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || IFNULL(KORVA_DATE_ADD(ID, 1), ''), "
@@ -56,10 +57,21 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         {"SELECT DECODE(ID, NULL, 0, 1, 10, 99), NVL2(NOME, 1, 2) FROM KORVA_MAT.MOV",
          "SELECT CASE WHEN (ID) IS (NULL) THEN (0) WHEN (ID) IS (1) THEN (10) ELSE (99) END, CASE "
          "WHEN (NOME) IS (NULL) THEN (2) ELSE (1) END FROM KORVA_MAT__MOV"},
-        {"SELECT NVL(NOME, 'x'), ROUND(QTD, 2), SUBSTR(NOME, 2), COALESCE(ID, 0), COUNT(*), "
-         "COUNT(DISTINCT ID) FROM KORVA_MAT.MOV",
-         "SELECT IFNULL(NOME, 'x'), KORVA_ROUND(QTD, 2), KORVA_SUBSTR(NOME, 2), COALESCE(ID, 0), "
-         "COUNT(*), COUNT(DISTINCT ID) FROM KORVA_MAT__MOV"},
+        {"SELECT NVL(NOME, 'x'), ROUND(QTD, 2), SUBSTR(NOME, 2), COALESCE(ID, 0) FROM "
+         "KORVA_MAT.MOV",
+         "SELECT IFNULL(NOME, 'x'), KORVA_ROUND(QTD, 2), KORVA_SUBSTR(NOME, 2), COALESCE(ID, 0) "
+         "FROM KORVA_MAT__MOV"},
+        // SUM and AVG are exact; aggregates and windows alike.
+        {"SELECT COUNT(*), COUNT(DISTINCT ID), SUM(QTD), AVG(DISTINCT QTD) FROM KORVA_MAT.MOV",
+         "SELECT COUNT(*), COUNT(DISTINCT ID), KORVA_SUM(QTD), KORVA_AVG(DISTINCT QTD) FROM "
+         "KORVA_MAT__MOV"},
+        {"SELECT TRIM(NOME), TRIM(LEADING '0' FROM NOME), TRIM(TRAILING FROM NOME), TRIM('x' FROM "
+         "NOME) FROM KORVA_MAT.MOV",
+         "SELECT KORVA_TRIM('B', NULL, NOME), KORVA_TRIM('L', '0', NOME), KORVA_TRIM('T', NULL, "
+         "NOME), KORVA_TRIM('B', 'x', NOME) FROM KORVA_MAT__MOV"},
+        {"SELECT LISTAGG(NOME, ', ') WITHIN GROUP (ORDER BY ID, DATA DESC, QTD NULLS FIRST) L FROM "
+         "KORVA_MAT.MOV",
+         "SELECT KORVA_LISTAGG(NOME, ', ', 'ALDFAF', ID, DATA, QTD) L FROM KORVA_MAT__MOV"},
         // Binds: one number per name, any case.
         {"SELECT :Valor, :1, :VALOR FROM DUAL WHERE :valor > 0",
          "SELECT ?1, ?2, ?1 FROM DUAL WHERE ?1 > 0"},
@@ -87,7 +99,8 @@ TEST(EmitterGolden, QueriesOrderNullsAsOracleAndRewriteOuterJoins) {
          "FIRST"},
         {"SELECT SUM(QTD) OVER (PARTITION BY ID ORDER BY DATA ROWS UNBOUNDED PRECEDING) S FROM "
          "KORVA_MAT.MOV",
-         "SELECT SUM(QTD) OVER (PARTITION BY ID ORDER BY DATA NULLS LAST ROWS UNBOUNDED PRECEDING) "
+         "SELECT KORVA_SUM(QTD) OVER (PARTITION BY ID ORDER BY DATA NULLS LAST ROWS UNBOUNDED "
+         "PRECEDING) "
          "S FROM KORVA_MAT__MOV"},
         // (+): comma items become LEFT JOINs after the inner ones; the marked conjuncts their ON.
         {"SELECT M.ID FROM KORVA_MAT.MOV M, KORVA_MAT.ITEM I WHERE M.ID = I.ID(+) AND "
@@ -115,23 +128,55 @@ TEST(EmitterGolden, QueriesOrderNullsAsOracleAndRewriteOuterJoins) {
          "EXISTS (SELECT 1 FROM DUAL) AND ID IN (SELECT ID FROM KORVA_MAT__ITEM)"},
         {"WITH A AS (SELECT 1 N FROM DUAL), B (M) AS (SELECT N FROM A) SELECT M FROM B",
          "WITH A AS (SELECT 1 N FROM DUAL), B (M) AS (SELECT N FROM A) SELECT M FROM B"},
+        // A scalar sub-query raises on a second row; one of aggregates alone cannot have one.
+        {"SELECT (SELECT NOME N FROM KORVA_MAT.MOV M WHERE M.ID = I.ID), (SELECT MAX(ID) FROM "
+         "KORVA_MAT.MOV) FROM KORVA_MAT.ITEM I",
+         "SELECT (SELECT KORVA_SCALAR(KORVA_VALUE) FROM (SELECT NOME KORVA_VALUE FROM "
+         "KORVA_MAT__MOV M WHERE M.ID = I.ID)), (SELECT MAX(ID) FROM KORVA_MAT__MOV) FROM "
+         "KORVA_MAT__ITEM I"},
+        {"SELECT M.ID, COUNT(*) N FROM KORVA_MAT.MOV M GROUP BY ID HAVING SUM(QTD) > 0 ORDER BY N, "
+         "1",
+         "SELECT M.ID, COUNT(*) N FROM KORVA_MAT__MOV M GROUP BY ID HAVING KORVA_SUM(QTD) > 0 "
+         "ORDER BY N NULLS LAST, 1 NULLS LAST"},
         {"SELECT ID FROM KORVA_MAT.MOV ORDER BY ID FETCH FIRST 10 ROWS ONLY",
          "SELECT ID FROM KORVA_MAT__MOV ORDER BY ID NULLS LAST LIMIT 10"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY ID OFFSET :P ROWS FETCH NEXT 5 ROWS ONLY",
+         "SELECT ID FROM KORVA_MAT__MOV ORDER BY ID NULLS LAST LIMIT 5 OFFSET ?1"},
+        {"SELECT ID FROM KORVA_MAT.MOV OFFSET 5 ROWS",
+         "SELECT ID FROM KORVA_MAT__MOV LIMIT -1 OFFSET 5"},
+        // ROWNUM: a bound in WHERE is a limit, also through an ordered inline view; in a select
+        // list it numbers the rows.
+        {"SELECT * FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QTD DESC) WHERE ROWNUM <= 10",
+         "SELECT * FROM (SELECT ID FROM KORVA_MAT__MOV ORDER BY QTD DESC NULLS FIRST) LIMIT 10"},
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE QTD > 0 AND :N > ROWNUM",
+         "SELECT ID FROM KORVA_MAT__MOV WHERE QTD > 0 LIMIT KORVA_DATE_SUB(?1, 1)"},
+        {"SELECT ROWNUM RN, X.ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY ID) X WHERE ROWNUM = "
+         "1",
+         "SELECT ROW_NUMBER() OVER () RN, X.ID FROM (SELECT ID FROM KORVA_MAT__MOV ORDER BY ID "
+         "NULLS LAST) X LIMIT 1"},
     });
 }
 
 TEST(EmitterGolden, WritesConvertIntoTheColumnsTypes) {
     expectGolden({
-        {"INSERT INTO KORVA_MAT.MOV (ID, DATA, NOME) VALUES (:ID, :D, '')",
-         "INSERT INTO KORVA_MAT__MOV (ID, DATA, NOME) VALUES (KORVA_TO_NUMBER(?1), "
-         "KORVA_TO_DATE(?2), NULL)"},
+        // Every value written is fitted to its column's declared type.
+        {"INSERT INTO KORVA_MAT.MOV (ID, DATA, NOME, QTD, CODIGO) VALUES (:ID, :D, '', 1, 2)",
+         "INSERT INTO KORVA_MAT__MOV (ID, DATA, NOME, QTD, CODIGO) VALUES (KORVA_FIT_NUMBER(?1, "
+         "NULL, NULL, 'KORVA_MAT.MOV.ID'), KORVA_TO_DATE(?2), KORVA_FIT_TEXT(NULL, 40, "
+         "'KORVA_MAT.MOV.NOME'), KORVA_FIT_NUMBER(1, 15, 2, 'KORVA_MAT.MOV.QTD'), "
+         "KORVA_FIT_NUMBER(2, NULL, 0, 'KORVA_MAT.MOV.CODIGO'))"},
         {"INSERT INTO KORVA_MAT.ITEM VALUES (1, 'a')",
-         "INSERT INTO KORVA_MAT__ITEM VALUES (KORVA_TO_NUMBER(1), 'a')"},
-        {"INSERT INTO KORVA_MAT.ITEM (ID) SELECT ID FROM KORVA_MAT.MOV",
-         "INSERT INTO KORVA_MAT__ITEM (ID) SELECT ID FROM KORVA_MAT__MOV"},
+         "INSERT INTO KORVA_MAT__ITEM VALUES (KORVA_FIT_NUMBER(1, NULL, NULL, "
+         "'KORVA_MAT.ITEM.ID'), KORVA_FIT_TEXT('a', 60, 'KORVA_MAT.ITEM.DESCRICAO'))"},
+        {"INSERT INTO KORVA_MAT.ITEM (DESCRICAO, ID) SELECT NOME, ID FROM KORVA_MAT.MOV UNION "
+         "SELECT 'x', 1 FROM DUAL",
+         "INSERT INTO KORVA_MAT__ITEM (DESCRICAO, ID) SELECT KORVA_FIT_TEXT(NOME, 60, "
+         "'KORVA_MAT.ITEM.DESCRICAO'), KORVA_FIT_NUMBER(ID, NULL, NULL, 'KORVA_MAT.ITEM.ID') FROM "
+         "KORVA_MAT__MOV UNION SELECT KORVA_FIT_TEXT('x', 60, 'KORVA_MAT.ITEM.DESCRICAO'), "
+         "KORVA_FIT_NUMBER(1, NULL, NULL, 'KORVA_MAT.ITEM.ID') FROM DUAL"},
         {"UPDATE KORVA_MAT.MOV M SET M.DATA = M.DATA + 1, NOME = 'x' WHERE M.ID = 1",
          "UPDATE KORVA_MAT__MOV AS M SET DATA = KORVA_TO_DATE(KORVA_DATE_ADD(M.DATA, 1)), NOME = "
-         "'x' WHERE M.ID = 1"},
+         "KORVA_FIT_TEXT('x', 40, 'KORVA_MAT.MOV.NOME') WHERE M.ID = 1"},
         {"DELETE KORVA_MAT.MOV WHERE ID = :1", "DELETE FROM KORVA_MAT__MOV WHERE ID = ?1"},
         {"TRUNCATE TABLE KORVA_MAT.MOV", "DELETE FROM KORVA_MAT__MOV"},
         {"BEGIN KORVA.GRAVAR(:A, 1); NULL; DELETE FROM KORVA_MAT.ITEM WHERE ID = :A; END;",
@@ -151,6 +196,17 @@ TEST(EmitterGolden, SchemaStatements) {
          "DROP VIEW IF EXISTS KORVA_MAT__V ; CREATE VIEW KORVA_MAT__V (X) AS SELECT ID FROM "
          "KORVA_MAT__MOV"},
         {"DROP TABLE KORVA_MAT.MOV CASCADE CONSTRAINTS", "DROP TABLE KORVA_MAT__MOV"},
+        // Sequences are rows of the engine's table, read by its functions.
+        {"CREATE SEQUENCE KORVA.SQ START WITH 10 INCREMENT BY -1 NOCACHE",
+         "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES ('KORVA.SQ', 10, "
+         "-1)"},
+        {"CREATE SEQUENCE SQ", "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) "
+                               "VALUES ('SQ', 1, 1)"},
+        {"DROP SEQUENCE KORVA.SQ", "DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ'"},
+        {"INSERT INTO KORVA_MAT.ITEM (ID) VALUES (KORVA.SQ.NEXTVAL)",
+         "INSERT INTO KORVA_MAT__ITEM (ID) VALUES (KORVA_FIT_NUMBER(KORVA_NEXTVAL('KORVA.SQ'), "
+         "NULL, NULL, 'KORVA_MAT.ITEM.ID'))"},
+        {"SELECT SQ.CURRVAL FROM DUAL", "SELECT KORVA_CURRVAL('SQ') FROM DUAL"},
     });
     const auto tr = detail::emitStatement(
         QStringLiteral("CREATE GLOBAL TEMPORARY TABLE NOVO.G (A NUMBER) ON COMMIT PRESERVE ROWS"),
@@ -187,13 +243,25 @@ TEST(EmitterGolden, RefusalsNameTheConstructAndItsPosition) {
         {"SELECT DATA + DATA FROM KORVA_MAT.MOV", 975, "date + date not allowed", 1, 15},
         {"SELECT 1 - SYSDATE FROM DUAL", 932, "inconsistent datatypes: expected NUMBER got DATE", 1,
          12},
-        {"SELECT ROWNUM FROM DUAL", 3001, "unimplemented feature: ROWNUM", 1, 8},
-        {"SELECT KORVA.S.NEXTVAL FROM DUAL", 3001, "unimplemented feature: sequences", 1, 16},
+        {"SELECT 1 FROM DUAL WHERE ROWNUM > 1", 3001, "unimplemented feature: ROWNUM", 1, 26},
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE ROWNUM <= 5 ORDER BY ID", 3001,
+         "unimplemented feature: ROWNUM in a query that sorts, groups or removes duplicates (use "
+         "an inline view)",
+         1, 36},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY ROWNUM", 3001, "unimplemented feature: ROWNUM", 1,
+         39},
         {"MERGE INTO X USING Y ON (1 = 1)", 3001, "unimplemented feature: MERGE", 1, 1},
         {"SELECT DECODE(1, 2) FROM DUAL", 938, "not enough arguments for function", 1, 8},
         {"ALTER SESSION SET NLS_LANGUAGE = 'x'", 3001,
          "unimplemented feature: ALTER SESSION SET NLS_LANGUAGE", 1, 19},
         {"BEGIN COMMIT; END;", 3001, "unimplemented feature: COMMIT inside a block", 1, 7},
+        // A column neither grouped nor aggregated: SQLite would answer with some row's value.
+        {"SELECT ID, NOME, COUNT(*) FROM KORVA_MAT.MOV GROUP BY ID", 979,
+         "not a GROUP BY expression", 1, 12},
+        {"SELECT ID FROM KORVA_MAT.MOV GROUP BY ID ORDER BY QTD", 979, "not a GROUP BY expression",
+         1, 51},
+        {"SELECT NOME || 'x', SUM(QTD) FROM KORVA_MAT.MOV", 937,
+         "not a single-group group function", 1, 8},
     };
     for (const Refusal& c : cases) {
         try {

@@ -159,6 +159,50 @@ TEST_F(QueryShapes, NullsSortLastAscendingAndFirstDescendingAsInOracle) {
             << c.sql;
 }
 
+TEST_F(QueryShapes, RowLimitsAndCommonTables) {
+    // MOV by QUANTIDADE descending: 4 (10), 1 (5), 2 (3), 3 (2).
+    const struct {
+        const char* sql;
+        const char* ids;
+    } cases[] = {
+        {"SELECT ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC) WHERE ROWNUM <= 2",
+         "4,1"},
+        {"SELECT ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC) WHERE ROWNUM < 2",
+         "4"},
+        {"SELECT X.ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE) X WHERE ROWNUM = 1 "
+         "AND X.ID > 0",
+         "3"},
+        {"SELECT RN FROM (SELECT ROWNUM RN, ID FROM (SELECT ID FROM KORVA_MAT.MOV ORDER BY ID "
+         "DESC)) WHERE ID = 3",
+         "2"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC FETCH FIRST 3 ROWS ONLY", "4,1,2"},
+        {"SELECT ID FROM KORVA_MAT.MOV ORDER BY QUANTIDADE DESC OFFSET 1 ROWS FETCH NEXT 2 ROWS "
+         "ONLY",
+         "1,2"},
+        {"WITH S AS (SELECT ID, OPERACAO FROM KORVA_MAT.MOV WHERE OPERACAO = 'S'), T (N) AS "
+         "(SELECT COUNT(*) FROM S) SELECT S.ID FROM S, T WHERE S.ID >= T.N ORDER BY 1",
+         "3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(column(QString::fromUtf8(c.sql), 0).join(u','), QString::fromUtf8(c.ids))
+            << c.sql;
+}
+
+TEST_F(QueryShapes, SequencesFromCreateToDrop) {
+    session_->executeScript(QStringLiteral(R"(
+        CREATE SEQUENCE KORVA_MAT.SQ_MOV START WITH 100 INCREMENT BY 10 NOCACHE;
+        INSERT INTO KORVA_MAT.MOV (ID) SELECT KORVA_MAT.SQ_MOV.NEXTVAL FROM KORVA_GER.OBJETO_CUSTO;
+    )"));
+    EXPECT_EQ(column(QStringLiteral("SELECT ID FROM KORVA_MAT.MOV WHERE ID >= 100 ORDER BY ID"), 0)
+                  .join(u','),
+              QStringLiteral("100,110"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT KORVA_MAT.SQ_MOV.CURRVAL FROM DUAL")).toDouble(),
+                     110);
+    session_->execute(QStringLiteral("DROP SEQUENCE KORVA_MAT.SQ_MOV"));
+    EXPECT_EQ(errorOf(QStringLiteral("SELECT KORVA_MAT.SQ_MOV.NEXTVAL FROM DUAL")),
+              QStringLiteral("ORA-02289: sequence does not exist"));
+}
+
 TEST_F(QueryShapes, LookupDialogStatementsRunAsWritten) {
     // The multi-select dialog wraps the caller's SELECT and appends its filter lines.
     const auto wrapped =

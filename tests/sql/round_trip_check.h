@@ -4,9 +4,29 @@
 #include "suitedb/sql/parser.h"
 #include "suitedb/sql/printer.h"
 
+#include <QFile>
 #include <QString>
+#include <vector>
 
 namespace korva::suitedb::sql::check {
+
+/// The statements of a corpus file, each ended by a line holding only "/".
+inline std::vector<QString> statementsOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<QString> out;
+    QString current;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        if (line == QLatin1String("/")) {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += (current.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        }
+    }
+    return out;
+}
 
 /// Parses `sql`; when it parses, its printed text must parse to a tree that prints the same, and
 /// no masked print may hold the password. Returns an empty string when the invariant holds and

@@ -1,0 +1,355 @@
+// Oracle's exact NUMBER on SQLite: arithmetic, SUM/AVG, ROUND/TRUNC, the fitting of written values.
+#include "suitedb/engine/number_functions.h"
+
+#include "suitedb/engine/decimal.h"
+#include "suitedb/engine/function_support.h"
+#include "suitedb/engine/oracle_errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace korva::suitedb {
+
+namespace {
+
+using detail::Decimal;
+
+using functions::anyNull;
+using functions::guarded;
+using functions::isNull;
+using functions::sessionOf;
+
+std::string_view textOf(sqlite3_value* v) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+[[noreturn]] void invalidNumber() {
+    throw ServerError(OraError::InvalidNumber, QStringLiteral("invalid number"));
+}
+
+[[noreturn]] void notANumber(const char* got) {
+    throw ServerError(
+        OraError::InconsistentDatatypes,
+        QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(QLatin1String(got)));
+}
+
+// A NUMBER operand, exactly. Not NULL.
+Decimal numberArg(sqlite3_context* ctx, sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInt64(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d))
+            throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+        return Decimal::fromDouble(d);
+    }
+    case SQLITE_TEXT: {
+        const std::string_view text = textOf(v);
+        const QChar point = sessionOf(ctx).nls.decimalSeparator;
+        std::optional<Decimal> d;
+        if (point.unicode() < 0x80) {
+            d = Decimal::parse(text, static_cast<char>(point.unicode()));
+        } else {
+            QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            if (!t.contains(u'.'))
+                d = Decimal::parse(t.replace(point, u'.').toStdString());
+        }
+        if (d)
+            return *d;
+        if (text.size() == 19 && detail::isStorageText(QString::fromLatin1(
+                                     text.data(), static_cast<qsizetype>(text.size()))))
+            notANumber("DATE");
+        invalidNumber();
+    }
+    case SQLITE_BLOB:
+        notANumber("BINARY");
+    default:
+        invalidNumber();
+    }
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+    if (const auto i = d.toInt64()) {
+        sqlite3_result_int64(ctx, *i);
+        return;
+    }
+    const double r = d.toDouble();
+    if (!std::isfinite(r))
+        throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+    sqlite3_result_double(ctx, r);
+}
+
+// A count of places or digits: the integer part, held to a range every use survives.
+int placesArg(sqlite3_context* ctx, sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_value_int64(v), -100000, 100000));
+    const double d = numberArg(ctx, v).truncated(0).toDouble();
+    return static_cast<int>(std::clamp(d, -100000.0, 100000.0));
+}
+
+void fnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultDecimal(ctx, numberArg(ctx, argv[0]) * numberArg(ctx, argv[1]));
+    });
+}
+
+void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const Decimal a = numberArg(ctx, argv[0]);
+        const Decimal b = numberArg(ctx, argv[1]);
+        if (b.isZero())
+            throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
+        resultDecimal(ctx, a.dividedBy(b));
+    });
+}
+
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            sqlite3_result_null(ctx);
+        else
+            resultDecimal(ctx, numberArg(ctx, argv[0]));
+    });
+}
+
+// KORVA_FIT_NUMBER(value, precision, scale, 'S.T.C'): a value written into NUMBER(p,s).
+void fnFitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        Decimal d = numberArg(ctx, argv[0]);
+        const bool hasPrecision = !isNull(argv[1]);
+        const bool hasScale = !isNull(argv[2]);
+        // NUMBER(p) has scale 0; NUMBER has neither and keeps every digit.
+        const int scale = hasScale ? placesArg(ctx, argv[2]) : 0;
+        if (hasScale || hasPrecision)
+            d = d.rounded(scale);
+        // NUMBER(p,s) holds |value| < 10^(p-s).
+        if (hasPrecision && !d.isZero() &&
+            static_cast<long long>(d.magnitude()) >=
+                static_cast<long long>(placesArg(ctx, argv[1])) - scale)
+            throw ServerError(
+                OraError::PrecisionExceeded,
+                QStringLiteral("value larger than specified precision allowed for this column"));
+        resultDecimal(ctx, d);
+    });
+}
+
+// A number as Oracle's TO_CHAR writes it without a format: "-.5", "12,25" (NLS separator).
+std::string oracleNumberText(const Decimal& d, QChar point) {
+    std::string s = d.toString();
+    if (s.starts_with("0."))
+        s.erase(0, 1);
+    else if (s.starts_with("-0."))
+        s.erase(1, 1);
+    if (point != u'.')
+        s = QString::fromStdString(s).replace(u'.', point).toStdString();
+    return s;
+}
+
+// "S.T.C" as Oracle names a column in errors: "S"."T"."C".
+QString quotedColumn(sqlite3_value* name) {
+    if (sqlite3_value_type(name) == SQLITE_NULL)
+        return {};
+    const std::string_view text = textOf(name);
+    const QStringList parts =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).split(u'.');
+    QStringList quoted;
+    for (const QString& p : parts)
+        quoted.push_back(u'"' + p + u'"');
+    return quoted.join(u'.');
+}
+
+// Characters of UTF-8 text: the bytes that start one.
+long long characterCount(std::string_view utf8) {
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// KORVA_FIT_TEXT(value, maxLength, 'S.T.C'): a value written into VARCHAR2(n) / CHAR(n).
+void fnFitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        const int type = sqlite3_value_type(argv[0]);
+        if (type == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        std::string converted;
+        std::string_view text;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            converted =
+                oracleNumberText(numberArg(ctx, argv[0]), sessionOf(ctx).nls.decimalSeparator);
+            text = converted;
+        } else if (type == SQLITE_TEXT) {
+            text = textOf(argv[0]);
+            if (text.empty()) { // Oracle has no empty text
+                sqlite3_result_null(ctx);
+                return;
+            }
+        }
+        if (type != SQLITE_BLOB && sqlite3_value_type(argv[1]) != SQLITE_NULL) {
+            const long long maximum = sqlite3_value_int64(argv[1]);
+            const long long actual = characterCount(text);
+            if (actual > maximum)
+                throw ServerError(OraError::ValueTooLarge,
+                                  QStringLiteral("value too large for column %1 (actual: %2, "
+                                                 "maximum: %3)")
+                                      .arg(quotedColumn(argv[2]))
+                                      .arg(actual)
+                                      .arg(maximum));
+        }
+        if (converted.empty())
+            sqlite3_result_value(ctx, argv[0]);
+        else
+            sqlite3_result_text(ctx, converted.data(), static_cast<int>(converted.size()),
+                                SQLITE_TRANSIENT);
+    });
+}
+
+// SUM and AVG: a decimal accumulator in SQLite's aggregate context, built on the first row and
+// destroyed by xFinal (which SQLite also calls when a statement ends early).
+struct Accumulator {
+    Decimal sum;
+    sqlite3_int64 count = 0;
+};
+
+// SQLite's context memory may be only 8-byte aligned: the accumulator sits at its first
+// suitably aligned byte.
+struct AccumulatorSlot {
+    bool built; // the context starts zeroed: false
+    unsigned char storage[sizeof(Accumulator) + alignof(Accumulator)];
+};
+
+Accumulator* placeOf(AccumulatorSlot* slot) {
+    void* p = slot->storage;
+    std::size_t space = sizeof slot->storage;
+    return static_cast<Accumulator*>(
+        std::align(alignof(Accumulator), sizeof(Accumulator), p, space));
+}
+
+Accumulator* accumulator(sqlite3_context* ctx, bool create) {
+    auto* slot = static_cast<AccumulatorSlot*>(
+        sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(AccumulatorSlot)) : 0));
+    if (!slot) {
+        if (create)
+            throw std::bad_alloc();
+        return nullptr;
+    }
+    if (!slot->built) {
+        if (!create)
+            return nullptr;
+        new (placeOf(slot)) Accumulator();
+        slot->built = true;
+    }
+    return std::launder(placeOf(slot));
+}
+
+void aggregateStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return;
+        const Decimal value = numberArg(ctx, argv[0]);
+        Accumulator* acc = accumulator(ctx, true);
+        acc->sum += value;
+        ++acc->count;
+    });
+}
+
+void aggregateInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return;
+        const Decimal value = numberArg(ctx, argv[0]);
+        Accumulator* acc = accumulator(ctx, true);
+        acc->sum -= value;
+        --acc->count;
+    });
+}
+
+template <bool average> void aggregateValue(sqlite3_context* ctx) {
+    guarded(ctx, [&] {
+        const Accumulator* acc = accumulator(ctx, false);
+        if (!acc || acc->count == 0)
+            sqlite3_result_null(ctx);
+        else if (average)
+            resultDecimal(ctx, acc->sum.dividedBy(Decimal::fromInt64(acc->count)));
+        else
+            resultDecimal(ctx, acc->sum);
+    });
+}
+
+template <bool average> void aggregateFinal(sqlite3_context* ctx) {
+    aggregateValue<average>(ctx);
+    if (Accumulator* acc = accumulator(ctx, false)) {
+        acc->~Accumulator();
+        static_cast<AccumulatorSlot*>(sqlite3_aggregate_context(ctx, 0))->built = false;
+    }
+}
+
+struct Scalar {
+    const char* name;
+    int arity;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+};
+
+const Scalar kScalars[] = {
+    {"KORVA_NUM_MUL", 2, fnMultiply},     {"KORVA_NUM_DIV", 2, fnDivide},
+    {"KORVA_FIT_NUMBER", 4, fnFitNumber}, {"KORVA_FIT_TEXT", 3, fnFitText},
+    {"KORVA_TO_NUMBER", 1, fnToNumber},
+};
+
+} // namespace
+
+void registerNumberFunctions(SessionImpl& session) {
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    for (const Scalar& s : kScalars) {
+        const int rc = sqlite3_create_function_v2(session.db, s.name, s.arity, flags, &session,
+                                                  s.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            session.fail(rc, QString::fromLatin1(s.name));
+    }
+    const int sum = sqlite3_create_window_function(
+        session.db, "KORVA_SUM", 1, flags, &session, aggregateStep, aggregateFinal<false>,
+        aggregateValue<false>, aggregateInverse, nullptr);
+    if (sum != SQLITE_OK)
+        session.fail(sum, QStringLiteral("KORVA_SUM"));
+    const int avg = sqlite3_create_window_function(session.db, "KORVA_AVG", 1, flags, &session,
+                                                   aggregateStep, aggregateFinal<true>,
+                                                   aggregateValue<true>, aggregateInverse, nullptr);
+    if (avg != SQLITE_OK)
+        session.fail(avg, QStringLiteral("KORVA_AVG"));
+}
+
+namespace detail {
+
+void addOrSubtractNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add) {
+    const Decimal x = numberArg(ctx, a);
+    const Decimal y = numberArg(ctx, b);
+    resultDecimal(ctx, add ? x + y : x - y);
+}
+
+void roundOrTruncNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
+    const Decimal value = numberArg(ctx, argv[0]);
+    const int places = argc > 1 ? placesArg(ctx, argv[1]) : 0;
+    resultDecimal(ctx, round ? value.rounded(places) : value.truncated(places));
+}
+
+} // namespace detail
+
+} // namespace korva::suitedb
