@@ -3,6 +3,7 @@
 #include "suitedb/engine/function_support.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace korva::suitedb::functions {
 
@@ -144,7 +145,12 @@ void roundOrTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool
     const Unit unit = argc > 1 ? unitOf(text(ctx, argv[1])) : Unit::Day;
     const auto [start, next] = unitBounds(d, unit);
     const bool up = round && d.days() >= roundingPoint(d, unit, start, next) - 1e-9;
-    resultDate(ctx, rtl::DateTime::fromDays(up ? next : start));
+    const rtl::DateTime result = rtl::DateTime::fromDays(up ? next : start);
+    if (result.date().year() > 9999)
+        throw ServerError(OraError::InvalidYear,
+                          QStringLiteral("(full) year must be between -4713 and +9999, and not "
+                                         "be 0"));
+    resultDate(ctx, result);
 }
 
 // ADD_MONTHS(d, n): the last day of a month goes to the last day of the target month.
@@ -153,7 +159,7 @@ void addMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (anyNull(argc, argv))
             return sqlite3_result_null(ctx);
         const rtl::DateTime d = *dateArg(ctx, argv[0]);
-        const long long months = integer(ctx, argv[1]);
+        const long long months = std::clamp(integer(ctx, argv[1]), -240000LL, 240000LL);
         const QDate q = d.date();
         const QDate first = QDate(q.year(), q.month(), 1).addMonths(static_cast<int>(months));
         if (!first.isValid() || first.year() < 1 || first.year() > 9999)

@@ -280,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KORVA_ADD_MONTHS('2024-03-15 00:00:00', 1.9)", "2024-04-15 00:00:00"},
         Case{"KORVA_ADD_MONTHS(NULL, 1)", "NULL"},
         Case{"KORVA_ADD_MONTHS('9999-12-01 00:00:00', 1)", "ORA-01841"},
+        Case{"KORVA_ADD_MONTHS('2024-01-01 00:00:00', 9e15)", "ORA-01841"},
         Case{"KORVA_LAST_DAY('2024-02-10 08:00:00')", "2024-02-29 08:00:00"},
         // MONTHS_BETWEEN: whole months for equal days or two last days, else months of 31 days.
         Case{"KORVA_MONTHS_BETWEEN('2024-02-29 00:00:00', '2024-01-31 00:00:00')", "1"},
@@ -314,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KORVA_ROUND(" D2 ", 'MI')", "2024-08-17 14:41:00"},
         Case{"KORVA_TRUNC(" D2 ", 'CC')", "2001-01-01 00:00:00"},
         Case{"KORVA_TRUNC('2024-12-30 12:00:00', 'IYYY')", "2024-12-30 00:00:00"},
-        Case{"KORVA_TRUNC(" D2 ", NULL)", "NULL"}, Case{"KORVA_TRUNC(" D2 ", 'XX')", "ORA-01821"}));
+        Case{"KORVA_TRUNC(" D2 ", NULL)", "NULL"}, Case{"KORVA_TRUNC(" D2 ", 'XX')", "ORA-01821"},
+        Case{"KORVA_ROUND('9999-08-01 00:00:00', 'YYYY')", "ORA-01841"}));
 
 // LISTAGG over a small table: keys in both directions with Oracle's NULL placement.
 class ListaggTest : public FunctionsTest,
