@@ -4,6 +4,7 @@
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
+#include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/schema_scripts.h"
 #include "suitedb/postgres/pg_error.h"
 
@@ -48,6 +49,16 @@ struct Column {
     bool bytes = false;
 };
 
+// pkg_erro.mensagem_erro's sentences, from the embedded engine's own table so both say the same.
+QString withKnownErrorTexts(QString objects) {
+    QString cases;
+    for (const KnownErrorText& known : knownErrorTexts())
+        cases += QStringLiteral("      WHEN %1 THEN '%2'\n")
+                     .arg(known.code)
+                     .arg(QString::fromUtf8(known.text).replace(u'\'', QStringLiteral("''")));
+    return objects.replace(QStringLiteral("      -- KNOWN ERROR TEXTS\n"), cases);
+}
+
 } // namespace
 
 void createSuiteTables(PgConnection& owner) {
@@ -61,7 +72,7 @@ void createSuiteObjects(PgConnection& owner) {
     for (const SchemaScript& script : schemaScripts())
         if (script.phase == SchemaPhase::Indexes)
             owner.executeScript(script.text);
-    owner.executeNative(resource("suite_objects.sql"));
+    owner.executeNative(withKnownErrorTexts(resource("suite_objects.sql")));
     // The embedded engine keeps no object rights: every login may use the suite's schemas.
     for (const QString& schema : owner.catalog().schemas) {
         const QString s = quoteIdentifier(schema);

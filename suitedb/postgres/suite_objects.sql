@@ -196,23 +196,7 @@ BEGIN
       CONTINUE;
     END IF;
     RETURN CASE v_match[1]::int
-      WHEN 1 THEN 'Registro já cadastrado: a chave informada já existe.'
-      WHEN 54 THEN 'Registro em uso por outro usuário. Tente novamente em instantes.'
-      WHEN 1017 THEN 'Usuário ou senha inválidos.'
-      WHEN 1031 THEN 'Usuário sem permissão para esta operação.'
-      WHEN 1400 THEN 'Campo obrigatório não preenchido.'
-      WHEN 1403 THEN 'Nenhum registro encontrado.'
-      WHEN 1578 THEN 'O banco de dados está danificado. Nada foi gravado; chame o suporte.'
-      WHEN 1653 THEN 'Não há espaço para gravar no banco de dados. A operação foi desfeita.'
-      WHEN 1722 THEN 'Número inválido.'
-      WHEN 1843 THEN 'Data inválida.'
-      WHEN 1847 THEN 'Data inválida.'
-      WHEN 1858 THEN 'Data inválida.'
-      WHEN 1861 THEN 'Data inválida.'
-      WHEN 2291 THEN 'Registro relacionado não encontrado.'
-      WHEN 2292 THEN 'O registro não pode ser excluído: existem registros que dependem dele.'
-      WHEN 12899 THEN 'Valor maior que o tamanho do campo.'
-      WHEN 16000 THEN 'O banco de dados está somente para leitura: não é possível gravar.'
+      -- KNOWN ERROR TEXTS
       ELSE NULLIF(pg_catalog.btrim(v_match[2]), '')
     END;
   END LOOP;

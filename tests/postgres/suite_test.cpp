@@ -5,6 +5,7 @@
 #include "report_movement/movement_statements.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
+#include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/suite_database.h"
 #include "suitedb/postgres/pg_suite_database.h"
 
@@ -250,6 +251,16 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     for (const char* s : statements)
         expectSameResult(user->execute(QString::fromUtf8(s)), pg->execute(QString::fromUtf8(s), {}),
                          s);
+    // Every code with a sentence of its own gives the same sentence on both engines.
+    const QString translate = QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) m from dual");
+    for (const suitedb::KnownErrorText& known : suitedb::knownErrorTexts()) {
+        const std::vector<korva::data::BoundParam> binds = {
+            {QStringLiteral("1"),
+             Variant::fromUString(
+                 QStringLiteral("ORA-%1: x").arg(known.code, 5, 10, QChar(u'0')))}};
+        expectSameResult(user->execute(translate, binds), pg->execute(translate, binds),
+                         "mensagem_erro");
+    }
     pg->execute(QStringLiteral("begin korva.pkg_korva.set_empresa(:e); end;"),
                 {{QStringLiteral("e"), Variant::fromInteger(1)}});
     EXPECT_EQ(pg->execute(QStringLiteral("select korva.pkg_korva.get_empresa e from dual"), {})
