@@ -44,6 +44,7 @@ private:
     QString window(sql::Window& w);
     QString bindRef(const QString& name);
     sql::ValueType typeOf(const sql::Expr& e);
+    QString comparedAs(const sql::Expr& operand, sql::ValueType other, QString text);
 
     // queries
     QString query(sql::Query& q);

@@ -368,17 +368,28 @@ QString SqliteEmitter::expr(Expr& e) {
             const Precedence p = b.precedence();
             const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
             const Precedence leftMinimum = p == Precedence::Comparison ? next : p;
-            return child(*b.left, leftMinimum) + u' ' + QLatin1String(Binary::text(b.op)) + u' ' +
-                   child(*b.right, next);
+            QString left = child(*b.left, leftMinimum);
+            QString right = child(*b.right, next);
+            if (p == Precedence::Comparison) {
+                left = comparedAs(*b.left, typeOf(*b.right), left);
+                right = comparedAs(*b.right, typeOf(*b.left), right);
+            }
+            return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
         }
         }
     }
     case Expr::Kind::Between: {
         auto& b = e.as<Between>();
-        return child(*b.value, Precedence::Additive) +
+        const ValueType type = typeOf(*b.value);
+        const ValueType bounds =
+            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
+                ? ValueType::Number
+                : ValueType::Unknown;
+        return comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive)) +
                (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               child(*b.low, Precedence::Additive) + QStringLiteral(" AND ") +
-               child(*b.high, Precedence::Additive);
+               comparedAs(*b.low, type, child(*b.low, Precedence::Additive)) +
+               QStringLiteral(" AND ") +
+               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
     }
     case Expr::Kind::InList: {
         auto& i = e.as<InList>();
@@ -500,6 +511,14 @@ QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& c
         if (rtl::sameText(c.first, column))
             type = c.second;
     return type;
+}
+
+// Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
+// ORA-01722; SQLite would quietly call them unequal and give a wrong answer.
+QString SqliteEmitter::comparedAs(const Expr& operand, ValueType other, QString text) {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+        return QStringLiteral("KORVA_TO_NUMBER(") + text + u')';
+    return text;
 }
 
 ValueType SqliteEmitter::typeOf(const Expr& e) {

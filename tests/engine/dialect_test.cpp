@@ -420,6 +420,12 @@ TEST_F(EngineTest, RefusesWhatOracleRefusesAndFitsWrites) {
          "ORA-01438: value larger than specified precision allowed for this column"},
         {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) SELECT 12345 FROM DUAL",
          "ORA-01438: value larger than specified precision allowed for this column"},
+        // A text compared with a NUMBER is converted, not quietly unequal.
+        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 'um'",
+         "ORA-01722: invalid number"},
+        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE NOME > 0", "ORA-01722: invalid number"},
+        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO BETWEEN 'a' AND 2",
+         "ORA-01722: invalid number"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.message)) << c.sql;
@@ -431,6 +437,10 @@ TEST_F(EngineTest, RefusesWhatOracleRefusesAndFitsWrites) {
     EXPECT_TRUE(scalar(QStringLiteral("SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE 1 = "
                                       "0) FROM DUAL"))
                     .isNull());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE "
+                                    "CODIGO_ALMOXARIFADO = ' 1' OR CODIGO_ALMOXARIFADO = '02'"))
+                  .toInt64(),
+              2);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT CASE WHEN 1 = 1 THEN 'a' END || 'b' FROM DUAL")).toString(),
         QStringLiteral("ab"));
