@@ -903,7 +903,7 @@ double parseNumberModel(const QString& input, const QString& model, const Number
             ascii.push_back(static_cast<char>(c.unicode()));
         } else if (!m.decimal.isNull() && c == m.decimal && !inFraction) {
             inFraction = true;
-            ascii.insert(0, "0");
+            ascii.insert(ascii.begin(), '0');
             ascii.push_back('.');
         } else if (!m.group.isNull() && c == m.group && !inFraction && anyDigit) {
             continue;
