@@ -418,6 +418,17 @@ TEST_F(OracleFunctionsTest, ConversionsAndDatesRunUnderTheSessionsNls) {
     }
 }
 
+TEST_F(OracleFunctionsTest, ListaggAndTrimRunAsOracleWritesThem) {
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LISTAGG(NOME, ', ') WITHIN GROUP (ORDER BY ATIVO, "
+                                    "CODIGO_ALMOXARIFADO DESC) FROM KORVA_MAT.ALMOXARIFADO"))
+                  .toString(),
+              QStringLiteral("Obra Norte, Centro de Distribuição, Central"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(LEADING '0' FROM '00120') FROM DUAL")).toString(),
+              QStringLiteral("120"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM('  a b  ') || '|' FROM DUAL")).toString(),
+              QStringLiteral("a b|"));
+}
+
 // LAG, LEAD, RANK, DENSE_RANK and FIRST_VALUE are SQLite's own window functions.
 TEST_F(OracleFunctionsTest, AnalyticFunctionsGiveOraclesRows) {
     const auto rs = session_->execute(QStringLiteral(
