@@ -186,6 +186,17 @@ private:
         }
         return n;
     }
+    // `ON DELETE CASCADE | SET NULL` of a foreign key, empty when absent.
+    QString onDeleteAction() {
+        if (!acceptWord("ON"))
+            return QString();
+        expectWord("DELETE");
+        if (acceptWord("CASCADE"))
+            return QStringLiteral("CASCADE");
+        if (acceptWord("SET") && acceptWord("NULL"))
+            return QStringLiteral("SET NULL");
+        fail(MissingKeyword, QStringLiteral("missing keyword"));
+    }
     bool atAlias() {
         const Token& t = peek();
         return t.kind == Token::QuotedName ||
@@ -1293,15 +1304,7 @@ StatementPtr Parser::createTable(Position pos, bool global) {
                 c.refTable = qualifiedName(903, "invalid table name");
                 if (atOp("("))
                     c.refColumns = identifierList();
-                if (acceptWord("ON")) {
-                    expectWord("DELETE");
-                    if (acceptWord("CASCADE"))
-                        c.onDelete = QStringLiteral("CASCADE");
-                    else if (acceptWord("SET") && acceptWord("NULL"))
-                        c.onDelete = QStringLiteral("SET NULL");
-                    else
-                        fail(MissingKeyword, QStringLiteral("missing keyword"));
-                }
+                c.onDelete = onDeleteAction();
             } else if (acceptWord("CHECK")) {
                 c.kind = TableConstraint::Kind::Check;
                 expectOp("(");
@@ -1341,15 +1344,7 @@ StatementPtr Parser::createTable(Position pos, bool global) {
                 c.refTable = qualifiedName(903, "invalid table name");
                 if (atOp("("))
                     c.refColumns = identifierList();
-                if (acceptWord("ON")) {
-                    expectWord("DELETE");
-                    if (acceptWord("CASCADE"))
-                        c.onDelete = QStringLiteral("CASCADE");
-                    else if (acceptWord("SET") && acceptWord("NULL"))
-                        c.onDelete = QStringLiteral("SET NULL");
-                    else
-                        fail(MissingKeyword, QStringLiteral("missing keyword"));
-                }
+                c.onDelete = onDeleteAction();
             } else if (acceptWord("CHECK")) {
                 c.kind = ColumnConstraint::Kind::Check;
                 expectOp("(");

@@ -222,10 +222,11 @@ TEST(Statements, ParseEveryKindTheEngineRuns) {
          "B VARCHAR2(20 CHAR), CONSTRAINT PK_T PRIMARY KEY (A)) ON COMMIT PRESERVE ROWS"},
         {"create table t (a date default sysdate, b number references u (k) on delete cascade, "
          "c char(1) check (c in ('E', 'S')), unique (a, b), "
-         "foreign key (b) references u) tablespace users",
+         "foreign key (b) references u on delete set null) tablespace users",
          Statement::Kind::CreateTable,
          "CREATE TABLE T (A DATE DEFAULT SYSDATE, B NUMBER REFERENCES U (K) ON DELETE CASCADE, "
-         "C CHAR(1) CHECK (C IN ('E', 'S')), UNIQUE (A, B), FOREIGN KEY (B) REFERENCES U) "
+         "C CHAR(1) CHECK (C IN ('E', 'S')), UNIQUE (A, B), FOREIGN KEY (B) REFERENCES U ON DELETE "
+         "SET NULL) "
          "TABLESPACE USERS"},
         {"create unique index s.ix on s.t (a, b desc) tablespace idx", Statement::Kind::CreateIndex,
          "CREATE UNIQUE INDEX S.IX ON S.T (A, B DESC) TABLESPACE IDX"},
@@ -363,6 +364,8 @@ TEST(Errors, SyntaxErrorsNameTheOffendingTokenAndWhereItIs) {
         {"SELECT (a FROM t", 907, "missing right parenthesis near \"FROM\"", 1, 11},
         {"SELECT a FROM t\nWHERE a = 1\n  GROUP a", 905, "missing keyword near \"a\"", 3, 9},
         {"SELECT a FROM t ORDER a", 905, "missing keyword", 1, 23},
+        {"CREATE TABLE T (A NUMBER REFERENCES U ON DELETE RESTRICT)", 905,
+         "missing keyword near \"RESTRICT\"", 1, 49},
         {"SELECT a FROM t t2 t3", 933, "SQL command not properly ended near \"t3\"", 1, 20},
         {"SELECT a FROM t AS x", 933, "not properly ended near \"AS\"", 1, 17},
         {"SELECT 1 FROM dual; SELECT 2 FROM dual", 911, "invalid character near \";\"", 1, 19},
