@@ -1,0 +1,496 @@
+// The walk that writes a syntax tree as SQL text.
+#include "suitedb/sql/sql_writer.h"
+
+#include <QStringList>
+
+namespace korva::suitedb::sql {
+
+QString quotedText(const QString& s) {
+    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+SqlWriter::~SqlWriter() = default;
+
+// ---------------------------------------------------------------- names
+
+QString SqlWriter::ident(const Identifier& id) const {
+    return id.quoted ? u'"' + QString(id.text).replace(u'"', QStringLiteral("\"\"")) + u'"'
+                     : id.text;
+}
+
+QString SqlWriter::idents(const std::vector<Identifier>& ids) const {
+    QStringList parts;
+    for (const Identifier& p : ids)
+        parts.push_back(ident(p));
+    return u'(' + parts.join(QStringLiteral(", ")) + u')';
+}
+
+QString SqlWriter::dottedName(const QualifiedName& n) const {
+    QStringList parts;
+    for (const Identifier& p : n.parts)
+        parts.push_back(ident(p));
+    return parts.join(u'.');
+}
+
+QString SqlWriter::tableName(const QualifiedName& n) {
+    return dottedName(n);
+}
+
+// ---------------------------------------------------------------- expressions
+
+QString SqlWriter::child(Expr& e, Precedence minimum) {
+    const QString s = expr(e);
+    return writtenPrecedence(e) < minimum ? u'(' + s + u')' : s;
+}
+
+QString SqlWriter::list(ExprList& l) {
+    QStringList parts;
+    for (ExprPtr& e : l)
+        parts.push_back(expr(*e));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString SqlWriter::literal(const Literal& l) {
+    switch (l.type) {
+    case Literal::Type::Number:
+        return l.value;
+    case Literal::Type::String:
+        return quotedText(l.value);
+    case Literal::Type::Null:
+        return QStringLiteral("NULL");
+    case Literal::Type::Date:
+        return QStringLiteral("DATE ") + quotedText(l.value);
+    }
+    return QString();
+}
+
+QString SqlWriter::name(NameRef& n) {
+    return dottedName(n.name);
+}
+
+QString SqlWriter::bind(const BindRef& b) {
+    return u':' + b.spelling;
+}
+
+QString SqlWriter::binary(Binary& b) {
+    const Precedence p = b.precedence();
+    const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
+    // Comparisons do not chain: both operands bind tighter. The rest associate to the left.
+    const bool comparison = p == Precedence::Comparison;
+    QString left = child(*b.left, comparison ? next : p);
+    QString right = child(*b.right, next);
+    if (comparison) {
+        left = compared(*b.left, {b.right.get()}, left);
+        right = compared(*b.right, {b.left.get()}, right);
+    }
+    return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
+}
+
+QString SqlWriter::compared(const Expr&, std::initializer_list<const Expr*>, const QString& text) {
+    return text;
+}
+
+QString SqlWriter::subquery(Query& q) {
+    return u'(' + query(q) + u')';
+}
+
+QString SqlWriter::callText(const QString& function, Call& c) {
+    QString s = function + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                list(c.args) + u')';
+    if (c.withinGroup)
+        s += QStringLiteral(" WITHIN GROUP (ORDER BY ") + orderItems(*c.withinGroup) + u')';
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
+}
+
+QString SqlWriter::call(Call& c) {
+    if (!c.trimFrom)
+        return callText(dottedName(c.name), c);
+    QString s = dottedName(c.name) + u'(';
+    if (!c.trimSpec.isEmpty())
+        s += c.trimSpec + u' ';
+    if (c.args.size() == 2)
+        s += expr(*c.args[0]) + u' ';
+    return s + QStringLiteral("FROM ") + expr(*c.args.back()) + u')';
+}
+
+QString SqlWriter::typeName(const TypeName& t) {
+    QString s = t.name;
+    if (!t.arguments.empty()) {
+        s += u'(' + QStringList(t.arguments.begin(), t.arguments.end()).join(u',');
+        if (!t.lengthSemantics.isEmpty())
+            s += u' ' + t.lengthSemantics;
+        s += u')';
+    }
+    return s;
+}
+
+QString SqlWriter::expr(Expr& e) {
+    switch (e.kind) {
+    case Expr::Kind::Literal:
+        return literal(e.as<Literal>());
+    case Expr::Kind::Name:
+        return name(e.as<NameRef>());
+    case Expr::Kind::Bind:
+        return bind(e.as<BindRef>());
+    case Expr::Kind::Star: {
+        const auto& s = e.as<Star>();
+        return s.qualifier.parts.empty() ? QStringLiteral("*")
+                                         : tableName(s.qualifier) + QStringLiteral(".*");
+    }
+    case Expr::Kind::Unary: {
+        auto& u = e.as<Unary>();
+        if (u.op == Unary::Op::Not)
+            return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
+        const QString operand = child(*u.operand, Precedence::Unary);
+        const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
+        // "- -1", never "--1" (a comment).
+        const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
+        return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
+    }
+    case Expr::Kind::Binary:
+        return binary(e.as<Binary>());
+    case Expr::Kind::Between: {
+        auto& b = e.as<Between>();
+        const QString value =
+            compared(*b.value, {b.low.get(), b.high.get()}, child(*b.value, Precedence::Additive));
+        const QString low = compared(*b.low, {b.value.get()}, child(*b.low, Precedence::Additive));
+        const QString high =
+            compared(*b.high, {b.value.get()}, child(*b.high, Precedence::Additive));
+        return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+               low + QStringLiteral(" AND ") + high;
+    }
+    case Expr::Kind::InList: {
+        auto& i = e.as<InList>();
+        const QString value = child(*i.value, Precedence::Additive);
+        return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+               list(i.list) + u')';
+    }
+    case Expr::Kind::InQuery: {
+        auto& i = e.as<InQuery>();
+        const QString value = child(*i.value, Precedence::Additive);
+        return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+               query(*i.query) + u')';
+    }
+    case Expr::Kind::Like: {
+        auto& l = e.as<Like>();
+        QString s = child(*l.value, Precedence::Additive);
+        s += (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+             child(*l.pattern, Precedence::Additive);
+        if (l.escape)
+            s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
+        return s;
+    }
+    case Expr::Kind::IsNull: {
+        auto& i = e.as<IsNull>();
+        return child(*i.value, Precedence::Additive) +
+               (i.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    }
+    case Expr::Kind::Exists:
+        return QStringLiteral("EXISTS (") + query(*e.as<Exists>().query) + u')';
+    case Expr::Kind::Subquery:
+        return subquery(*e.as<Subquery>().query);
+    case Expr::Kind::Case: {
+        auto& c = e.as<Case>();
+        QString s = QStringLiteral("CASE");
+        if (c.operand)
+            s += u' ' + expr(*c.operand);
+        for (Case::When& w : c.whens) {
+            s += QStringLiteral(" WHEN ") + expr(*w.condition);
+            s += QStringLiteral(" THEN ") + expr(*w.result);
+        }
+        if (c.otherwise)
+            s += QStringLiteral(" ELSE ") + expr(*c.otherwise);
+        return s + QStringLiteral(" END");
+    }
+    case Expr::Kind::Call:
+        return call(e.as<Call>());
+    case Expr::Kind::Cast: {
+        auto& c = e.as<Cast>();
+        return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +
+               typeName(c.type) + u')';
+    }
+    }
+    return QString();
+}
+
+QString SqlWriter::nulls(const OrderItem& item) {
+    switch (item.nulls) {
+    case OrderItem::Nulls::First:
+        return QStringLiteral(" NULLS FIRST");
+    case OrderItem::Nulls::Last:
+        return QStringLiteral(" NULLS LAST");
+    case OrderItem::Nulls::Default:
+        break;
+    }
+    return QString();
+}
+
+QString SqlWriter::orderItems(std::vector<OrderItem>& items, bool withNulls) {
+    QStringList parts;
+    for (OrderItem& i : items) {
+        QString s = expr(*i.expr);
+        if (i.explicitDirection)
+            s += i.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        if (withNulls)
+            s += nulls(i);
+        parts.push_back(s);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString SqlWriter::bound(FrameBound& b) {
+    switch (b.kind) {
+    case FrameBound::Kind::UnboundedPreceding:
+        return QStringLiteral("UNBOUNDED PRECEDING");
+    case FrameBound::Kind::UnboundedFollowing:
+        return QStringLiteral("UNBOUNDED FOLLOWING");
+    case FrameBound::Kind::CurrentRow:
+        return QStringLiteral("CURRENT ROW");
+    case FrameBound::Kind::Preceding:
+        return child(*b.offset, Precedence::Additive) + QStringLiteral(" PRECEDING");
+    case FrameBound::Kind::Following:
+        return child(*b.offset, Precedence::Additive) + QStringLiteral(" FOLLOWING");
+    }
+    return QString();
+}
+
+QString SqlWriter::window(Window& w) {
+    QStringList parts;
+    if (!w.partitionBy.empty())
+        parts.push_back(QStringLiteral("PARTITION BY ") + list(w.partitionBy));
+    if (!w.orderBy.empty())
+        parts.push_back(QStringLiteral("ORDER BY ") + orderItems(w.orderBy));
+    if (w.frame) {
+        QString f = w.frame->range ? QStringLiteral("RANGE ") : QStringLiteral("ROWS ");
+        if (w.frame->end) {
+            f += QStringLiteral("BETWEEN ") + bound(w.frame->start);
+            f += QStringLiteral(" AND ") + bound(*w.frame->end);
+        } else {
+            f += bound(w.frame->start);
+        }
+        parts.push_back(f);
+    }
+    return parts.join(u' ');
+}
+
+// ---------------------------------------------------------------- queries
+
+QString SqlWriter::selectItem(Query& block, std::size_t index) {
+    SelectItem& i = block.items[index];
+    QString item = expr(*i.expr);
+    if (i.alias)
+        item += (i.aliasWithAs ? QStringLiteral(" AS ") : QStringLiteral(" ")) + ident(*i.alias);
+    return item;
+}
+
+QString SqlWriter::fromClause(Query& q) {
+    QStringList from;
+    for (TableRefPtr& t : q.from)
+        from.push_back(tableRef(*t));
+    return QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
+}
+
+QString SqlWriter::selectBlock(Query& q) {
+    QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    QStringList items;
+    for (std::size_t k = 0; k < q.items.size(); ++k)
+        items.push_back(selectItem(q, k));
+    s += items.join(QStringLiteral(", "));
+    s += fromClause(q);
+    s += whereClause(q.where);
+    if (!q.groupBy.empty())
+        s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
+    if (q.having)
+        s += QStringLiteral(" HAVING ") + expr(*q.having);
+    if (!q.orderBy.empty())
+        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    return s;
+}
+
+QString SqlWriter::alias(const Identifier& a) {
+    return u' ' + ident(a);
+}
+
+QString SqlWriter::joinKeyword(TableRef::JoinType type) {
+    static const char* const joins[] = {" JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ",
+                                        " CROSS JOIN "};
+    return QLatin1String(joins[static_cast<int>(type)]);
+}
+
+QString SqlWriter::tableRef(TableRef& t) {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        return tableName(t.table) + (t.alias ? alias(*t.alias) : QString());
+    case TableRef::Kind::Subquery:
+        return u'(' + query(*t.query) + u')' + (t.alias ? alias(*t.alias) : QString());
+    case TableRef::Kind::Join: {
+        const QString right = tableRef(*t.right);
+        QString s = tableRef(*t.left) + joinKeyword(t.joinType) +
+                    (t.right->kind == TableRef::Kind::Join ? u'(' + right + u')' : right);
+        if (t.on)
+            s += QStringLiteral(" ON ") + expr(*t.on);
+        else if (!t.usingColumns.empty())
+            s += QStringLiteral(" USING ") + idents(t.usingColumns);
+        return s;
+    }
+    }
+    return QString();
+}
+
+QString SqlWriter::setOperator(Query::Kind kind) {
+    static const char* const ops[] = {"", " UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
+    return QLatin1String(ops[static_cast<int>(kind)]);
+}
+
+QString SqlWriter::nestedSetOperand(const QString& text) {
+    return u'(' + text + u')';
+}
+
+QString SqlWriter::setOperand(Query& q, bool right) {
+    const QString s = query(q);
+    return q.hasTail() || (right && q.isSetOperation()) ? nestedSetOperand(s) : s;
+}
+
+QString SqlWriter::rowLimit(Query& q) {
+    QString s;
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Additive) +
+             QStringLiteral(" ROWS");
+    if (q.fetchFirst)
+        s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Additive) +
+             QStringLiteral(" ROWS ONLY");
+    return s;
+}
+
+QString SqlWriter::query(Query& q) {
+    QString s;
+    if (!q.with.empty()) {
+        QStringList parts;
+        for (CommonTable& ct : q.with)
+            parts.push_back(ident(ct.name) +
+                            (ct.columns.empty() ? QString() : u' ' + idents(ct.columns)) +
+                            QStringLiteral(" AS (") + query(*ct.query) + u')');
+        s += QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
+    }
+    if (q.isSetOperation()) {
+        s += setOperand(*q.left, false);
+        s += setOperator(q.kind) + setOperand(*q.right, true);
+        if (!q.orderBy.empty())
+            s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    } else {
+        s += selectBlock(q);
+    }
+    return s + rowLimit(q);
+}
+
+// ---------------------------------------------------------------- DML
+
+QString SqlWriter::whereClause(ExprPtr& where) {
+    return where ? QStringLiteral(" WHERE ") + expr(*where) : QString();
+}
+
+QString SqlWriter::insert(InsertStatement& s) {
+    QString out = QStringLiteral("INSERT INTO ") + tableName(s.table);
+    if (s.alias)
+        out += alias(*s.alias);
+    if (!s.columns.empty())
+        out += u' ' + idents(s.columns);
+    if (s.query)
+        return out + u' ' + query(*s.query);
+    return out + QStringLiteral(" VALUES (") + list(s.values) + u')';
+}
+
+QString SqlWriter::assignment(UpdateStatement&, UpdateStatement::Assignment& a) {
+    return dottedName(a.column) + QStringLiteral(" = ") + expr(*a.value);
+}
+
+QString SqlWriter::update(UpdateStatement& s) {
+    QString out = QStringLiteral("UPDATE ") + tableName(s.table);
+    if (s.alias)
+        out += alias(*s.alias);
+    QStringList sets;
+    for (auto& a : s.assignments)
+        sets.push_back(assignment(s, a));
+    return out + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
+}
+
+QString SqlWriter::remove(DeleteStatement& s) {
+    QString out = QStringLiteral("DELETE FROM ") + tableName(s.table);
+    if (s.alias)
+        out += alias(*s.alias);
+    return out + whereClause(s.where);
+}
+
+// ---------------------------------------------------------------- schema statements
+
+QString SqlWriter::defaultValue(Expr& e) {
+    return expr(e);
+}
+
+QString SqlWriter::columnConstraint(ColumnConstraint& c) {
+    QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
+    switch (c.kind) {
+    case ColumnConstraint::Kind::NotNull:
+        return s + QStringLiteral("NOT NULL");
+    case ColumnConstraint::Kind::Null:
+        return s + QStringLiteral("NULL");
+    case ColumnConstraint::Kind::PrimaryKey:
+        return s + QStringLiteral("PRIMARY KEY");
+    case ColumnConstraint::Kind::Unique:
+        return s + QStringLiteral("UNIQUE");
+    case ColumnConstraint::Kind::References:
+        return s + QStringLiteral("REFERENCES ") + tableName(c.refTable) +
+               (c.refColumns.empty() ? QString() : u' ' + idents(c.refColumns)) +
+               (c.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + c.onDelete);
+    case ColumnConstraint::Kind::Check:
+        return s + QStringLiteral("CHECK (") + expr(*c.check) + u')';
+    }
+    return s;
+}
+
+QString SqlWriter::tableConstraint(TableConstraint& c) {
+    QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
+    switch (c.kind) {
+    case TableConstraint::Kind::PrimaryKey:
+        return s + QStringLiteral("PRIMARY KEY ") + idents(c.columns);
+    case TableConstraint::Kind::Unique:
+        return s + QStringLiteral("UNIQUE ") + idents(c.columns);
+    case TableConstraint::Kind::ForeignKey:
+        return s + QStringLiteral("FOREIGN KEY ") + idents(c.columns) +
+               QStringLiteral(" REFERENCES ") + tableName(c.refTable) +
+               (c.refColumns.empty() ? QString() : u' ' + idents(c.refColumns)) +
+               (c.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + c.onDelete);
+    case TableConstraint::Kind::Check:
+        return s + QStringLiteral("CHECK (") + expr(*c.check) + u')';
+    }
+    return s;
+}
+
+QString SqlWriter::columnDefinition(ColumnDef& c) {
+    QString s = ident(c.name) + u' ' + typeName(c.type);
+    if (c.defaultValue)
+        s += QStringLiteral(" DEFAULT ") + defaultValue(*c.defaultValue);
+    for (ColumnConstraint& k : c.constraints)
+        s += u' ' + columnConstraint(k);
+    return s;
+}
+
+QString SqlWriter::tableElements(CreateTableStatement& s) {
+    QStringList elements;
+    for (ColumnDef& c : s.columns)
+        elements.push_back(columnDefinition(c));
+    for (TableConstraint& c : s.constraints)
+        elements.push_back(tableConstraint(c));
+    return u'(' + elements.join(QStringLiteral(", ")) + u')';
+}
+
+QString SqlWriter::createIndex(CreateIndexStatement& s, const QString& name, const QString& table,
+                               bool withNulls) {
+    return (s.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
+           name + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
+           orderItems(s.items, withNulls) + u')';
+}
+
+} // namespace korva::suitedb::sql

@@ -1,0 +1,111 @@
+// The walk that writes a syntax tree as SQL text; each dialect's writer derives from it.
+#pragma once
+
+#include "suitedb/sql/syntax_tree.h"
+
+#include <initializer_list>
+
+namespace korva::suitedb::sql {
+
+/// Writes expressions, queries, DML and the parts of schema statements as standard SQL on one
+/// line: keywords in upper case, one blank between words, parentheses only where precedence
+/// needs them. A dialect's writer derives from it and overrides the hooks where its text
+/// differs. Children are written left to right (the right item of a join before its left one),
+/// so what a hook numbers, such as binds, is numbered in that order. The tree is taken
+/// non-const because a writer may run the tree passes on a SELECT block as it reaches it; the
+/// walk itself changes nothing.
+class SqlWriter {
+public:
+    virtual ~SqlWriter();
+
+    QString expr(Expr& e);
+    QString query(Query& q);
+
+protected:
+    SqlWriter() = default;
+    SqlWriter(const SqlWriter&) = delete;
+    SqlWriter& operator=(const SqlWriter&) = delete;
+
+    // ---- names
+    /// An identifier: quoted when it was quoted in the statement.
+    virtual QString ident(const Identifier& id) const;
+    /// "(A, B)".
+    QString idents(const std::vector<Identifier>& ids) const;
+    /// The parts joined by '.', each through ident().
+    QString dottedName(const QualifiedName& n) const;
+    /// A table, view or other schema object; also the qualifier of `T.*`.
+    virtual QString tableName(const QualifiedName& n);
+
+    // ---- expressions
+    /// `e`, in parentheses when what is written for it binds weaker than `minimum`.
+    QString child(Expr& e, Precedence minimum);
+    QString list(ExprList& l);
+    /// The precedence of the text written for `e` (a dialect that writes an operator as a
+    /// function call needs no parentheses around it).
+    virtual Precedence writtenPrecedence(const Expr& e) const { return e.precedence(); }
+    virtual QString literal(const Literal& l);
+    virtual QString name(NameRef& n);
+    virtual QString bind(const BindRef& b);
+    virtual QString binary(Binary& b);
+    /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with
+    /// `others`; a dialect may convert it. Unchanged by default.
+    virtual QString compared(const Expr& operand, std::initializer_list<const Expr*> others,
+                             const QString& text);
+    virtual QString subquery(Query& q);
+    virtual QString call(Call& c);
+    /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
+    QString callText(const QString& function, Call& c);
+    /// A type of CAST and of column definitions.
+    virtual QString typeName(const TypeName& t);
+    /// Items with their direction as written and, with `withNulls`, nulls().
+    QString orderItems(std::vector<OrderItem>& items, bool withNulls = true);
+    /// The NULLS FIRST / NULLS LAST of an order item; as written by default.
+    virtual QString nulls(const OrderItem& item);
+    QString window(Window& w);
+
+    // ---- queries
+    /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY.
+    virtual QString selectBlock(Query& q);
+    /// Item `index` of the block's select list with its alias.
+    virtual QString selectItem(Query& block, std::size_t index);
+    /// " FROM a, b".
+    virtual QString fromClause(Query& q);
+    virtual QString tableRef(TableRef& t);
+    /// The alias of a FROM item or DML target, blank included.
+    virtual QString alias(const Identifier& a);
+    virtual QString joinKeyword(TableRef::JoinType type);
+    virtual QString setOperator(Query::Kind kind);
+    /// A set operand that needs to stand apart (it has its own ORDER BY, or nests a set
+    /// operation on the right).
+    virtual QString nestedSetOperand(const QString& text);
+    /// OFFSET and FETCH FIRST of a query.
+    virtual QString rowLimit(Query& q);
+
+    // ---- DML
+    QString insert(InsertStatement& s);
+    virtual QString update(UpdateStatement& s);
+    /// `column = value` of an UPDATE.
+    virtual QString assignment(UpdateStatement& s, UpdateStatement::Assignment& a);
+    virtual QString remove(DeleteStatement& s);
+    QString whereClause(ExprPtr& where);
+
+    // ---- schema statements
+    /// "(column definitions and table constraints)".
+    QString tableElements(CreateTableStatement& s);
+    virtual QString defaultValue(Expr& e);
+    QString columnConstraint(ColumnConstraint& c);
+    QString tableConstraint(TableConstraint& c);
+    /// CREATE [UNIQUE] INDEX name ON table (items).
+    QString createIndex(CreateIndexStatement& s, const QString& name, const QString& table,
+                        bool withNulls);
+
+private:
+    QString setOperand(Query& q, bool right);
+    QString bound(FrameBound& b);
+    QString columnDefinition(ColumnDef& c);
+};
+
+/// `s` in single quotes, inner quotes doubled.
+QString quotedText(const QString& s);
+
+} // namespace korva::suitedb::sql
