@@ -5,6 +5,7 @@
 #include "suitedb/engine/translator.h"
 #include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/parse_error.h"
+#include "suitedb/sql/sql_writer.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <QHash>
@@ -17,47 +18,62 @@ namespace korva::suitedb::detail {
 /// Refusals are sql::ParseError at the node's position (ORA-03001 naming the construct, ...);
 /// errors about catalog objects (wrong arity, unknown procedure) are ServerError.
 /// Expressions (sqlite_emitter_expression.cpp), queries (sqlite_emitter_query.cpp), DML,
-/// blocks and schema statements (sqlite_emitter_statement.cpp). One emitter per statement.
-class SqliteEmitter {
+/// blocks and schema statements (sqlite_emitter_statement.cpp); what SQLite writes as standard
+/// SQL comes from sql::SqlWriter. One emitter per statement.
+class SqliteEmitter : public sql::SqlWriter {
 public:
     explicit SqliteEmitter(const TranslationContext& ctx) : ctx_(ctx) {}
 
     Translation run(sql::Statement& statement);
 
+protected:
+    // names
+    QString tableName(const sql::QualifiedName& n) override { return objectName(n, false); }
+
+    // expressions
+    sql::Precedence writtenPrecedence(const sql::Expr& e) const override;
+    QString literal(const sql::Literal& l) override;
+    QString name(sql::NameRef& n) override;
+    QString bind(const sql::BindRef& b) override;
+    QString binary(sql::Binary& b) override;
+    QString compared(const sql::Expr& operand, std::initializer_list<const sql::Expr*> others,
+                     const QString& text) override;
+    QString subquery(sql::Query& q) override;
+    QString call(sql::Call& c) override;
+    QString typeName(const sql::TypeName& t) override;
+    QString nulls(const sql::OrderItem& item) override;
+
+    // queries
+    QString selectBlock(sql::Query& q) override;
+    QString selectItem(sql::Query& block, std::size_t index) override;
+    QString joinKeyword(sql::TableRef::JoinType type) override;
+    QString nestedSetOperand(const QString& text) override;
+    QString rowLimit(sql::Query& q) override;
+
+    // DML and schema statements
+    QString targetAlias(const sql::Identifier& a) override;
+    QString insert(sql::InsertStatement& s) override;
+    QString update(sql::UpdateStatement& s) override;
+    QString assignment(sql::UpdateStatement& s, sql::UpdateStatement::Assignment& a) override;
+    QString remove(sql::DeleteStatement& s) override;
+    QString defaultValue(sql::Expr& e) override;
+
 private:
     using Kind = Translation::Kind;
 
     // expressions
-    QString expr(sql::Expr& e);
-    QString child(sql::Expr& e, sql::Precedence minimum);
-    QString list(sql::ExprList& l);
-    QString literal(const sql::Literal& l);
-    QString name(sql::NameRef& n);
-    QString call(sql::Call& c);
     QString catalogCall(const QString& name, sql::ExprList* args, sql::Position at);
     QString arithmetic(sql::Binary& b);
     QString concatenation(sql::Binary& b);
     QString listagg(sql::Call& c);
-    QString scalarSubquery(sql::Query& q);
     QString decode(sql::Call& c, std::vector<sql::Expr*> args);
-    QString orderItems(std::vector<sql::OrderItem>& items, bool nullOrdering = true);
-    QString window(sql::Window& w);
-    QString bindRef(const QString& name);
     sql::ValueType typeOf(const sql::Expr& e);
-    QString comparedAs(const sql::Expr& operand, sql::ValueType other, QString text);
 
     // queries
-    QString query(sql::Query& q);
-    QString setOperand(sql::Query& q, bool right);
-    QString selectBlock(sql::Query& q);
-    QString tableRef(sql::TableRef& t);
     QString objectName(const sql::QualifiedName& name, bool registerSchema);
 
     // statements
     Translation select(sql::SelectStatement& s);
-    QString insert(sql::InsertStatement& s);
-    QString update(sql::UpdateStatement& s);
-    QString remove(sql::DeleteStatement& s);
     QString procedureCall(sql::CallStatement& s);
     Translation block(sql::BlockStatement& s);
     Translation createTable(sql::CreateTableStatement& s);
@@ -69,8 +85,6 @@ private:
     Translation alterSession(sql::AlterSessionStatement& s);
     /// `value` converted and checked for `column` of `table` by its declared type.
     QString fitted(const QString& value, const QString& table, const QString& column);
-    QString columnDef(sql::ColumnDef& c);
-    QString tableConstraint(sql::TableConstraint& c);
 
     bool isSchema(const QString& name) const {
         return extraSchemas_.contains(name) || (ctx_.isSchema && ctx_.isSchema(name));
@@ -85,6 +99,8 @@ private:
     };
     std::vector<std::vector<ScopeItem>> scopes_;
     void collectScope(const sql::TableRef& t, std::vector<ScopeItem>& out);
+    /// The scope of an UPDATE or DELETE: its one table.
+    void pushTargetScope(const sql::QualifiedName& table, const std::optional<sql::Identifier>& as);
 
     // INSERT ... SELECT: the select items of these blocks are fitted to the table's columns.
     QSet<const sql::Query*> fitBlocks_;
@@ -98,11 +114,6 @@ private:
     QHash<QString, Columns> columnCache_;
     Translation tr_;
 };
-
-/// A name as SQLite reads it: quoted when it was quoted in the statement.
-QString sqliteIdent(const sql::Identifier& id);
-/// "(A, B)".
-QString sqliteIdents(const std::vector<sql::Identifier>& ids);
 
 /// Refuses a construct at `at`: ORA-03001 naming it.
 [[noreturn]] void refuseAt(const QString& construct, sql::Position at);

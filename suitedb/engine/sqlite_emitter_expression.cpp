@@ -61,10 +61,6 @@ const QHash<QString, QString>& unsupportedNames() {
     return map;
 }
 
-QString quotedText(const QString& s) {
-    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 void concatOperands(Expr& e, std::vector<Expr*>& out) {
     if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Concat) {
         concatOperands(*e.as<Binary>().left, out);
@@ -76,58 +72,32 @@ void concatOperands(Expr& e, std::vector<Expr*>& out) {
 
 } // namespace
 
-QString sqliteIdent(const Identifier& id) {
-    return id.quoted ? u'"' + QString(id.text).replace(u'"', QStringLiteral("\"\"")) + u'"'
-                     : id.text;
-}
-
-QString sqliteIdents(const std::vector<Identifier>& ids) {
-    QStringList parts;
-    for (const Identifier& p : ids)
-        parts.push_back(sqliteIdent(p));
-    return u'(' + parts.join(QStringLiteral(", ")) + u')';
-}
-
 void refuseAt(const QString& construct, Position at) {
     throw ParseError(OraError::Unimplemented,
                      QStringLiteral("unimplemented feature: %1").arg(construct), at, QString());
 }
 
-QString SqliteEmitter::bindRef(const QString& name) {
-    auto idx = tr_.bindNames.indexOf(name);
+QString SqliteEmitter::bind(const BindRef& b) {
+    auto idx = tr_.bindNames.indexOf(b.name);
     if (idx < 0) {
-        tr_.bindNames.push_back(name);
+        tr_.bindNames.push_back(b.name);
         idx = tr_.bindNames.size() - 1;
     }
     return QStringLiteral("?%1").arg(idx + 1);
 }
 
-QString SqliteEmitter::child(Expr& e, Precedence minimum) {
-    const QString s = expr(e);
+Precedence SqliteEmitter::writtenPrecedence(const Expr& e) const {
     // Arithmetic and || come out as calls or in parentheses of their own.
-    const bool own = e.kind == Expr::Kind::Binary && e.precedence() >= Precedence::Additive;
-    return !own && e.precedence() < minimum ? u'(' + s + u')' : s;
-}
-
-QString SqliteEmitter::list(ExprList& l) {
-    QStringList parts;
-    for (ExprPtr& e : l)
-        parts.push_back(expr(*e));
-    return parts.join(QStringLiteral(", "));
+    const Precedence p = e.precedence();
+    return e.kind == Expr::Kind::Binary && p >= Precedence::Additive ? Precedence::Primary : p;
 }
 
 QString SqliteEmitter::literal(const Literal& l) {
-    switch (l.type) {
-    case Literal::Type::Number:
-        return l.value;
-    case Literal::Type::String:
-        return l.value.isEmpty() ? QStringLiteral("NULL") : quotedText(l.value); // '' is NULL
-    case Literal::Type::Null:
-        return QStringLiteral("NULL");
-    case Literal::Type::Date:
+    if (l.type == Literal::Type::String && l.value.isEmpty())
+        return QStringLiteral("NULL"); // '' is NULL
+    if (l.type == Literal::Type::Date)
         return QStringLiteral("KORVA_TO_DATE(%1)").arg(quotedText(l.value));
-    }
-    return QString();
+    return SqlWriter::literal(l);
 }
 
 QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Position) {
@@ -176,7 +146,7 @@ QString SqliteEmitter::name(NameRef& n) {
         if (!id.quoted)
             if (auto it = unsupportedNames().find(id.text); it != unsupportedNames().end())
                 refuseAt(it.value(), n.pos);
-        return sqliteIdent(id);
+        return ident(id);
     }
     QStringList out;
     std::size_t k = 0;
@@ -185,7 +155,7 @@ QString SqliteEmitter::name(NameRef& n) {
         k = 2;
     }
     for (; k < parts.size(); ++k)
-        out.push_back(sqliteIdent(parts[k]));
+        out.push_back(ident(parts[k]));
     return out.join(u'.');
 }
 
@@ -219,7 +189,7 @@ QString SqliteEmitter::call(Call& c) {
             QStringLiteral("\"%1\": invalid identifier").arg(quoted.join(QStringLiteral("\".\""))));
     }
     const Identifier& id = c.name.parts[0];
-    QString fn = sqliteIdent(id);
+    QString fn = ident(id);
     if (!id.quoted) {
         if (id.text == QLatin1String("DECODE") || id.text == QLatin1String("NVL2")) {
             std::vector<Expr*> args;
@@ -245,17 +215,9 @@ QString SqliteEmitter::call(Call& c) {
         if (auto it = renamedFunctions().find(id.text); it != renamedFunctions().end())
             fn = it.value();
     }
-    QString s = fn + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString());
-    if (c.args.size() == 1 && c.args[0]->kind == Expr::Kind::Star)
-        s += u'*';
-    else
-        s += list(c.args);
-    s += u')';
     if (c.withinGroup)
         refuseAt(QStringLiteral("WITHIN GROUP"), c.pos);
-    if (c.over)
-        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
-    return s;
+    return callText(fn, c);
 }
 
 QString SqliteEmitter::listagg(Call& c) {
@@ -299,7 +261,7 @@ QString SqliteEmitter::arithmetic(Binary& b) {
     return QLatin1String(fn) + expr(*b.left) + QStringLiteral(", ") + expr(*b.right) + u')';
 }
 
-QString SqliteEmitter::scalarSubquery(Query& q) {
+QString SqliteEmitter::subquery(Query& q) {
     // SQLite takes the first row of a scalar sub-query; Oracle refuses a second one (ORA-01427).
     // A block of aggregates without GROUP BY has one row: it stays as it is.
     if (!q.isSetOperation() && q.groupBy.empty() && !q.items.empty() &&
@@ -329,173 +291,34 @@ QString SqliteEmitter::concatenation(Binary& b) {
     return QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || ")));
 }
 
-QString SqliteEmitter::expr(Expr& e) {
-    switch (e.kind) {
-    case Expr::Kind::Literal:
-        return literal(e.as<Literal>());
-    case Expr::Kind::Name:
-        return name(e.as<NameRef>());
-    case Expr::Kind::Bind:
-        return bindRef(e.as<BindRef>().name);
-    case Expr::Kind::Star: {
-        const auto& s = e.as<Star>();
-        if (s.qualifier.parts.empty())
-            return QStringLiteral("*");
-        return (s.qualifier.parts.size() > 1 ? objectName(s.qualifier, false)
-                                             : sqliteIdent(s.qualifier.parts[0])) +
-               QStringLiteral(".*");
+QString SqliteEmitter::binary(Binary& b) {
+    switch (b.op) {
+    case Binary::Op::Add:
+    case Binary::Op::Sub:
+    case Binary::Op::Mul:
+    case Binary::Op::Div:
+        return arithmetic(b);
+    case Binary::Op::Concat:
+        return concatenation(b);
+    default:
+        return SqlWriter::binary(b);
     }
-    case Expr::Kind::Unary: {
-        auto& u = e.as<Unary>();
-        if (u.op == Unary::Op::Not)
-            return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
-        const QString operand = child(*u.operand, Precedence::Unary);
-        const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
-        const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
-        return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
-    }
-    case Expr::Kind::Binary: {
-        auto& b = e.as<Binary>();
-        switch (b.op) {
-        case Binary::Op::Add:
-        case Binary::Op::Sub:
-        case Binary::Op::Mul:
-        case Binary::Op::Div:
-            return arithmetic(b);
-        case Binary::Op::Concat:
-            return concatenation(b);
-        default: {
-            const Precedence p = b.precedence();
-            const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
-            const Precedence leftMinimum = p == Precedence::Comparison ? next : p;
-            QString left = child(*b.left, leftMinimum);
-            QString right = child(*b.right, next);
-            if (p == Precedence::Comparison) {
-                left = comparedAs(*b.left, typeOf(*b.right), left);
-                right = comparedAs(*b.right, typeOf(*b.left), right);
-            }
-            return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
-        }
-        }
-    }
-    case Expr::Kind::Between: {
-        auto& b = e.as<Between>();
-        const ValueType type = typeOf(*b.value);
-        const ValueType bounds =
-            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
-                ? ValueType::Number
-                : ValueType::Unknown;
-        return comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive)) +
-               (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               comparedAs(*b.low, type, child(*b.low, Precedence::Additive)) +
-               QStringLiteral(" AND ") +
-               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
-    }
-    case Expr::Kind::InList: {
-        auto& i = e.as<InList>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list(i.list) +
-               u')';
-    }
-    case Expr::Kind::InQuery: {
-        auto& i = e.as<InQuery>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-               query(*i.query) + u')';
-    }
-    case Expr::Kind::Like: {
-        auto& l = e.as<Like>();
-        QString s = child(*l.value, Precedence::Additive) +
-                    (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
-                    child(*l.pattern, Precedence::Additive);
-        if (l.escape)
-            s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
-        return s;
-    }
-    case Expr::Kind::IsNull: {
-        auto& i = e.as<IsNull>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
-    }
-    case Expr::Kind::Exists:
-        return QStringLiteral("EXISTS (") + query(*e.as<Exists>().query) + u')';
-    case Expr::Kind::Subquery:
-        return scalarSubquery(*e.as<Subquery>().query);
-    case Expr::Kind::Case: {
-        auto& c = e.as<Case>();
-        QString s = QStringLiteral("CASE");
-        if (c.operand)
-            s += u' ' + expr(*c.operand);
-        for (Case::When& w : c.whens)
-            s += QStringLiteral(" WHEN ") + expr(*w.condition) + QStringLiteral(" THEN ") +
-                 expr(*w.result);
-        if (c.otherwise)
-            s += QStringLiteral(" ELSE ") + expr(*c.otherwise);
-        return s + QStringLiteral(" END");
-    }
-    case Expr::Kind::Call:
-        return call(e.as<Call>());
-    case Expr::Kind::Cast: {
-        auto& c = e.as<Cast>();
-        QString type = c.type.name;
-        if (!c.type.arguments.empty())
-            type += u'(' +
-                    QStringList(c.type.arguments.begin(), c.type.arguments.end()).join(u',') + u')';
-        return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") + type + u')';
-    }
-    }
-    return QString();
 }
 
-QString SqliteEmitter::orderItems(std::vector<OrderItem>& items, bool nullOrdering) {
-    QStringList parts;
-    for (OrderItem& i : items) {
-        QString s = expr(*i.expr);
-        if (i.explicitDirection)
-            s += i.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        if (nullOrdering) {
-            // Oracle's placement: NULLs last ascending, first descending, unless written.
-            const bool first = i.nulls == OrderItem::Nulls::Default
-                                   ? i.descending
-                                   : i.nulls == OrderItem::Nulls::First;
-            s += first ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-        }
-        parts.push_back(s);
-    }
-    return parts.join(QStringLiteral(", "));
+QString SqliteEmitter::typeName(const TypeName& t) {
+    // SQLite keeps the declared type as written, without CHAR/BYTE length semantics.
+    QString s = t.name;
+    if (!t.arguments.empty())
+        s += u'(' + QStringList(t.arguments.begin(), t.arguments.end()).join(u',') + u')';
+    return s;
 }
 
-QString SqliteEmitter::window(Window& w) {
-    QStringList parts;
-    if (!w.partitionBy.empty())
-        parts.push_back(QStringLiteral("PARTITION BY ") + list(w.partitionBy));
-    if (!w.orderBy.empty())
-        parts.push_back(QStringLiteral("ORDER BY ") + orderItems(w.orderBy));
-    if (w.frame) {
-        auto bound = [this](FrameBound& b) -> QString {
-            switch (b.kind) {
-            case FrameBound::Kind::UnboundedPreceding:
-                return QStringLiteral("UNBOUNDED PRECEDING");
-            case FrameBound::Kind::UnboundedFollowing:
-                return QStringLiteral("UNBOUNDED FOLLOWING");
-            case FrameBound::Kind::CurrentRow:
-                return QStringLiteral("CURRENT ROW");
-            case FrameBound::Kind::Preceding:
-                return child(*b.offset, Precedence::Additive) + QStringLiteral(" PRECEDING");
-            case FrameBound::Kind::Following:
-                return child(*b.offset, Precedence::Additive) + QStringLiteral(" FOLLOWING");
-            }
-            return QString();
-        };
-        QString f = w.frame->range ? QStringLiteral("RANGE ") : QStringLiteral("ROWS ");
-        if (w.frame->end)
-            f += QStringLiteral("BETWEEN ") + bound(w.frame->start) + QStringLiteral(" AND ") +
-                 bound(*w.frame->end);
-        else
-            f += bound(w.frame->start);
-        parts.push_back(f);
-    }
-    return parts.join(u' ');
+QString SqliteEmitter::nulls(const OrderItem& item) {
+    // Oracle's placement: NULLs last ascending, first descending, unless written.
+    const bool first = item.nulls == OrderItem::Nulls::Default
+                           ? item.descending
+                           : item.nulls == OrderItem::Nulls::First;
+    return first ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
 }
 
 const SqliteEmitter::Columns& SqliteEmitter::columnsOf(const QString& sqliteTable) {
@@ -515,8 +338,12 @@ QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& c
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
 // ORA-01722; SQLite would quietly call them unequal and give a wrong answer.
-QString SqliteEmitter::comparedAs(const Expr& operand, ValueType other, QString text) {
-    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+QString SqliteEmitter::compared(const Expr& operand, std::initializer_list<const Expr*> others,
+                                const QString& text) {
+    const bool number = std::any_of(others.begin(), others.end(), [this](const Expr* o) {
+        return typeOf(*o) == ValueType::Number;
+    });
+    if (number && typeOf(operand) == ValueType::Text)
         return QStringLiteral("KORVA_TO_NUMBER(") + text + u')';
     return text;
 }

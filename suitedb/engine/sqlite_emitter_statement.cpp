@@ -13,13 +13,6 @@ using namespace sql;
 
 namespace {
 
-QString typeText(const TypeName& t) {
-    QString s = t.name;
-    if (!t.arguments.empty())
-        s += u'(' + QStringList(t.arguments.begin(), t.arguments.end()).join(u',') + u')';
-    return s;
-}
-
 // The name KORVA_ENGINE_SEQUENCES keeps a sequence under, ready for a SQL text.
 QString sequenceName(const QualifiedName& name) {
     return name.joined().replace(u'\'', QStringLiteral("''"));
@@ -79,7 +72,7 @@ QString SqliteEmitter::insert(InsertStatement& s) {
     const QString table = objectName(s.table, false);
     QString out = QStringLiteral("INSERT INTO ") + table;
     if (!s.columns.empty())
-        out += u' ' + sqliteIdents(s.columns);
+        out += u' ' + idents(s.columns);
     QStringList columns;
     for (const Identifier& c : s.columns)
         columns.push_back(c.text);
@@ -112,34 +105,26 @@ QString SqliteEmitter::insert(InsertStatement& s) {
     return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
 
+QString SqliteEmitter::targetAlias(const Identifier& a) {
+    return QStringLiteral(" AS ") + ident(a);
+}
+
 QString SqliteEmitter::update(UpdateStatement& s) {
-    const QString table = objectName(s.table, false);
-    QString out = QStringLiteral("UPDATE ") + table;
-    std::vector<ScopeItem> scope{{s.alias ? s.alias->text : s.table.parts.back().text, table}};
-    if (s.alias)
-        out += QStringLiteral(" AS ") + sqliteIdent(*s.alias);
-    scopes_.push_back(std::move(scope));
-    QStringList sets;
-    for (auto& a : s.assignments) {
-        const Identifier& column = a.column.parts.back();
-        sets.push_back(sqliteIdent(column) + QStringLiteral(" = ") +
-                       fitted(expr(*a.value), table, column.text));
-    }
-    out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-    if (s.where)
-        out += QStringLiteral(" WHERE ") + expr(*s.where);
+    pushTargetScope(s.table, s.alias);
+    const QString out = SqlWriter::update(s);
     scopes_.pop_back();
     return out;
 }
 
+QString SqliteEmitter::assignment(UpdateStatement& s, UpdateStatement::Assignment& a) {
+    const Identifier& column = a.column.parts.back();
+    return ident(column) + QStringLiteral(" = ") +
+           fitted(expr(*a.value), objectName(s.table, false), column.text);
+}
+
 QString SqliteEmitter::remove(DeleteStatement& s) {
-    const QString table = objectName(s.table, false);
-    QString out = QStringLiteral("DELETE FROM ") + table;
-    if (s.alias)
-        out += QStringLiteral(" AS ") + sqliteIdent(*s.alias);
-    scopes_.push_back({{s.alias ? s.alias->text : s.table.parts.back().text, table}});
-    if (s.where)
-        out += QStringLiteral(" WHERE ") + expr(*s.where);
+    pushTargetScope(s.table, s.alias);
+    const QString out = SqlWriter::remove(s);
     scopes_.pop_back();
     return out;
 }
@@ -194,55 +179,8 @@ Translation SqliteEmitter::block(BlockStatement& b) {
 
 // ---------------------------------------------------------------- schema statements
 
-QString SqliteEmitter::columnDef(ColumnDef& c) {
-    QString s = sqliteIdent(c.name) + u' ' + typeText(c.type);
-    if (c.defaultValue)
-        s += QStringLiteral(" DEFAULT (") + expr(*c.defaultValue) + u')';
-    for (ColumnConstraint& k : c.constraints) {
-        if (k.name)
-            s += QStringLiteral(" CONSTRAINT ") + sqliteIdent(*k.name);
-        switch (k.kind) {
-        case ColumnConstraint::Kind::NotNull:
-            s += QStringLiteral(" NOT NULL");
-            break;
-        case ColumnConstraint::Kind::Null:
-            s += QStringLiteral(" NULL");
-            break;
-        case ColumnConstraint::Kind::PrimaryKey:
-            s += QStringLiteral(" PRIMARY KEY");
-            break;
-        case ColumnConstraint::Kind::Unique:
-            s += QStringLiteral(" UNIQUE");
-            break;
-        case ColumnConstraint::Kind::References:
-            s += QStringLiteral(" REFERENCES ") + objectName(k.refTable, false) +
-                 (k.refColumns.empty() ? QString() : u' ' + sqliteIdents(k.refColumns)) +
-                 (k.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + k.onDelete);
-            break;
-        case ColumnConstraint::Kind::Check:
-            s += QStringLiteral(" CHECK (") + expr(*k.check) + u')';
-            break;
-        }
-    }
-    return s;
-}
-
-QString SqliteEmitter::tableConstraint(TableConstraint& c) {
-    QString s = c.name ? QStringLiteral("CONSTRAINT ") + sqliteIdent(*c.name) + u' ' : QString();
-    switch (c.kind) {
-    case TableConstraint::Kind::PrimaryKey:
-        return s + QStringLiteral("PRIMARY KEY ") + sqliteIdents(c.columns);
-    case TableConstraint::Kind::Unique:
-        return s + QStringLiteral("UNIQUE ") + sqliteIdents(c.columns);
-    case TableConstraint::Kind::ForeignKey:
-        return s + QStringLiteral("FOREIGN KEY ") + sqliteIdents(c.columns) +
-               QStringLiteral(" REFERENCES ") + objectName(c.refTable, false) +
-               (c.refColumns.empty() ? QString() : u' ' + sqliteIdents(c.refColumns)) +
-               (c.onDelete.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + c.onDelete);
-    case TableConstraint::Kind::Check:
-        return s + QStringLiteral("CHECK (") + expr(*c.check) + u')';
-    }
-    return s;
+QString SqliteEmitter::defaultValue(Expr& e) {
+    return u'(' + expr(e) + u')';
 }
 
 Translation SqliteEmitter::createTable(CreateTableStatement& s) {
@@ -250,12 +188,7 @@ Translation SqliteEmitter::createTable(CreateTableStatement& s) {
     const QString name = objectName(s.name, true);
     if (s.globalTemporary && s.onCommit != CreateTableStatement::OnCommit::PreserveRows)
         refuseAt(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"), s.pos);
-    QStringList elements;
-    for (ColumnDef& c : s.columns)
-        elements.push_back(columnDef(c));
-    for (TableConstraint& c : s.constraints)
-        elements.push_back(tableConstraint(c));
-    const QString body = u'(' + elements.join(QStringLiteral(", ")) + u')';
+    const QString body = tableElements(s);
     if (s.globalTemporary) {
         tr_.gttName = name;
         tr_.gttDdl = QStringLiteral("CREATE TEMP TABLE %1 %2").arg(name, body);
@@ -271,9 +204,7 @@ Translation SqliteEmitter::createIndex(CreateIndexStatement& s) {
     const QString name = objectName(s.name, true);
     const QString table = objectName(s.table, true);
     // SQLite's index columns take no NULLS FIRST/LAST.
-    tr_.statements.push_back(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                 .arg(s.unique ? QStringLiteral("UNIQUE ") : QString(), name, table,
-                                      orderItems(s.items, false)));
+    tr_.statements.push_back(SqlWriter::createIndexText(s, name, table, false));
     return tr_;
 }
 
@@ -289,7 +220,7 @@ Translation SqliteEmitter::createView(CreateViewStatement& s) {
             QStringLiteral("bind variables not allowed for data definition operations"));
     tr_.statements.push_back(
         QStringLiteral("CREATE VIEW %1%2 AS %3")
-            .arg(name, s.columns.empty() ? QString() : u' ' + sqliteIdents(s.columns), body));
+            .arg(name, s.columns.empty() ? QString() : u' ' + idents(s.columns), body));
     return tr_;
 }
 

@@ -68,7 +68,7 @@ QString Printer::ddl(Statement& st) {
     }
     case Statement::Kind::CreateIndex: {
         auto& s = st.as<CreateIndexStatement>();
-        QString out = createIndex(s, tableName(s.name), tableName(s.table), true);
+        QString out = createIndexText(s, tableName(s.name), tableName(s.table), true);
         if (s.tablespace)
             out += QStringLiteral(" TABLESPACE ") + ident(*s.tablespace);
         return out;

@@ -394,7 +394,7 @@ QString SqlWriter::whereClause(ExprPtr& where) {
 QString SqlWriter::insert(InsertStatement& s) {
     QString out = QStringLiteral("INSERT INTO ") + tableName(s.table);
     if (s.alias)
-        out += alias(*s.alias);
+        out += targetAlias(*s.alias);
     if (!s.columns.empty())
         out += u' ' + idents(s.columns);
     if (s.query)
@@ -409,7 +409,7 @@ QString SqlWriter::assignment(UpdateStatement&, UpdateStatement::Assignment& a) 
 QString SqlWriter::update(UpdateStatement& s) {
     QString out = QStringLiteral("UPDATE ") + tableName(s.table);
     if (s.alias)
-        out += alias(*s.alias);
+        out += targetAlias(*s.alias);
     QStringList sets;
     for (auto& a : s.assignments)
         sets.push_back(assignment(s, a));
@@ -419,7 +419,7 @@ QString SqlWriter::update(UpdateStatement& s) {
 QString SqlWriter::remove(DeleteStatement& s) {
     QString out = QStringLiteral("DELETE FROM ") + tableName(s.table);
     if (s.alias)
-        out += alias(*s.alias);
+        out += targetAlias(*s.alias);
     return out + whereClause(s.where);
 }
 
@@ -486,8 +486,8 @@ QString SqlWriter::tableElements(CreateTableStatement& s) {
     return u'(' + elements.join(QStringLiteral(", ")) + u')';
 }
 
-QString SqlWriter::createIndex(CreateIndexStatement& s, const QString& name, const QString& table,
-                               bool withNulls) {
+QString SqlWriter::createIndexText(CreateIndexStatement& s, const QString& name,
+                                   const QString& table, bool withNulls) {
     return (s.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
            name + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
            orderItems(s.items, withNulls) + u')';

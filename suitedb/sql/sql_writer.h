@@ -82,7 +82,9 @@ protected:
     virtual QString rowLimit(Query& q);
 
     // ---- DML
-    QString insert(InsertStatement& s);
+    /// The alias of the table an INSERT, UPDATE or DELETE writes; alias() by default.
+    virtual QString targetAlias(const Identifier& a) { return alias(a); }
+    virtual QString insert(InsertStatement& s);
     virtual QString update(UpdateStatement& s);
     /// `column = value` of an UPDATE.
     virtual QString assignment(UpdateStatement& s, UpdateStatement::Assignment& a);
@@ -96,8 +98,8 @@ protected:
     QString columnConstraint(ColumnConstraint& c);
     QString tableConstraint(TableConstraint& c);
     /// CREATE [UNIQUE] INDEX name ON table (items).
-    QString createIndex(CreateIndexStatement& s, const QString& name, const QString& table,
-                        bool withNulls);
+    QString createIndexText(CreateIndexStatement& s, const QString& name, const QString& table,
+                            bool withNulls);
 
 private:
     QString setOperand(Query& q, bool right);

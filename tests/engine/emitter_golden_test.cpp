@@ -75,6 +75,11 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // Binds: one number per name, any case.
         {"SELECT :Valor, :1, :VALOR FROM DUAL WHERE :valor > 0",
          "SELECT ?1, ?2, ?1 FROM DUAL WHERE ?1 > 0"},
+        // Numbered in the order of the text.
+        {"SELECT 1 FROM KORVA_MAT.MOV WHERE DATA BETWEEN :INICIO AND :FIM AND ID IN (:A, :B) AND "
+         "CASE WHEN :C = 1 THEN :D END = :E",
+         "SELECT 1 FROM KORVA_MAT__MOV WHERE DATA BETWEEN ?1 AND ?2 AND ID IN (?3, ?4) AND CASE "
+         "WHEN ?5 = 1 THEN ?6 END = ?7"},
         // Server functions with and without parentheses; schema-qualified columns.
         {"SELECT KORVA.PKG.DOBRO(ID), KORVA.AGORA, PKG.DOBRO(1), KORVA_MAT.MOV.ID FROM "
          "KORVA_MAT.MOV",
