@@ -33,13 +33,13 @@ protected:
     // expressions
     sql::Precedence writtenPrecedence(const sql::Expr& e) const override;
     QString literal(const sql::Literal& l) override;
-    QString name(sql::NameRef& n) override;
+    QString name(const sql::NameRef& n) override;
     QString bind(const sql::BindRef& b) override;
-    QString binary(sql::Binary& b) override;
+    QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, std::initializer_list<const sql::Expr*> others,
                      const QString& text) override;
     QString subquery(sql::Query& q) override;
-    QString call(sql::Call& c) override;
+    QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
 
@@ -52,21 +52,22 @@ protected:
 
     // DML and schema statements
     QString targetAlias(const sql::Identifier& a) override;
-    QString insert(sql::InsertStatement& s) override;
-    QString update(sql::UpdateStatement& s) override;
-    QString assignment(sql::UpdateStatement& s, sql::UpdateStatement::Assignment& a) override;
-    QString remove(sql::DeleteStatement& s) override;
-    QString defaultValue(sql::Expr& e) override;
+    QString insert(const sql::InsertStatement& s) override;
+    QString update(const sql::UpdateStatement& s) override;
+    QString assignment(const sql::UpdateStatement& s,
+                       const sql::UpdateStatement::Assignment& a) override;
+    QString remove(const sql::DeleteStatement& s) override;
+    QString defaultValue(const sql::Expr& e) override;
 
 private:
     using Kind = Translation::Kind;
 
     // expressions
-    QString catalogCall(const QString& name, sql::ExprList* args, sql::Position at);
-    QString arithmetic(sql::Binary& b);
-    QString concatenation(sql::Binary& b);
-    QString listagg(sql::Call& c);
-    QString decode(sql::Call& c, std::vector<sql::Expr*> args);
+    QString catalogCall(const QString& name, const sql::ExprList* args, sql::Position at);
+    QString arithmetic(const sql::Binary& b);
+    QString concatenation(const sql::Binary& b);
+    QString listagg(const sql::Call& c);
+    QString decode(const sql::Call& c, std::vector<const sql::Expr*> args);
     sql::ValueType typeOf(const sql::Expr& e);
 
     // queries

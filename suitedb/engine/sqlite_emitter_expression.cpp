@@ -61,7 +61,7 @@ const QHash<QString, QString>& unsupportedNames() {
     return map;
 }
 
-void concatOperands(Expr& e, std::vector<Expr*>& out) {
+void concatOperands(const Expr& e, std::vector<const Expr*>& out) {
     if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Concat) {
         concatOperands(*e.as<Binary>().left, out);
         concatOperands(*e.as<Binary>().right, out);
@@ -100,7 +100,7 @@ QString SqliteEmitter::literal(const Literal& l) {
     return SqlWriter::literal(l);
 }
 
-QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Position) {
+QString SqliteEmitter::catalogCall(const QString& fullName, const ExprList* args, Position) {
     const ServerCatalog::Entry* entry = ctx_.catalog ? ctx_.catalog->find(fullName) : nullptr;
     if (!entry)
         return QString();
@@ -120,7 +120,7 @@ QString SqliteEmitter::catalogCall(const QString& fullName, ExprList* args, Posi
     return sqliteName(entry->name) + u'(' + (args ? list(*args) : QString()) + u')';
 }
 
-QString SqliteEmitter::name(NameRef& n) {
+QString SqliteEmitter::name(const NameRef& n) {
     if (n.outerJoin)
         throw ParseError(OraError::Unimplemented,
                          QStringLiteral("unimplemented feature: (+) outside the WHERE clause of a "
@@ -159,7 +159,7 @@ QString SqliteEmitter::name(NameRef& n) {
     return out.join(u'.');
 }
 
-QString SqliteEmitter::decode(Call& c, std::vector<Expr*> args) {
+QString SqliteEmitter::decode(const Call& c, std::vector<const Expr*> args) {
     // DECODE(x, s1, r1, ..., [default]): x equal to s is tested with IS, so NULL matches NULL.
     if (args.size() < 3)
         throw ParseError(OraError::NotEnoughArguments,
@@ -176,7 +176,7 @@ QString SqliteEmitter::decode(Call& c, std::vector<Expr*> args) {
     return out + QStringLiteral(" END");
 }
 
-QString SqliteEmitter::call(Call& c) {
+QString SqliteEmitter::call(const Call& c) {
     const QString fullName = c.name.joined();
     if (QString s = catalogCall(fullName, &c.args, c.pos); !s.isEmpty())
         return s;
@@ -192,8 +192,8 @@ QString SqliteEmitter::call(Call& c) {
     QString fn = ident(id);
     if (!id.quoted) {
         if (id.text == QLatin1String("DECODE") || id.text == QLatin1String("NVL2")) {
-            std::vector<Expr*> args;
-            for (ExprPtr& a : c.args)
+            std::vector<const Expr*> args;
+            for (const ExprPtr& a : c.args)
                 args.push_back(a.get());
             if (id.text == QLatin1String("DECODE"))
                 return decode(c, args);
@@ -220,11 +220,11 @@ QString SqliteEmitter::call(Call& c) {
     return callText(fn, c);
 }
 
-QString SqliteEmitter::listagg(Call& c) {
+QString SqliteEmitter::listagg(const Call& c) {
     // KORVA_LISTAGG(value, separator, directions, key...): two letters a key, A/D then F/L.
     QString directions;
     QStringList keys;
-    for (OrderItem& o : *c.withinGroup) {
+    for (const OrderItem& o : *c.withinGroup) {
         const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
                                     ? o.descending
                                     : o.nulls == OrderItem::Nulls::First;
@@ -243,7 +243,7 @@ QString SqliteEmitter::listagg(Call& c) {
     return s;
 }
 
-QString SqliteEmitter::arithmetic(Binary& b) {
+QString SqliteEmitter::arithmetic(const Binary& b) {
     // Every + and - looks at its values (dates); * and / are exact NUMBER arithmetic.
     const ValueType l = typeOf(*b.left);
     const ValueType r = typeOf(*b.right);
@@ -281,17 +281,17 @@ QString SqliteEmitter::subquery(Query& q) {
     return QStringLiteral("(SELECT KORVA_SCALAR(KORVA_VALUE) FROM (%1))").arg(inner);
 }
 
-QString SqliteEmitter::concatenation(Binary& b) {
+QString SqliteEmitter::concatenation(const Binary& b) {
     // Oracle's || skips NULLs and gives NULL only for an empty result.
-    std::vector<Expr*> operands;
+    std::vector<const Expr*> operands;
     concatOperands(b, operands);
     QStringList parts;
-    for (Expr* e : operands)
+    for (const Expr* e : operands)
         parts.push_back(QStringLiteral("IFNULL(%1, '')").arg(expr(*e)));
     return QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || ")));
 }
 
-QString SqliteEmitter::binary(Binary& b) {
+QString SqliteEmitter::binary(const Binary& b) {
     switch (b.op) {
     case Binary::Op::Add:
     case Binary::Op::Sub:

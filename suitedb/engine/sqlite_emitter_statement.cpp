@@ -68,7 +68,7 @@ Translation SqliteEmitter::select(SelectStatement& s) {
     return tr_;
 }
 
-QString SqliteEmitter::insert(InsertStatement& s) {
+QString SqliteEmitter::insert(const InsertStatement& s) {
     const QString table = objectName(s.table, false);
     QString out = QStringLiteral("INSERT INTO ") + table;
     if (!s.columns.empty())
@@ -109,20 +109,20 @@ QString SqliteEmitter::targetAlias(const Identifier& a) {
     return QStringLiteral(" AS ") + ident(a);
 }
 
-QString SqliteEmitter::update(UpdateStatement& s) {
+QString SqliteEmitter::update(const UpdateStatement& s) {
     pushTargetScope(s.table, s.alias);
     const QString out = SqlWriter::update(s);
     scopes_.pop_back();
     return out;
 }
 
-QString SqliteEmitter::assignment(UpdateStatement& s, UpdateStatement::Assignment& a) {
+QString SqliteEmitter::assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) {
     const Identifier& column = a.column.parts.back();
     return ident(column) + QStringLiteral(" = ") +
            fitted(expr(*a.value), objectName(s.table, false), column.text);
 }
 
-QString SqliteEmitter::remove(DeleteStatement& s) {
+QString SqliteEmitter::remove(const DeleteStatement& s) {
     pushTargetScope(s.table, s.alias);
     const QString out = SqlWriter::remove(s);
     scopes_.pop_back();
@@ -179,7 +179,7 @@ Translation SqliteEmitter::block(BlockStatement& b) {
 
 // ---------------------------------------------------------------- schema statements
 
-QString SqliteEmitter::defaultValue(Expr& e) {
+QString SqliteEmitter::defaultValue(const Expr& e) {
     return u'(' + expr(e) + u')';
 }
 

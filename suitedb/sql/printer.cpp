@@ -24,15 +24,14 @@ QString doubleQuoted(const QString& s) {
 }
 
 // The tree as the parser read it: what the shared walk writes, plus Oracle's own spellings.
-// It only reads the tree; the walk's signatures are non-const for the emitters' sake.
 class Printer : public SqlWriter {
 public:
     explicit Printer(Secrets secrets) : secrets_(secrets) {}
 
-    QString statement(Statement& s);
+    QString statement(const Statement& s);
 
 protected:
-    QString name(NameRef& n) override {
+    QString name(const NameRef& n) override {
         return SqlWriter::name(n) + (n.outerJoin ? QStringLiteral("(+)") : QString());
     }
     QString setOperator(Query::Kind kind) override {
@@ -46,15 +45,15 @@ private:
             return QStringLiteral("********");
         return isPlainWord(s) ? s : doubleQuoted(s);
     }
-    QString ddl(Statement& st);
+    QString ddl(const Statement& st);
 
     Secrets secrets_;
 };
 
-QString Printer::ddl(Statement& st) {
+QString Printer::ddl(const Statement& st) {
     switch (st.kind) {
     case Statement::Kind::CreateTable: {
-        auto& s = st.as<CreateTableStatement>();
+        const auto& s = st.as<CreateTableStatement>();
         QString out = (s.globalTemporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
                                          : QStringLiteral("CREATE TABLE ")) +
                       tableName(s.name) + u' ' + tableElements(s);
@@ -67,14 +66,14 @@ QString Printer::ddl(Statement& st) {
         return out;
     }
     case Statement::Kind::CreateIndex: {
-        auto& s = st.as<CreateIndexStatement>();
+        const auto& s = st.as<CreateIndexStatement>();
         QString out = createIndexText(s, tableName(s.name), tableName(s.table), true);
         if (s.tablespace)
             out += QStringLiteral(" TABLESPACE ") + ident(*s.tablespace);
         return out;
     }
     case Statement::Kind::CreateView: {
-        auto& s = st.as<CreateViewStatement>();
+        const auto& s = st.as<CreateViewStatement>();
         return QStringLiteral("CREATE ") +
                (s.orReplace ? QStringLiteral("OR REPLACE ") : QString()) +
                (s.force ? QStringLiteral("FORCE ") : QString()) + QStringLiteral("VIEW ") +
@@ -102,7 +101,7 @@ QString Printer::ddl(Statement& st) {
     }
 }
 
-QString Printer::statement(Statement& st) {
+QString Printer::statement(const Statement& st) {
     switch (st.kind) {
     case Statement::Kind::Select:
         return query(*st.as<SelectStatement>().query);
@@ -111,7 +110,7 @@ QString Printer::statement(Statement& st) {
     case Statement::Kind::Update:
         return update(st.as<UpdateStatement>());
     case Statement::Kind::Delete: {
-        auto& s = st.as<DeleteStatement>();
+        const auto& s = st.as<DeleteStatement>();
         if (s.withFrom)
             return remove(s);
         return QStringLiteral("DELETE ") + tableName(s.table) +
@@ -119,12 +118,12 @@ QString Printer::statement(Statement& st) {
     }
     case Statement::Kind::Block: {
         QString out = QStringLiteral("BEGIN ");
-        for (StatementPtr& s : st.as<BlockStatement>().statements)
+        for (const StatementPtr& s : st.as<BlockStatement>().statements)
             out += statement(*s) + QStringLiteral("; ");
         return out + QStringLiteral("END;");
     }
     case Statement::Kind::Call: {
-        auto& c = st.as<CallStatement>();
+        const auto& c = st.as<CallStatement>();
         return dottedName(c.name) + (c.parentheses ? u'(' + list(c.args) + u')' : QString());
     }
     case Statement::Kind::Null:
@@ -194,15 +193,16 @@ QString Printer::statement(Statement& st) {
 } // namespace
 
 QString toOracleText(const Statement& statement, Secrets secrets) {
-    return Printer(secrets).statement(const_cast<Statement&>(statement));
+    return Printer(secrets).statement(statement);
 }
 
 QString toOracleText(const Query& query) {
+    // The walk takes queries non-const for the emitters' passes; the printer changes nothing.
     return Printer(Secrets::Mask).query(const_cast<Query&>(query));
 }
 
 QString toOracleText(const Expr& expr) {
-    return Printer(Secrets::Mask).expr(const_cast<Expr&>(expr));
+    return Printer(Secrets::Mask).expr(expr);
 }
 
 } // namespace korva::suitedb::sql

@@ -38,14 +38,14 @@ QString SqlWriter::tableName(const QualifiedName& n) {
 
 // ---------------------------------------------------------------- expressions
 
-QString SqlWriter::child(Expr& e, Precedence minimum) {
+QString SqlWriter::child(const Expr& e, Precedence minimum) {
     const QString s = expr(e);
     return writtenPrecedence(e) < minimum ? u'(' + s + u')' : s;
 }
 
-QString SqlWriter::list(ExprList& l) {
+QString SqlWriter::list(const ExprList& l) {
     QStringList parts;
-    for (ExprPtr& e : l)
+    for (const ExprPtr& e : l)
         parts.push_back(expr(*e));
     return parts.join(QStringLiteral(", "));
 }
@@ -64,7 +64,7 @@ QString SqlWriter::literal(const Literal& l) {
     return QString();
 }
 
-QString SqlWriter::name(NameRef& n) {
+QString SqlWriter::name(const NameRef& n) {
     return dottedName(n.name);
 }
 
@@ -72,7 +72,7 @@ QString SqlWriter::bind(const BindRef& b) {
     return u':' + b.spelling;
 }
 
-QString SqlWriter::binary(Binary& b) {
+QString SqlWriter::binary(const Binary& b) {
     const Precedence p = b.precedence();
     const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
     // Comparisons do not chain: both operands bind tighter. The rest associate to the left.
@@ -94,7 +94,7 @@ QString SqlWriter::subquery(Query& q) {
     return u'(' + query(q) + u')';
 }
 
-QString SqlWriter::callText(const QString& function, Call& c) {
+QString SqlWriter::callText(const QString& function, const Call& c) {
     QString s = function + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                 list(c.args) + u')';
     if (c.withinGroup)
@@ -104,7 +104,7 @@ QString SqlWriter::callText(const QString& function, Call& c) {
     return s;
 }
 
-QString SqlWriter::call(Call& c) {
+QString SqlWriter::call(const Call& c) {
     if (!c.trimFrom)
         return callText(dottedName(c.name), c);
     QString s = dottedName(c.name) + u'(';
@@ -126,7 +126,7 @@ QString SqlWriter::typeName(const TypeName& t) {
     return s;
 }
 
-QString SqlWriter::expr(Expr& e) {
+QString SqlWriter::expr(const Expr& e) {
     switch (e.kind) {
     case Expr::Kind::Literal:
         return literal(e.as<Literal>());
@@ -140,7 +140,7 @@ QString SqlWriter::expr(Expr& e) {
                                          : tableName(s.qualifier) + QStringLiteral(".*");
     }
     case Expr::Kind::Unary: {
-        auto& u = e.as<Unary>();
+        const auto& u = e.as<Unary>();
         if (u.op == Unary::Op::Not)
             return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
         const QString operand = child(*u.operand, Precedence::Unary);
@@ -152,7 +152,7 @@ QString SqlWriter::expr(Expr& e) {
     case Expr::Kind::Binary:
         return binary(e.as<Binary>());
     case Expr::Kind::Between: {
-        auto& b = e.as<Between>();
+        const auto& b = e.as<Between>();
         const QString value =
             compared(*b.value, {b.low.get(), b.high.get()}, child(*b.value, Precedence::Additive));
         const QString low = compared(*b.low, {b.value.get()}, child(*b.low, Precedence::Additive));
@@ -162,19 +162,19 @@ QString SqlWriter::expr(Expr& e) {
                low + QStringLiteral(" AND ") + high;
     }
     case Expr::Kind::InList: {
-        auto& i = e.as<InList>();
+        const auto& i = e.as<InList>();
         const QString value = child(*i.value, Precedence::Additive);
         return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
                list(i.list) + u')';
     }
     case Expr::Kind::InQuery: {
-        auto& i = e.as<InQuery>();
+        const auto& i = e.as<InQuery>();
         const QString value = child(*i.value, Precedence::Additive);
         return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
                query(*i.query) + u')';
     }
     case Expr::Kind::Like: {
-        auto& l = e.as<Like>();
+        const auto& l = e.as<Like>();
         QString s = child(*l.value, Precedence::Additive);
         s += (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
              child(*l.pattern, Precedence::Additive);
@@ -183,7 +183,7 @@ QString SqlWriter::expr(Expr& e) {
         return s;
     }
     case Expr::Kind::IsNull: {
-        auto& i = e.as<IsNull>();
+        const auto& i = e.as<IsNull>();
         return child(*i.value, Precedence::Additive) +
                (i.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
     }
@@ -192,11 +192,11 @@ QString SqlWriter::expr(Expr& e) {
     case Expr::Kind::Subquery:
         return subquery(*e.as<Subquery>().query);
     case Expr::Kind::Case: {
-        auto& c = e.as<Case>();
+        const auto& c = e.as<Case>();
         QString s = QStringLiteral("CASE");
         if (c.operand)
             s += u' ' + expr(*c.operand);
-        for (Case::When& w : c.whens) {
+        for (const Case::When& w : c.whens) {
             s += QStringLiteral(" WHEN ") + expr(*w.condition);
             s += QStringLiteral(" THEN ") + expr(*w.result);
         }
@@ -207,7 +207,7 @@ QString SqlWriter::expr(Expr& e) {
     case Expr::Kind::Call:
         return call(e.as<Call>());
     case Expr::Kind::Cast: {
-        auto& c = e.as<Cast>();
+        const auto& c = e.as<Cast>();
         return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +
                typeName(c.type) + u')';
     }
@@ -227,9 +227,9 @@ QString SqlWriter::nulls(const OrderItem& item) {
     return QString();
 }
 
-QString SqlWriter::orderItems(std::vector<OrderItem>& items, bool withNulls) {
+QString SqlWriter::orderItems(const std::vector<OrderItem>& items, bool withNulls) {
     QStringList parts;
-    for (OrderItem& i : items) {
+    for (const OrderItem& i : items) {
         QString s = expr(*i.expr);
         if (i.explicitDirection)
             s += i.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -240,7 +240,7 @@ QString SqlWriter::orderItems(std::vector<OrderItem>& items, bool withNulls) {
     return parts.join(QStringLiteral(", "));
 }
 
-QString SqlWriter::bound(FrameBound& b) {
+QString SqlWriter::bound(const FrameBound& b) {
     switch (b.kind) {
     case FrameBound::Kind::UnboundedPreceding:
         return QStringLiteral("UNBOUNDED PRECEDING");
@@ -256,7 +256,7 @@ QString SqlWriter::bound(FrameBound& b) {
     return QString();
 }
 
-QString SqlWriter::window(Window& w) {
+QString SqlWriter::window(const Window& w) {
     QStringList parts;
     if (!w.partitionBy.empty())
         parts.push_back(QStringLiteral("PARTITION BY ") + list(w.partitionBy));
@@ -278,7 +278,7 @@ QString SqlWriter::window(Window& w) {
 // ---------------------------------------------------------------- queries
 
 QString SqlWriter::selectItem(Query& block, std::size_t index) {
-    SelectItem& i = block.items[index];
+    const SelectItem& i = block.items[index];
     QString item = expr(*i.expr);
     if (i.alias)
         item += (i.aliasWithAs ? QStringLiteral(" AS ") : QStringLiteral(" ")) + ident(*i.alias);
@@ -287,7 +287,7 @@ QString SqlWriter::selectItem(Query& block, std::size_t index) {
 
 QString SqlWriter::fromClause(Query& q) {
     QStringList from;
-    for (TableRefPtr& t : q.from)
+    for (const TableRefPtr& t : q.from)
         from.push_back(tableRef(*t));
     return QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
 }
@@ -319,7 +319,7 @@ QString SqlWriter::joinKeyword(TableRef::JoinType type) {
     return QLatin1String(joins[static_cast<int>(type)]);
 }
 
-QString SqlWriter::tableRef(TableRef& t) {
+QString SqlWriter::tableRef(const TableRef& t) {
     switch (t.kind) {
     case TableRef::Kind::Table:
         return tableName(t.table) + (t.alias ? alias(*t.alias) : QString());
@@ -387,11 +387,11 @@ QString SqlWriter::query(Query& q) {
 
 // ---------------------------------------------------------------- DML
 
-QString SqlWriter::whereClause(ExprPtr& where) {
+QString SqlWriter::whereClause(const ExprPtr& where) {
     return where ? QStringLiteral(" WHERE ") + expr(*where) : QString();
 }
 
-QString SqlWriter::insert(InsertStatement& s) {
+QString SqlWriter::insert(const InsertStatement& s) {
     QString out = QStringLiteral("INSERT INTO ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
@@ -402,21 +402,21 @@ QString SqlWriter::insert(InsertStatement& s) {
     return out + QStringLiteral(" VALUES (") + list(s.values) + u')';
 }
 
-QString SqlWriter::assignment(UpdateStatement&, UpdateStatement::Assignment& a) {
+QString SqlWriter::assignment(const UpdateStatement&, const UpdateStatement::Assignment& a) {
     return dottedName(a.column) + QStringLiteral(" = ") + expr(*a.value);
 }
 
-QString SqlWriter::update(UpdateStatement& s) {
+QString SqlWriter::update(const UpdateStatement& s) {
     QString out = QStringLiteral("UPDATE ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
     QStringList sets;
-    for (auto& a : s.assignments)
+    for (const auto& a : s.assignments)
         sets.push_back(assignment(s, a));
     return out + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
 }
 
-QString SqlWriter::remove(DeleteStatement& s) {
+QString SqlWriter::remove(const DeleteStatement& s) {
     QString out = QStringLiteral("DELETE FROM ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
@@ -425,11 +425,11 @@ QString SqlWriter::remove(DeleteStatement& s) {
 
 // ---------------------------------------------------------------- schema statements
 
-QString SqlWriter::defaultValue(Expr& e) {
+QString SqlWriter::defaultValue(const Expr& e) {
     return expr(e);
 }
 
-QString SqlWriter::columnConstraint(ColumnConstraint& c) {
+QString SqlWriter::columnConstraint(const ColumnConstraint& c) {
     QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
     switch (c.kind) {
     case ColumnConstraint::Kind::NotNull:
@@ -450,7 +450,7 @@ QString SqlWriter::columnConstraint(ColumnConstraint& c) {
     return s;
 }
 
-QString SqlWriter::tableConstraint(TableConstraint& c) {
+QString SqlWriter::tableConstraint(const TableConstraint& c) {
     QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
     switch (c.kind) {
     case TableConstraint::Kind::PrimaryKey:
@@ -468,25 +468,25 @@ QString SqlWriter::tableConstraint(TableConstraint& c) {
     return s;
 }
 
-QString SqlWriter::columnDefinition(ColumnDef& c) {
+QString SqlWriter::columnDefinition(const ColumnDef& c) {
     QString s = ident(c.name) + u' ' + typeName(c.type);
     if (c.defaultValue)
         s += QStringLiteral(" DEFAULT ") + defaultValue(*c.defaultValue);
-    for (ColumnConstraint& k : c.constraints)
+    for (const ColumnConstraint& k : c.constraints)
         s += u' ' + columnConstraint(k);
     return s;
 }
 
-QString SqlWriter::tableElements(CreateTableStatement& s) {
+QString SqlWriter::tableElements(const CreateTableStatement& s) {
     QStringList elements;
-    for (ColumnDef& c : s.columns)
+    for (const ColumnDef& c : s.columns)
         elements.push_back(columnDefinition(c));
-    for (TableConstraint& c : s.constraints)
+    for (const TableConstraint& c : s.constraints)
         elements.push_back(tableConstraint(c));
     return u'(' + elements.join(QStringLiteral(", ")) + u')';
 }
 
-QString SqlWriter::createIndexText(CreateIndexStatement& s, const QString& name,
+QString SqlWriter::createIndexText(const CreateIndexStatement& s, const QString& name,
                                    const QString& table, bool withNulls) {
     return (s.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
            name + QStringLiteral(" ON ") + table + QStringLiteral(" (") +

@@ -11,14 +11,14 @@ namespace korva::suitedb::sql {
 /// line: keywords in upper case, one blank between words, parentheses only where precedence
 /// needs them. A dialect's writer derives from it and overrides the hooks where its text
 /// differs. Children are written left to right (the right item of a join before its left one),
-/// so what a hook numbers, such as binds, is numbered in that order. The tree is taken
-/// non-const because a writer may run the tree passes on a SELECT block as it reaches it; the
-/// walk itself changes nothing.
+/// so what a hook numbers, such as binds, is numbered in that order. Nodes are read through
+/// const references, but queries are reached as the tree owns them, non-const: an emitter runs
+/// the tree passes on each SELECT block as it reaches it. The walk itself changes nothing.
 class SqlWriter {
 public:
     virtual ~SqlWriter();
 
-    QString expr(Expr& e);
+    QString expr(const Expr& e);
     QString query(Query& q);
 
 protected:
@@ -38,30 +38,30 @@ protected:
 
     // ---- expressions
     /// `e`, in parentheses when what is written for it binds weaker than `minimum`.
-    QString child(Expr& e, Precedence minimum);
-    QString list(ExprList& l);
+    QString child(const Expr& e, Precedence minimum);
+    QString list(const ExprList& l);
     /// The precedence of the text written for `e` (a dialect that writes an operator as a
     /// function call needs no parentheses around it).
     virtual Precedence writtenPrecedence(const Expr& e) const { return e.precedence(); }
     virtual QString literal(const Literal& l);
-    virtual QString name(NameRef& n);
+    virtual QString name(const NameRef& n);
     virtual QString bind(const BindRef& b);
-    virtual QString binary(Binary& b);
+    virtual QString binary(const Binary& b);
     /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with
     /// `others`; a dialect may convert it. Unchanged by default.
     virtual QString compared(const Expr& operand, std::initializer_list<const Expr*> others,
                              const QString& text);
     virtual QString subquery(Query& q);
-    virtual QString call(Call& c);
+    virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
-    QString callText(const QString& function, Call& c);
+    QString callText(const QString& function, const Call& c);
     /// A type of CAST and of column definitions.
     virtual QString typeName(const TypeName& t);
     /// Items with their direction as written and, with `withNulls`, nulls().
-    QString orderItems(std::vector<OrderItem>& items, bool withNulls = true);
+    QString orderItems(const std::vector<OrderItem>& items, bool withNulls = true);
     /// The NULLS FIRST / NULLS LAST of an order item; as written by default.
     virtual QString nulls(const OrderItem& item);
-    QString window(Window& w);
+    QString window(const Window& w);
 
     // ---- queries
     /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY.
@@ -70,7 +70,7 @@ protected:
     virtual QString selectItem(Query& block, std::size_t index);
     /// " FROM a, b".
     virtual QString fromClause(Query& q);
-    virtual QString tableRef(TableRef& t);
+    virtual QString tableRef(const TableRef& t);
     /// The alias of a FROM item or DML target, blank included.
     virtual QString alias(const Identifier& a);
     virtual QString joinKeyword(TableRef::JoinType type);
@@ -84,27 +84,27 @@ protected:
     // ---- DML
     /// The alias of the table an INSERT, UPDATE or DELETE writes; alias() by default.
     virtual QString targetAlias(const Identifier& a) { return alias(a); }
-    virtual QString insert(InsertStatement& s);
-    virtual QString update(UpdateStatement& s);
+    virtual QString insert(const InsertStatement& s);
+    virtual QString update(const UpdateStatement& s);
     /// `column = value` of an UPDATE.
-    virtual QString assignment(UpdateStatement& s, UpdateStatement::Assignment& a);
-    virtual QString remove(DeleteStatement& s);
-    QString whereClause(ExprPtr& where);
+    virtual QString assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a);
+    virtual QString remove(const DeleteStatement& s);
+    QString whereClause(const ExprPtr& where);
 
     // ---- schema statements
     /// "(column definitions and table constraints)".
-    QString tableElements(CreateTableStatement& s);
-    virtual QString defaultValue(Expr& e);
-    QString columnConstraint(ColumnConstraint& c);
-    QString tableConstraint(TableConstraint& c);
+    QString tableElements(const CreateTableStatement& s);
+    virtual QString defaultValue(const Expr& e);
+    QString columnConstraint(const ColumnConstraint& c);
+    QString tableConstraint(const TableConstraint& c);
     /// CREATE [UNIQUE] INDEX name ON table (items).
-    QString createIndexText(CreateIndexStatement& s, const QString& name, const QString& table,
-                            bool withNulls);
+    QString createIndexText(const CreateIndexStatement& s, const QString& name,
+                            const QString& table, bool withNulls);
 
 private:
     QString setOperand(Query& q, bool right);
-    QString bound(FrameBound& b);
-    QString columnDefinition(ColumnDef& c);
+    QString bound(const FrameBound& b);
+    QString columnDefinition(const ColumnDef& c);
 };
 
 /// `s` in single quotes, inner quotes doubled.
