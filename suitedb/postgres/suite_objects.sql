@@ -186,26 +186,29 @@ DECLARE
   v_line text;
   v_match text[];
   v_kept text := '';
+  -- White space as the embedded engine trims it.
+  v_blank constant text := E' \t\n\r\f\x0B';
 BEGIN
   IF p_mensagem IS NULL OR p_mensagem = '' THEN
     RETURN NULL;
   END IF;
   FOREACH v_line IN ARRAY pg_catalog.string_to_array(p_mensagem, E'\n') LOOP
-    v_match := pg_catalog.regexp_match(pg_catalog.btrim(v_line), '^ORA-(\d{5}):\s?(.*)$');
+    v_match := pg_catalog.regexp_match(pg_catalog.btrim(v_line, v_blank),
+                                       '^ORA-(\d{5}):\s?(.*)$');
     IF v_match IS NULL OR v_match[1]::int = 6512 THEN
       CONTINUE;
     END IF;
     RETURN CASE v_match[1]::int
       -- KNOWN ERROR TEXTS
-      ELSE NULLIF(pg_catalog.btrim(v_match[2]), '')
+      ELSE NULLIF(pg_catalog.btrim(v_match[2], v_blank), '')
     END;
   END LOOP;
   FOREACH v_line IN ARRAY pg_catalog.string_to_array(p_mensagem, E'\n') LOOP
-    IF pg_catalog.btrim(v_line) !~ '^ORA-\d{5}:' THEN
+    IF pg_catalog.btrim(v_line, v_blank) !~ '^ORA-\d{5}:' THEN
       v_kept := v_kept || CASE WHEN v_kept = '' THEN '' ELSE E'\n' END || v_line;
     END IF;
   END LOOP;
-  RETURN NULLIF(pg_catalog.btrim(v_kept, E' \t\r\n'), '');
+  RETURN NULLIF(pg_catalog.btrim(v_kept, v_blank), '');
 END
 $$;
 
