@@ -144,8 +144,6 @@ TEST_F(SessionStateTest, StateIsTheSessionsOwnUnderEveryRoleItTakesOn) {
     EXPECT_EQ(run(*user, QStringLiteral("begin korva_teste.guarda('\"do papel\"', 1); end;")),
               QStringLiteral("ORA-20001: falhou"));
     EXPECT_EQ(state(*user), QStringLiteral("do papel"));
-    user.reset();
-    db->executeNative(QStringLiteral("DROP ROLE IF EXISTS state_user, state_role"));
 }
 
 // A state that cannot be put back is the failure reported, never a quiet loss.
