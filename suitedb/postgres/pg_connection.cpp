@@ -19,9 +19,14 @@ namespace korva::suitedb::postgres {
 namespace {
 
 constexpr Oid numericOid = 1700;
+constexpr Oid timestampOid = 1114;
 // The SQLSTATE of korva_sql.set_session_state's notices.
 constexpr const char* sessionStateNotice = "KS000";
-constexpr Oid timestampOid = 1114;
+
+// A ROLLBACK, or the COMMIT of a transaction that had failed: the transaction's writes are gone.
+bool rolledBack(PGresult* r) {
+    return std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
+}
 
 QString quotedText(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -313,8 +318,9 @@ void PgConnection::receiveNotice(void* self, const PGresult* notice) {
     static_cast<PgConnection*>(self)->announcedState_.insert(QByteArray(name), QByteArray(value));
 }
 
-// Once a transaction has ended: committed, its announcements are history; failed, the rollback
-// took the state with it, and the last value announced for each name is stored again.
+// Once a transaction has ended: committed, its announcements are history; failed or rolled back,
+// the rollback took the state with it, and the last value announced for each name is stored
+// again.
 void PgConnection::settleSessionState(bool failed) {
     if (announcedState_.isEmpty() || PQtransactionStatus(connection_) != PQTRANS_IDLE)
         return;
@@ -357,7 +363,7 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
         raise(r);
     ResultGuard guard{r};
-    settleSessionState(false);
+    settleSessionState(rolledBack(r));
     return resultSet(r);
 }
 

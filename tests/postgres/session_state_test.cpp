@@ -113,6 +113,25 @@ TEST_F(SessionStateTest, WhatAFailedTransactionAnnouncedStaysWhileItsWritesGo) {
     }
 }
 
+// Transactions that a tool opens and ends with the server's own commands.
+TEST_F(SessionStateTest, ATransactionTheClientEndsItselfKeepsTheStateHoweverItEnds) {
+    for (const char* end : {"COMMIT", "ROLLBACK", "ABORT"}) {
+        SCOPED_TRACE(end);
+        run(*db, QStringLiteral("begin korva_teste.guarda('\"antes\"', 0); end;"));
+        db->executeNative(QStringLiteral("BEGIN"));
+        db->executeNative(QStringLiteral("SELECT \"KORVA_TESTE\".\"GUARDA\"('\"depois\"', 0)"));
+        db->executeNative(QString::fromUtf8(end));
+        EXPECT_EQ(state(*db), QStringLiteral("depois"));
+    }
+    // The COMMIT of a transaction that failed is its rollback.
+    run(*db, QStringLiteral("begin korva_teste.guarda('\"antes\"', 0); end;"));
+    db->executeNative(QStringLiteral("BEGIN"));
+    db->executeNative(QStringLiteral("SELECT \"KORVA_TESTE\".\"GUARDA\"('\"depois\"', 0)"));
+    EXPECT_THROW(db->executeNative(QStringLiteral("SELECT 1 / 0")), data::DatabaseError);
+    db->executeNative(QStringLiteral("COMMIT"));
+    EXPECT_EQ(state(*db), QStringLiteral("depois"));
+}
+
 TEST_F(SessionStateTest, AHugeStateSurvivesAndStaysOutOfTheErrorText) {
     const QString error = run(*db, QStringLiteral("begin korva_teste.gera(:n, 1); end;"),
                               {{QStringLiteral("n"), Variant::fromInteger(20000)}});
