@@ -501,6 +501,15 @@ TEST_F(SuiteTest, AccountingLeavesTheSameInconsistenciesOnBothEngines) {
         {});
     ASSERT_FALSE(clean.rows[0][0].isNull()) << "the demo data has no clean day";
     const rtl::DateTime cleanDay = clean.rows[0][0].toDateTime();
+    // A day of company 1 with a movement of a family without a stock account.
+    const auto unpostable = pg->execute(
+        QStringLiteral("select min(c.data_saldo) d from korva_mat.conta_corrente_estoque c, "
+                       "korva_mat.material m, korva_mat.familia f where m.codigo_material = "
+                       "c.codigo_material and f.codigo_familia = m.codigo_familia and "
+                       "c.codigo_empresa = 1 and f.conta_estoque is null"),
+        {});
+    ASSERT_FALSE(unpostable.rows[0][0].isNull());
+    const QDate day = unpostable.rows[0][0].toDateTime().date();
     const struct {
         const char* what;
         int empresa;
@@ -509,8 +518,9 @@ TEST_F(SuiteTest, AccountingLeavesTheSameInconsistenciesOnBothEngines) {
     } periods[] = {
         {"company 1, March", 1, at(2024, 3, 1), at(2024, 3, 31), true},
         {"company 2, the year", 2, at(2024, 1, 1), at(2024, 12, 31), true},
-        {"company 3, whole days whatever the time", 3, at(2024, 6, 1, 18), at(2024, 6, 30, 6),
-         true},
+        {"company 3, the first half of June", 3, at(2024, 6, 1), at(2024, 6, 15), true},
+        {"one day, whatever the times of day", 1, at(day.year(), day.month(), day.day(), 18),
+         at(day.year(), day.month(), day.day(), 6), true},
         {"a day whose movements all post", 1, cleanDay, cleanDay, false},
         {"an empty period", 1, at(2030, 1, 1), at(2030, 1, 31), false},
         {"an unknown company", 99, at(2024, 1, 1), at(2024, 12, 31), false},
