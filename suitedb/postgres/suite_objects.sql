@@ -174,8 +174,8 @@ $$ SELECT CASE WHEN EXISTS (
               JOIN "KORVA"."USUARIO" u ON u."CODIGO_USUARIO" = d."CODIGO_USUARIO"
              WHERE pg_catalog.upper(u."LOGIN") = pg_catalog.upper(session_user::text)
                AND u."ATIVO" = 1
-               AND d."JANELA" = pg_catalog.upper(pg_catalog.btrim(p_janela))
-               AND d."TIPO_ACESSO" = pg_catalog.upper(pg_catalog.btrim(p_tipo)))
+               AND d."JANELA" = pg_catalog.upper(pg_catalog.btrim(p_janela, E' \t\n\r\f\x0B'))
+               AND d."TIPO_ACESSO" = pg_catalog.upper(pg_catalog.btrim(p_tipo, E' \t\n\r\f\x0B')))
           THEN 1 ELSE 0 END $$;
 
 -- Readable Portuguese texts for raw error messages: the first ORA line that is not a stack line.

@@ -241,6 +241,7 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     auto pg = openPg(QStringLiteral("demo"), QStringLiteral("demo"));
     const char* statements[] = {
         "select korva.verifica_acesso('print', 'f_relatorio_movimentacao') v from dual",
+        "select korva.verifica_acesso(' print\t', '\tf_relatorio_movimentacao ') v from dual",
         "select korva.pkg_erro.mensagem_erro('ORA-00001: unique constraint (X) violated') m from "
         "dual",
         "select korva.pkg_erro.mensagem_erro('ORA-20010: Empresa inexistente: 9\n"
