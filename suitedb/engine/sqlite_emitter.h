@@ -51,12 +51,13 @@ protected:
     QString rowLimit(sql::Query& q) override;
 
     // DML and schema statements
+    QString scopeTable(const sql::QualifiedName& table) override;
+    std::optional<sql::ValueType> declaredColumnType(const QString& table,
+                                                     const QString& column) const override;
     QString targetAlias(const sql::Identifier& a) override;
     QString insert(const sql::InsertStatement& s) override;
-    QString update(const sql::UpdateStatement& s) override;
     QString assignment(const sql::UpdateStatement& s,
                        const sql::UpdateStatement::Assignment& a) override;
-    QString remove(const sql::DeleteStatement& s) override;
     QString defaultValue(const sql::Expr& e) override;
 
 private:
@@ -68,7 +69,7 @@ private:
     QString concatenation(const sql::Binary& b);
     QString listagg(const sql::Call& c);
     QString decode(const sql::Call& c, std::vector<const sql::Expr*> args);
-    sql::ValueType typeOf(const sql::Expr& e);
+    sql::ValueType typeOf(const sql::Expr& e) const;
 
     // queries
     QString objectName(const sql::QualifiedName& name, bool registerSchema);
@@ -91,17 +92,8 @@ private:
         return extraSchemas_.contains(name) || (ctx_.isSchema && ctx_.isSchema(name));
     }
     using Columns = std::vector<std::pair<QString, QString>>;
-    const Columns& columnsOf(const QString& sqliteTable);
-    QString declaredType(const QString& sqliteTable, const QString& column);
-
-    // FROM items in scope, innermost block last: (alias or table name, SQLite table or empty).
-    struct ScopeItem {
-        QString alias, table;
-    };
-    std::vector<std::vector<ScopeItem>> scopes_;
-    void collectScope(const sql::TableRef& t, std::vector<ScopeItem>& out);
-    /// The scope of an UPDATE or DELETE: its one table.
-    void pushTargetScope(const sql::QualifiedName& table, const std::optional<sql::Identifier>& as);
+    const Columns& columnsOf(const QString& sqliteTable) const;
+    QString declaredType(const QString& sqliteTable, const QString& column) const;
 
     // INSERT ... SELECT: the select items of these blocks are fitted to the table's columns.
     QSet<const sql::Query*> fitBlocks_;
@@ -112,7 +104,7 @@ private:
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;
-    QHash<QString, Columns> columnCache_;
+    mutable QHash<QString, Columns> columnCache_;
     Translation tr_;
 };
 

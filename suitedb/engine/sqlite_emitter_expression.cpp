@@ -321,19 +321,27 @@ QString SqliteEmitter::nulls(const OrderItem& item) {
     return first ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
 }
 
-const SqliteEmitter::Columns& SqliteEmitter::columnsOf(const QString& sqliteTable) {
+const SqliteEmitter::Columns& SqliteEmitter::columnsOf(const QString& sqliteTable) const {
     auto it = columnCache_.find(sqliteTable);
     if (it == columnCache_.end())
         it = columnCache_.insert(sqliteTable, ctx_.columns ? ctx_.columns(sqliteTable) : Columns{});
     return it.value();
 }
 
-QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& column) {
+QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& column) const {
     QString type;
     for (const auto& c : columnsOf(sqliteTable))
         if (rtl::sameText(c.first, column))
             type = c.second;
     return type;
+}
+
+std::optional<ValueType> SqliteEmitter::declaredColumnType(const QString& table,
+                                                           const QString& column) const {
+    const QString type = declaredType(table, column);
+    if (type.isEmpty())
+        return std::nullopt;
+    return declaredValueType(type);
 }
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
@@ -348,37 +356,8 @@ QString SqliteEmitter::compared(const Expr& operand, std::initializer_list<const
     return text;
 }
 
-ValueType SqliteEmitter::typeOf(const Expr& e) {
-    return inferType(e, [this](const NameRef& n) {
-        const auto& parts = n.name.parts;
-        if (parts.empty() || parts.size() > 2)
-            return ValueType::Unknown;
-        const QString column = parts.back().text;
-        const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
-        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-            QString found;
-            int matches = 0;
-            for (const ScopeItem& item : *scope) {
-                if (!qualifier.isEmpty() && item.alias != qualifier)
-                    continue;
-                if (item.table.isEmpty()) {
-                    if (!qualifier.isEmpty())
-                        return ValueType::Unknown; // a sub-query's column: not typed here
-                    continue;
-                }
-                const QString t = declaredType(item.table, column);
-                if (!t.isEmpty()) {
-                    found = t;
-                    ++matches;
-                }
-            }
-            if (matches == 1)
-                return declaredValueType(found);
-            if (matches > 1 || !qualifier.isEmpty())
-                return ValueType::Unknown;
-        }
-        return ValueType::Unknown;
-    });
+ValueType SqliteEmitter::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) { return columnType(n); });
 }
 
 } // namespace korva::suitedb::detail

@@ -28,29 +28,10 @@ QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema
                : joined;
 }
 
-void SqliteEmitter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) {
-    switch (t.kind) {
-    case TableRef::Kind::Table: {
-        const QString table =
-            t.table.parts.size() == 2
-                ? t.table.parts[0].text + QStringLiteral("__") + t.table.parts[1].text
-                : t.table.parts.back().text;
-        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, table});
-        break;
-    }
-    case TableRef::Kind::Subquery:
-        out.push_back({t.alias ? t.alias->text : QString(), QString()});
-        break;
-    case TableRef::Kind::Join:
-        collectScope(*t.left, out);
-        collectScope(*t.right, out);
-        break;
-    }
-}
-
-void SqliteEmitter::pushTargetScope(const QualifiedName& table,
-                                    const std::optional<Identifier>& as) {
-    scopes_.push_back({{as ? as->text : table.parts.back().text, objectName(table, false)}});
+QString SqliteEmitter::scopeTable(const QualifiedName& table) {
+    const auto& parts = table.parts;
+    return parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text
+                             : parts.back().text;
 }
 
 QString SqliteEmitter::joinKeyword(TableRef::JoinType type) {
@@ -79,12 +60,7 @@ QString SqliteEmitter::selectBlock(Query& q) {
     rewriteRownumLimit(q);
     checkGrouping(q);
     const bool outerSelectList = inSelectList_;
-    std::vector<ScopeItem> scope;
-    for (const TableRefPtr& t : q.from)
-        collectScope(*t, scope);
-    scopes_.push_back(std::move(scope));
-    const QString s = SqlWriter::selectBlock(q); // its ORDER BY sees its FROM items
-    scopes_.pop_back();
+    const QString s = SqlWriter::selectBlock(q);
     inSelectList_ = outerSelectList;
     return s;
 }

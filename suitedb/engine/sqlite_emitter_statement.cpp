@@ -109,24 +109,10 @@ QString SqliteEmitter::targetAlias(const Identifier& a) {
     return QStringLiteral(" AS ") + ident(a);
 }
 
-QString SqliteEmitter::update(const UpdateStatement& s) {
-    pushTargetScope(s.table, s.alias);
-    const QString out = SqlWriter::update(s);
-    scopes_.pop_back();
-    return out;
-}
-
 QString SqliteEmitter::assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) {
     const Identifier& column = a.column.parts.back();
     return ident(column) + QStringLiteral(" = ") +
            fitted(expr(*a.value), objectName(s.table, false), column.text);
-}
-
-QString SqliteEmitter::remove(const DeleteStatement& s) {
-    pushTargetScope(s.table, s.alias);
-    const QString out = SqlWriter::remove(s);
-    scopes_.pop_back();
-    return out;
 }
 
 // ---------------------------------------------------------------- blocks

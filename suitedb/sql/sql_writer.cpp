@@ -292,7 +292,64 @@ QString SqlWriter::fromClause(Query& q) {
     return QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
 }
 
+void SqlWriter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, scopeTable(t.table)});
+        break;
+    case TableRef::Kind::Subquery:
+        out.push_back({t.alias ? t.alias->text : QString(), QString()});
+        break;
+    case TableRef::Kind::Join:
+        collectScope(*t.left, out);
+        collectScope(*t.right, out);
+        break;
+    }
+}
+
+void SqlWriter::pushTargetScope(const QualifiedName& table, const std::optional<Identifier>& as) {
+    scopes_.push_back({{as ? as->text : table.parts.back().text, scopeTable(table)}});
+}
+
+std::optional<ValueType> SqlWriter::declaredColumnType(const QString&, const QString&) const {
+    return std::nullopt;
+}
+
+ValueType SqlWriter::columnType(const NameRef& n) const {
+    const auto& parts = n.name.parts;
+    if (parts.empty() || parts.size() > 2)
+        return ValueType::Unknown;
+    const QString column = parts.back().text;
+    const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
+    for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+        std::optional<ValueType> found;
+        int matches = 0;
+        for (const ScopeItem& item : *scope) {
+            if (!qualifier.isEmpty() && item.alias != qualifier)
+                continue;
+            if (item.table.isEmpty()) {
+                if (!qualifier.isEmpty())
+                    return ValueType::Unknown; // a sub-query's column: not typed here
+                continue;
+            }
+            if (auto t = declaredColumnType(item.table, column)) {
+                found = t;
+                ++matches;
+            }
+        }
+        if (matches == 1)
+            return *found;
+        if (matches > 1 || !qualifier.isEmpty())
+            return ValueType::Unknown;
+    }
+    return ValueType::Unknown;
+}
+
 QString SqlWriter::selectBlock(Query& q) {
+    std::vector<ScopeItem> scope;
+    for (const TableRefPtr& t : q.from)
+        collectScope(*t, scope);
+    scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
     for (std::size_t k = 0; k < q.items.size(); ++k)
@@ -305,7 +362,8 @@ QString SqlWriter::selectBlock(Query& q) {
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
     if (!q.orderBy.empty())
-        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy); // sees the FROM items
+    scopes_.pop_back();
     return s;
 }
 
@@ -410,17 +468,23 @@ QString SqlWriter::update(const UpdateStatement& s) {
     QString out = QStringLiteral("UPDATE ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
+    pushTargetScope(s.table, s.alias);
     QStringList sets;
     for (const auto& a : s.assignments)
         sets.push_back(assignment(s, a));
-    return out + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
+    out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
+    scopes_.pop_back();
+    return out;
 }
 
 QString SqlWriter::remove(const DeleteStatement& s) {
     QString out = QStringLiteral("DELETE FROM ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
-    return out + whereClause(s.where);
+    pushTargetScope(s.table, s.alias);
+    out += whereClause(s.where);
+    scopes_.pop_back();
+    return out;
 }
 
 // ---------------------------------------------------------------- schema statements

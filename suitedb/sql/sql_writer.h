@@ -1,9 +1,11 @@
 // The walk that writes a syntax tree as SQL text; each dialect's writer derives from it.
 #pragma once
 
+#include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace korva::suitedb::sql {
 
@@ -64,7 +66,8 @@ protected:
     QString window(const Window& w);
 
     // ---- queries
-    /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY.
+    /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY, with the
+    /// block's FROM items in scope.
     virtual QString selectBlock(Query& q);
     /// Item `index` of the block's select list with its alias.
     virtual QString selectItem(Query& block, std::size_t index);
@@ -81,7 +84,7 @@ protected:
     /// OFFSET and FETCH FIRST of a query.
     virtual QString rowLimit(Query& q);
 
-    // ---- DML
+    // ---- DML (UPDATE and DELETE with their table in scope)
     /// The alias of the table an INSERT, UPDATE or DELETE writes; alias() by default.
     virtual QString targetAlias(const Identifier& a) { return alias(a); }
     virtual QString insert(const InsertStatement& s);
@@ -101,7 +104,28 @@ protected:
     QString createIndexText(const CreateIndexStatement& s, const QString& name,
                             const QString& table, bool withNulls);
 
+    // ---- names in scope, for typing
+    /// The type of a column reference as the FROM items in scope declare it (the innermost
+    /// block first; a DML statement's scope is its table). Unknown when no item or several
+    /// items declare the column, or when it is qualified by a sub-query.
+    ValueType columnType(const NameRef& n) const;
+    /// The key of a table of a FROM item for declaredColumnType(); its dotted name by default.
+    virtual QString scopeTable(const QualifiedName& table) { return table.joined(); }
+    /// The declared type of `column` in the table keyed `table`; nullopt when it has no such
+    /// column. None by default.
+    virtual std::optional<ValueType> declaredColumnType(const QString& table,
+                                                        const QString& column) const;
+
 private:
+    struct ScopeItem {
+        QString alias; // or the table's name
+        QString table; // scopeTable(); empty for a sub-query
+    };
+    void collectScope(const TableRef& t, std::vector<ScopeItem>& out);
+    void pushTargetScope(const QualifiedName& table, const std::optional<Identifier>& as);
+    /// What the blocks and the DML statement being written have in scope, innermost last.
+    std::vector<std::vector<ScopeItem>> scopes_;
+
     QString setOperand(Query& q, bool right);
     QString bound(const FrameBound& b);
     QString columnDefinition(const ColumnDef& c);
