@@ -97,7 +97,6 @@ private:
 
     // INSERT ... SELECT: the select items of these blocks are fitted to the table's columns.
     QSet<const sql::Query*> fitBlocks_;
-    bool inSelectList_ = false; // emitting the select items of the innermost block
 
     QString fitTable_;
     QStringList fitColumns_;

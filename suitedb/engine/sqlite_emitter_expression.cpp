@@ -141,7 +141,7 @@ QString SqliteEmitter::name(const NameRef& n) {
         const Identifier& id = parts[0];
         if (id.is("SYSDATE"))
             return QStringLiteral("KORVA_SYSDATE()");
-        if (id.is("ROWNUM") && inSelectList_)
+        if (id.is("ROWNUM") && inSelectList())
             return QStringLiteral("ROW_NUMBER() OVER ()");
         if (!id.quoted)
             if (auto it = unsupportedNames().find(id.text); it != unsupportedNames().end())

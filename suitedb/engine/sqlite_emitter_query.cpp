@@ -44,10 +44,8 @@ QString SqliteEmitter::nestedSetOperand(const QString& text) {
 }
 
 QString SqliteEmitter::selectItem(Query& block, std::size_t index) {
-    SelectItem& i = block.items[index];
-    inSelectList_ = true; // ROWNUM numbers the rows here
+    const SelectItem& i = block.items[index];
     QString item = expr(*i.expr);
-    inSelectList_ = false;
     // The rows of an INSERT ... SELECT are fitted to the columns they go to.
     if (fitBlocks_.contains(&block) && i.expr->kind != Expr::Kind::Star &&
         index < static_cast<std::size_t>(fitColumns_.size()))
@@ -59,10 +57,7 @@ QString SqliteEmitter::selectBlock(Query& q) {
     rewriteOuterJoins(q);
     rewriteRownumLimit(q);
     checkGrouping(q);
-    const bool outerSelectList = inSelectList_;
-    const QString s = SqlWriter::selectBlock(q);
-    inSelectList_ = outerSelectList;
-    return s;
+    return SqlWriter::selectBlock(q);
 }
 
 QString SqliteEmitter::rowLimit(Query& q) {

@@ -351,9 +351,13 @@ QString SqlWriter::selectBlock(Query& q) {
         collectScope(*t, scope);
     scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
+    const bool outerSelectList = inSelectList_;
     QStringList items;
-    for (std::size_t k = 0; k < q.items.size(); ++k)
+    for (std::size_t k = 0; k < q.items.size(); ++k) {
+        inSelectList_ = true;
         items.push_back(selectItem(q, k));
+    }
+    inSelectList_ = false;
     s += items.join(QStringLiteral(", "));
     s += fromClause(q);
     s += whereClause(q.where);
@@ -363,6 +367,7 @@ QString SqlWriter::selectBlock(Query& q) {
         s += QStringLiteral(" HAVING ") + expr(*q.having);
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy); // sees the FROM items
+    inSelectList_ = outerSelectList;
     scopes_.pop_back();
     return s;
 }

@@ -71,6 +71,9 @@ protected:
     virtual QString selectBlock(Query& q);
     /// Item `index` of the block's select list with its alias.
     virtual QString selectItem(Query& block, std::size_t index);
+    /// True while the select items of the innermost block are written (ROWNUM numbers rows
+    /// there), not inside their sub-queries' other clauses.
+    bool inSelectList() const { return inSelectList_; }
     /// " FROM a, b".
     virtual QString fromClause(Query& q);
     virtual QString tableRef(const TableRef& t);
@@ -125,6 +128,7 @@ private:
     void pushTargetScope(const QualifiedName& table, const std::optional<Identifier>& as);
     /// What the blocks and the DML statement being written have in scope, innermost last.
     std::vector<std::vector<ScopeItem>> scopes_;
+    bool inSelectList_ = false;
 
     QString setOperand(Query& q, bool right);
     QString bound(const FrameBound& b);
