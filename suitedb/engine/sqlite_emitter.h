@@ -36,8 +36,7 @@ protected:
     QString name(const sql::NameRef& n) override;
     QString bind(const sql::BindRef& b) override;
     QString binary(const sql::Binary& b) override;
-    QString compared(const sql::Expr& operand, std::initializer_list<const sql::Expr*> others,
-                     const QString& text) override;
+    QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString subquery(sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;
@@ -69,7 +68,6 @@ private:
     QString concatenation(const sql::Binary& b);
     QString listagg(const sql::Call& c);
     QString decode(const sql::Call& c, std::vector<const sql::Expr*> args);
-    sql::ValueType typeOf(const sql::Expr& e) const;
 
     // queries
     QString objectName(const sql::QualifiedName& name, bool registerSchema);

@@ -346,18 +346,10 @@ std::optional<ValueType> SqliteEmitter::declaredColumnType(const QString& table,
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
 // ORA-01722; SQLite would quietly call them unequal and give a wrong answer.
-QString SqliteEmitter::compared(const Expr& operand, std::initializer_list<const Expr*> others,
-                                const QString& text) {
-    const bool number = std::any_of(others.begin(), others.end(), [this](const Expr* o) {
-        return typeOf(*o) == ValueType::Number;
-    });
-    if (number && typeOf(operand) == ValueType::Text)
+QString SqliteEmitter::compared(const Expr& operand, ValueType other, const QString& text) {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QStringLiteral("KORVA_TO_NUMBER(") + text + u')';
     return text;
-}
-
-ValueType SqliteEmitter::typeOf(const Expr& e) const {
-    return inferType(e, [this](const NameRef& n) { return columnType(n); });
 }
 
 } // namespace korva::suitedb::detail

@@ -80,13 +80,13 @@ QString SqlWriter::binary(const Binary& b) {
     QString left = child(*b.left, comparison ? next : p);
     QString right = child(*b.right, next);
     if (comparison) {
-        left = compared(*b.left, {b.right.get()}, left);
-        right = compared(*b.right, {b.left.get()}, right);
+        left = compared(*b.left, typeOf(*b.right), left);
+        right = compared(*b.right, typeOf(*b.left), right);
     }
     return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
 }
 
-QString SqlWriter::compared(const Expr&, std::initializer_list<const Expr*>, const QString& text) {
+QString SqlWriter::compared(const Expr&, ValueType, const QString& text) {
     return text;
 }
 
@@ -153,11 +153,14 @@ QString SqlWriter::expr(const Expr& e) {
         return binary(e.as<Binary>());
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
-        const QString value =
-            compared(*b.value, {b.low.get(), b.high.get()}, child(*b.value, Precedence::Additive));
-        const QString low = compared(*b.low, {b.value.get()}, child(*b.low, Precedence::Additive));
-        const QString high =
-            compared(*b.high, {b.value.get()}, child(*b.high, Precedence::Additive));
+        const ValueType type = typeOf(*b.value);
+        const ValueType bounds =
+            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
+                ? ValueType::Number
+                : ValueType::Unknown;
+        const QString value = compared(*b.value, bounds, child(*b.value, Precedence::Additive));
+        const QString low = compared(*b.low, type, child(*b.low, Precedence::Additive));
+        const QString high = compared(*b.high, type, child(*b.high, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
                low + QStringLiteral(" AND ") + high;
     }
@@ -313,6 +316,10 @@ void SqlWriter::pushTargetScope(const QualifiedName& table, const std::optional<
 
 std::optional<ValueType> SqlWriter::declaredColumnType(const QString&, const QString&) const {
     return std::nullopt;
+}
+
+ValueType SqlWriter::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) { return columnType(n); });
 }
 
 ValueType SqlWriter::columnType(const NameRef& n) const {

@@ -4,7 +4,6 @@
 #include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/syntax_tree.h"
 
-#include <initializer_list>
 #include <optional>
 
 namespace korva::suitedb::sql {
@@ -50,9 +49,9 @@ protected:
     virtual QString bind(const BindRef& b);
     virtual QString binary(const Binary& b);
     /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with
-    /// `others`; a dialect may convert it. Unchanged by default.
-    virtual QString compared(const Expr& operand, std::initializer_list<const Expr*> others,
-                             const QString& text);
+    /// a value of type `other` (of a BETWEEN's bounds: Number when either is one); a dialect may
+    /// convert it as Oracle does. Unchanged by default.
+    virtual QString compared(const Expr& operand, ValueType other, const QString& text);
     virtual QString subquery(Query& q);
     virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
@@ -112,6 +111,8 @@ protected:
     /// block first; a DML statement's scope is its table). Unknown when no item or several
     /// items declare the column, or when it is qualified by a sub-query.
     ValueType columnType(const NameRef& n) const;
+    /// The typing pass over `e`, with columns typed by columnType().
+    ValueType typeOf(const Expr& e) const;
     /// The key of a table of a FROM item for declaredColumnType(); its dotted name by default.
     virtual QString scopeTable(const QualifiedName& table) { return table.joined(); }
     /// The declared type of `column` in the table keyed `table`; nullopt when it has no such
