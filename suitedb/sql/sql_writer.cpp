@@ -90,6 +90,10 @@ QString SqlWriter::compared(const Expr&, ValueType, const QString& text) {
     return text;
 }
 
+QString SqlWriter::likeValue(const Expr&, const QString& text) {
+    return text;
+}
+
 QString SqlWriter::subquery(Query& q) {
     return u'(' + query(q) + u')';
 }
@@ -154,10 +158,10 @@ QString SqlWriter::expr(const Expr& e) {
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
         const ValueType type = typeOf(*b.value);
-        const ValueType bounds =
-            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
-                ? ValueType::Number
-                : ValueType::Unknown;
+        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
+        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
+                                 : boundsAre(ValueType::Date) ? ValueType::Date
+                                                              : ValueType::Unknown;
         const QString value = compared(*b.value, bounds, child(*b.value, Precedence::Additive));
         const QString low = compared(*b.low, type, child(*b.low, Precedence::Additive));
         const QString high = compared(*b.high, type, child(*b.high, Precedence::Additive));
@@ -178,7 +182,7 @@ QString SqlWriter::expr(const Expr& e) {
     }
     case Expr::Kind::Like: {
         const auto& l = e.as<Like>();
-        QString s = child(*l.value, Precedence::Additive);
+        QString s = likeValue(*l.value, child(*l.value, Precedence::Additive));
         s += (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
              child(*l.pattern, Precedence::Additive);
         if (l.escape)

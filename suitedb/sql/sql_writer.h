@@ -49,9 +49,12 @@ protected:
     virtual QString bind(const BindRef& b);
     virtual QString binary(const Binary& b);
     /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with
-    /// a value of type `other` (of a BETWEEN's bounds: Number when either is one); a dialect may
-    /// convert it as Oracle does. Unchanged by default.
+    /// a value of type `other` (of a BETWEEN's bounds: Number when either is one, else Date when
+    /// either is one); a dialect may convert it as Oracle does. Unchanged by default.
     virtual QString compared(const Expr& operand, ValueType other, const QString& text);
+    /// The value a LIKE matches, already written as `text`; a dialect may convert it to a text.
+    /// Unchanged by default.
+    virtual QString likeValue(const Expr& value, const QString& text);
     virtual QString subquery(Query& q);
     virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
