@@ -2,10 +2,10 @@
 #include "suitedb/postgres/pg_connection.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/postgres/pg_support.h"
 #include "suitedb/sql/parser.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -326,11 +326,7 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
 }
 
 void PgConnection::installSupport() {
-    QFile file(QStringLiteral(":/korva/postgres/sql_support.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PgError(ora::RecursiveSql,
-                      QStringLiteral("the dialect's support objects are missing"));
-    executeNative(QString::fromUtf8(file.readAll()));
+    executeNative(supportScript());
     refreshCatalog();
 }
 
