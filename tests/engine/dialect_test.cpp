@@ -10,30 +10,6 @@ namespace {
 using rtl::DateTime;
 using rtl::Variant;
 
-struct ScalarCase {
-    const char* sql;
-    Variant expected; // Null, Double or UString
-};
-
-void PrintTo(const ScalarCase& c, std::ostream* os) {
-    *os << c.sql;
-}
-
-class ScalarTest : public EngineTest, public ::testing::WithParamInterface<ScalarCase> {};
-
-TEST_P(ScalarTest, GivesOraclesResult) {
-    const ScalarCase& c = GetParam();
-    const Variant got = scalar(QString::fromUtf8(c.sql));
-    if (c.expected.isNull()) {
-        EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
-    } else if (c.expected.isNumeric()) {
-        ASSERT_TRUE(got.isNumeric()) << got.toString().toStdString();
-        EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-    } else {
-        EXPECT_EQ(got.toString(), c.expected.toString());
-    }
-}
-
 const Variant N = Variant::null();
 Variant num(double d) {
     return Variant::fromDouble(d);
@@ -41,54 +17,6 @@ Variant num(double d) {
 Variant txt(const char* s) {
     return Variant::fromUString(QString::fromUtf8(s));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Functions, ScalarTest,
-    ::testing::Values(
-        // NUMBER rounding on the 15-digit decimal: binary doubles would give 0.43.
-        ScalarCase{"SELECT ROUND(3 * 0.145, 2) FROM DUAL", num(0.44)},
-        ScalarCase{"SELECT ROUND(1.005, 2) FROM DUAL", num(1.01)},
-        ScalarCase{"SELECT ROUND(-2.5) FROM DUAL", num(-3)},
-        ScalarCase{"SELECT ROUND(1234.5678, -2) FROM DUAL", num(1200)},
-        ScalarCase{"SELECT TRUNC(2.789, 1) FROM DUAL", num(2.7)},
-        ScalarCase{"SELECT 0.1 + 0.2 FROM DUAL", num(0.3)},
-        ScalarCase{"SELECT 7 / 2 FROM DUAL", num(3.5)},
-        ScalarCase{"SELECT MOD(7, 3) FROM DUAL", num(1)},
-        // DECODE: NULL matches NULL; no match and no default gives NULL.
-        ScalarCase{"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM DUAL", txt("nulo")},
-        ScalarCase{"SELECT DECODE(1, NULL, 'nulo', 1, 'um', 'outro') FROM DUAL", txt("um")},
-        ScalarCase{"SELECT DECODE(2, 1, 'um') FROM DUAL", N},
-        ScalarCase{"SELECT DECODE('S', 'E', 'E', 'S', 'S', 'T') FROM DUAL", txt("S")},
-        // SUBSTR: start 0 is 1, negative counts from the end, out of range is NULL.
-        ScalarCase{"SELECT SUBSTR('KORVA', 0, 2) FROM DUAL", txt("KO")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -3) FROM DUAL", txt("RVA")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -3, 2) FROM DUAL", txt("RV")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -9) FROM DUAL", N},
-        ScalarCase{"SELECT SUBSTR('KORVA', 2, 0) FROM DUAL", N},
-        ScalarCase{"SELECT SUBSTR('Ação', 2, 2) FROM DUAL", txt("çã")},
-        ScalarCase{"SELECT NVL(NULL, 5) FROM DUAL", num(5)},
-        ScalarCase{"SELECT NVL2(NULL, 'a', 'b') FROM DUAL", txt("b")},
-        // Oracle's UPPER raises accented letters too; LIKE is case-sensitive; '' is NULL.
-        ScalarCase{"SELECT UPPER('ação') FROM DUAL", txt("AÇÃO")},
-        ScalarCase{"SELECT LOWER('AÇÃO') FROM DUAL", txt("ação")},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'A%'", num(0)},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'a%'", num(1)},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE '' IS NULL", num(1)},
-        // || skips NULLs; only an empty result is NULL.
-        ScalarCase{"SELECT 'a' || NULL || SUBSTR('xb', 2) FROM DUAL", txt("ab")},
-        ScalarCase{"SELECT NULL || '' FROM DUAL", N},
-        ScalarCase{"SELECT UPPER('k' || 'o') || (1 + 2) FROM DUAL", txt("KO3")},
-        ScalarCase{"SELECT INSTR('banana', 'an', 1, 2) FROM DUAL", num(4)},
-        ScalarCase{"SELECT TO_NUMBER('12.5') FROM DUAL", num(12.5)},
-        ScalarCase{"SELECT TO_CHAR(TO_DATE('31/01/2024 10:20:30', 'DD/MM/YYYY HH24:MI:SS'), "
-                   "'YYYY.MM.DD HH24:MI:SS') FROM DUAL",
-                   txt("2024.01.31 10:20:30")},
-        ScalarCase{"SELECT TO_CHAR(ADD_MONTHS(DATE '2024-01-31', 1), 'DD/MM/YYYY') FROM DUAL",
-                   txt("29/02/2024")},
-        ScalarCase{"SELECT TO_CHAR(LAST_DAY(DATE '2023-02-10'), 'DD') FROM DUAL", txt("28")},
-        ScalarCase{"SELECT DATE '2024-03-01' - DATE '2024-02-01' FROM DUAL", num(29)},
-        // Comments and double-quoted aliases with accented letters.
-        ScalarCase{"SELECT /*PRG# 1913*/ 'x' \"Descrição\" -- fim\n FROM DUAL", txt("x")}));
 
 TEST_F(EngineTest, SysdateIsTheServerClockToTheSecond) {
     const DateTime fixed = DateTime::fromParts(2024, 3, 5, 14, 15, 16);

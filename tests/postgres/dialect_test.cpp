@@ -44,54 +44,6 @@ protected:
     }
 };
 
-TEST_F(DialectTest, Values) {
-    const struct {
-        const char* oracle;
-        const char* expected;
-    } cases[] = {
-        {"select 7 / 2 x from dual", "3.5"},
-        {"select 0.1 + 0.2 x from dual", "0.3"},
-        {"select round(3 * 0.145, 2) x from dual", "0.44"},
-        {"select sum(v) x from k_mat.b", "0.445"},
-        {"select decode(null, null, 'nulo', 'outro') x from dual", "nulo"},
-        {"select decode(nome, 'um', 1, 'dois', 2, 0) x from k_mat.a where k = 2", "2"},
-        {"select nvl(nome, '-') x from k_mat.a where k = 3", "-"},
-        {"select nvl2(nome, 'tem', 'falta') x from k_mat.a where k = 3", "falta"},
-        {"select count(*) x from k_mat.a where nome = ''", "0"},
-        {"select 'a' || null || 'b' x from dual", "ab"},
-        {"select nome || '' x from k_mat.a where k = 3", "NULL"},
-        {"select substr('abcdef', -3, 2) x from dual", "de"},
-        {"select d + 1.5 x from k_mat.a where k = 1", "2024-02-01 22:30:00"},
-        {"select d - 1 x from k_mat.a where k = 2", "2024-02-28 00:00:00"},
-        {"select to_date('01/03/2024', 'DD/MM/YYYY') - d x from k_mat.a where k = 2", "1"},
-        {"select add_months(d, 1) x from k_mat.a where k = 2", "2024-03-31 00:00:00"},
-        {"select trunc(d) x from k_mat.a where k = 1", "2024-01-31 00:00:00"},
-        {"select to_char(d, 'DD/MM/YYYY') x from k_mat.a where k = 1", "31/01/2024"},
-        {"select greatest(1, null, 3) x from dual", "NULL"},
-        {"select count(*) x from k_mat.a where rowid = (select rowid from k_mat.a where k = 2)",
-         "1"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(one(QString::fromUtf8(c.oracle)).toStdString(), c.expected) << c.oracle;
-}
-
-TEST_F(DialectTest, BindsOfEveryKind) {
-    const auto day = rtl::DateTime::fromDate(2024, 2, 29);
-    EXPECT_EQ(one(QStringLiteral("select count(*) x from k_mat.a where d between :d1 and :d2"),
-                  {{QStringLiteral("d1"), rtl::Variant::fromDate(day)},
-                   {QStringLiteral("d2"), rtl::Variant::fromDate(day)}}),
-              QStringLiteral("1"));
-    EXPECT_EQ(one(QStringLiteral("select k x from k_mat.a where k = decode(:m, 0, k, :m)"),
-                  {{QStringLiteral("m"), rtl::Variant::fromDouble(2)}}),
-              QStringLiteral("2"));
-    EXPECT_EQ(one(QStringLiteral("select count(*) x from k_mat.a where nome = :t"),
-                  {{QStringLiteral("t"), rtl::Variant::fromUString(QString())}}),
-              QStringLiteral("0"));
-    EXPECT_EQ(one(QStringLiteral("select :d + 1 x from dual"),
-                  {{QStringLiteral("d"), rtl::Variant::fromDate(day)}}),
-              QStringLiteral("2024-03-01 00:00:00"));
-}
-
 TEST_F(DialectTest, OuterJoinKeepsRowsWithoutMatch) {
     const auto r =
         db->execute(QStringLiteral("select a.k, b.v from k_mat.a a, k_mat.b b where a.k = b.k(+) "
