@@ -67,7 +67,11 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         if (aDate && bDate) {
             if (add)
                 throw ServerError(975, QStringLiteral("date + date not allowed"));
-            resultNumber(ctx, dateArg(ctx, argv[0])->days() - dateArg(ctx, argv[1])->days());
+            // Whole days and seconds apart, so that the fraction is exact to the second.
+            const rtl::DateTime a = *dateArg(ctx, argv[0]);
+            const rtl::DateTime b = *dateArg(ctx, argv[1]);
+            resultNumber(ctx, static_cast<double>(b.date().daysTo(a.date())) +
+                                  (a.secondOfDay() - b.secondOfDay()) / 86400.0);
             return;
         }
         if (!aDate && !add)
