@@ -370,7 +370,7 @@ PgStatement PgConnection::emit(const QString& sql) {
     try {
         return emitPostgres(*sql::parseStatement(sql), catalog_);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
 }
 
@@ -428,7 +428,7 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     try {
         parsed = sql::parseStatement(sql);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
     if (parsed->kind == sql::Statement::Kind::SetRole) {
         const auto& s = parsed->as<sql::SetRoleStatement>();

@@ -2,8 +2,10 @@
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
+#include "suitedb/sql/rownum.h"
 
 #include <map>
 
@@ -146,6 +148,7 @@ private:
     const PgCatalog& catalog_;
     QStringList binds_;
     int subqueryAliases_ = 0;
+    bool inSelectList_ = false; // ROWNUM numbers the rows there
 };
 
 QString Emitter::tableName(const QualifiedName& n) const {
@@ -185,8 +188,19 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
 
 QString Emitter::name(const NameRef& n) {
     if (n.outerJoin)
-        unimplemented(QStringLiteral("(+) outside the WHERE conjuncts of a join"));
+        unimplemented(inSelectList_ ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
+                                    : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
     const auto& parts = n.name.parts;
+    // S.SEQ.NEXTVAL / CURRVAL, with Oracle's errors for a missing sequence and for CURRVAL
+    // before the session's first NEXTVAL.
+    if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        QStringList sequence;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            sequence.push_back(ident(parts[k]));
+        return QStringLiteral("%1.%2(%3)")
+            .arg(QLatin1String(supportSchema), parts.back().text.toLower(),
+                 quotedText(sequence.join(u'.')));
+    }
     if (parts.size() == 1 && !parts[0].quoted) {
         const QString& w = parts[0].text;
         if (w == QLatin1String("SYSDATE"))
@@ -197,6 +211,8 @@ QString Emitter::name(const NameRef& n) {
             return QStringLiteral("upper(session_user::text)");
         if (w == QLatin1String("ROWID"))
             return QStringLiteral("ctid");
+        if (w == QLatin1String("ROWNUM") && inSelectList_)
+            return QStringLiteral("ROW_NUMBER() OVER ()");
         if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
             unimplemented(w);
     }
@@ -376,9 +392,19 @@ QString Emitter::expr(const Expr& e) {
             return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
                    child(*b.right, next);
         }
-        // Binds are numbered as met: the left operand first.
-        const QString left = child(*b.left, leftMinimum);
-        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + child(*b.right, next);
+        // Binds are numbered as met: the left operand first. A NULL in date arithmetic is a
+        // NULL number, as the server cannot choose an operator for an untyped one.
+        const bool arithmetic = b.op == Binary::Op::Add || b.op == Binary::Op::Sub;
+        auto operand = [&](const Expr& o, Precedence minimum) {
+            if (arithmetic && o.kind == Expr::Kind::Literal &&
+                (o.as<Literal>().type == Literal::Type::Null ||
+                 (o.as<Literal>().type == Literal::Type::String &&
+                  o.as<Literal>().value.isEmpty())))
+                return QStringLiteral("CAST(NULL AS numeric)");
+            return child(o, minimum);
+        };
+        const QString left = operand(*b.left, leftMinimum);
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + operand(*b.right, next);
     }
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
@@ -494,10 +520,17 @@ QString Emitter::selectBlock(Query& q) {
     // (+) becomes LEFT JOIN by the tree pass every back end shares; a mark it leaves is refused
     // where it is met.
     sql::rewriteOuterJoins(q);
+    // A ROWNUM bound becomes the block's row limit; a grouped block is checked as Oracle checks
+    // it (the server's own refusal would not be Oracle's error).
+    sql::rewriteRownumLimit(q);
+    sql::checkGrouping(q);
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
+    const bool outerSelectList = inSelectList_;
     for (const SelectItem& i : q.items) {
+        inSelectList_ = true;
         QString item = expr(*i.expr);
+        inSelectList_ = false;
         if (i.alias)
             item += QStringLiteral(" AS ") + ident(*i.alias);
         else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
@@ -505,6 +538,7 @@ QString Emitter::selectBlock(Query& q) {
             item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
         items.push_back(item);
     }
+    inSelectList_ = false;
     s += items.join(QStringLiteral(", "));
     const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
                           q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
@@ -520,6 +554,7 @@ QString Emitter::selectBlock(Query& q) {
         s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
+    inSelectList_ = outerSelectList;
     return s;
 }
 
@@ -549,6 +584,9 @@ QString Emitter::query(Query& q) {
     }
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Primary) +
+             QStringLiteral(" ROWS");
     if (q.fetchFirst)
         s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Primary) +
              QStringLiteral(" ROWS ONLY");
@@ -771,6 +809,13 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::Drop: {
         const auto& s = st.as<DropStatement>();
         out.changesCatalog = true;
+        if (s.what == QLatin1String("SEQUENCE")) {
+            // ORA-02289 rather than the server's "relation does not exist".
+            out.commands.push_back(
+                command(QStringLiteral("CALL %1.drop_sequence(%2)")
+                            .arg(QLatin1String(supportSchema), quotedText(objectName(s.name)))));
+            return;
+        }
         const QString what =
             s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
         out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
@@ -785,9 +830,20 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::AlterSession:
     case Statement::Kind::SetRole:
         unimplemented(QStringLiteral("session statement inside a block"));
-    case Statement::Kind::CreateSequence:
-        // Sequences are a later stage on this engine.
-        unimplemented(QStringLiteral("CREATE SEQUENCE"));
+    case Statement::Kind::CreateSequence: {
+        // A name a table or another sequence has is ORA-00955, as the server's relations share
+        // one namespace per schema as Oracle's objects do.
+        const auto& s = st.as<CreateSequenceStatement>();
+        out.changesCatalog = true;
+        createSchemaOf(s.name, out);
+        QString t = QStringLiteral("CREATE SEQUENCE ") + objectName(s.name);
+        if (s.incrementBy)
+            t += QStringLiteral(" INCREMENT BY ") + *s.incrementBy;
+        if (s.startWith)
+            t += QStringLiteral(" START WITH ") + *s.startWith;
+        out.commands.push_back(command(t));
+        return;
+    }
     }
 }
 
