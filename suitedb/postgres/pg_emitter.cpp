@@ -145,7 +145,17 @@ private:
                 command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + ident(n.parts[0])));
     }
 
+    // The typing pass: what the tables of the blocks being emitted declare.
+    struct ScopeItem {
+        QString alias; // or the table's own name
+        QString table; // "S.T"; empty for a sub-query
+    };
+    void collectScope(const TableRef& t, std::vector<ScopeItem>& out) const;
+    sql::ValueType typeOf(const Expr& e) const;
+    QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
+
     const PgCatalog& catalog_;
+    std::vector<std::vector<ScopeItem>> scopes_;
     QStringList binds_;
     int subqueryAliases_ = 0;
     bool inSelectList_ = false; // ROWNUM numbers the rows there
@@ -184,6 +194,66 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
         return std::nullopt;
     return quoteIdentifier(full.section(u'.', 0, 0)) + u'.' +
            quoteIdentifier(full.section(u'.', 1));
+}
+
+void Emitter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) const {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, t.table.joined()});
+        break;
+    case TableRef::Kind::Subquery:
+        out.push_back({t.alias ? t.alias->text : QString(), QString()});
+        break;
+    case TableRef::Kind::Join:
+        collectScope(*t.left, out);
+        collectScope(*t.right, out);
+        break;
+    }
+}
+
+ValueType Emitter::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) {
+        const auto& parts = n.name.parts;
+        if (parts.empty() || parts.size() > 2)
+            return ValueType::Unknown;
+        const QString column = parts.back().text;
+        const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            ValueType found = ValueType::Unknown;
+            int matches = 0;
+            for (const ScopeItem& item : *scope) {
+                if (!qualifier.isEmpty() && item.alias != qualifier)
+                    continue;
+                if (item.table.isEmpty()) {
+                    if (!qualifier.isEmpty())
+                        return ValueType::Unknown; // a sub-query's column: not typed here
+                    continue;
+                }
+                const auto table = catalog_.columnTypes.find(item.table);
+                if (table == catalog_.columnTypes.end())
+                    continue;
+                const auto c = table->second.find(column);
+                if (c != table->second.end()) {
+                    found = c->second;
+                    ++matches;
+                }
+            }
+            if (matches == 1)
+                return found;
+            if (matches > 1 || !qualifier.isEmpty())
+                return ValueType::Unknown;
+        }
+        return ValueType::Unknown;
+    });
+}
+
+// Oracle compares a text with a NUMBER as numbers: a text that is not one is ORA-01722, where
+// the server would refuse the comparison of two types (or compare texts).
+QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    return text;
 }
 
 QString Emitter::name(const NameRef& n) {
@@ -403,15 +473,26 @@ QString Emitter::expr(const Expr& e) {
                 return QStringLiteral("CAST(NULL AS numeric)");
             return child(o, minimum);
         };
-        const QString left = operand(*b.left, leftMinimum);
-        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + operand(*b.right, next);
+        QString left = operand(*b.left, leftMinimum);
+        QString right = operand(*b.right, next);
+        if (p == Precedence::Comparison) {
+            left = comparedAs(*b.left, typeOf(*b.right), left);
+            right = comparedAs(*b.right, typeOf(*b.left), right);
+        }
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
     }
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
-        const QString value = child(*b.value, Precedence::Additive);
-        const QString low = child(*b.low, Precedence::Additive);
+        const ValueType type = typeOf(*b.value);
+        const ValueType bounds =
+            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
+                ? ValueType::Number
+                : ValueType::Unknown;
+        const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
+        const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               low + QStringLiteral(" AND ") + child(*b.high, Precedence::Additive);
+               low + QStringLiteral(" AND ") +
+               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
     }
     case Expr::Kind::InList: {
         const auto& i = e.as<InList>();
@@ -524,6 +605,10 @@ QString Emitter::selectBlock(Query& q) {
     // it (the server's own refusal would not be Oracle's error).
     sql::rewriteRownumLimit(q);
     sql::checkGrouping(q);
+    std::vector<ScopeItem> scope;
+    for (const TableRefPtr& t : q.from)
+        collectScope(*t, scope);
+    scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
     const bool outerSelectList = inSelectList_;
@@ -555,6 +640,7 @@ QString Emitter::selectBlock(Query& q) {
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
     inSelectList_ = outerSelectList;
+    scopes_.pop_back();
     return s;
 }
 
@@ -761,6 +847,9 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         return;
     case Statement::Kind::CreateTable: {
         const auto& s = st.as<CreateTableStatement>();
+        // Rows that vanish at every commit would vanish after each statement here.
+        if (s.globalTemporary && s.onCommit != CreateTableStatement::OnCommit::PreserveRows)
+            unimplemented(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"));
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
         const QString definition = columnDefinitions(s);

@@ -92,8 +92,11 @@ TEST_P(Sessions, ViewsAndIndexesAreEveryonesAndReplaceable) {
 TEST_P(Sessions, NlsSettingsAreTheSessionsOwn) {
     run(QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = ',.'"));
     run(QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'"));
-    EXPECT_EQ(run(QStringLiteral("SELECT TO_NUMBER('1.234,5') FROM DUAL")),
+    EXPECT_EQ(run(QStringLiteral("SELECT TO_NUMBER('1234,5') FROM DUAL")),
               QStringLiteral("1234.5"));
+    // Without a format model Oracle takes no group separators.
+    EXPECT_TRUE(matches(run(QStringLiteral("SELECT TO_NUMBER('1.234,5') FROM DUAL")),
+                        "ORA-01722: invalid number"));
     EXPECT_EQ(run(QStringLiteral("SELECT TO_CHAR(EMISSAO) FROM KORVA_MAT.NOTA WHERE NUMERO = 2")),
               QStringLiteral("2024-02-29"));
     auto other = connect();

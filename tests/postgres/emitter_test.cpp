@@ -15,6 +15,9 @@ PgCatalog catalog() {
     c.addFunction(QStringLiteral("KORVA_MAT.SALDO_ANTERIOR"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
+    c.columnTypes[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
+                                          {QStringLiteral("B"), sql::ValueType::Text},
+                                          {QStringLiteral("D"), sql::ValueType::Date}};
     return c;
 }
 
@@ -103,6 +106,39 @@ TEST(Emitter, Statements) {
                 "CREATE INDEX \"IX\" ON \"KORVA_MAT\".\"T\" (\"A\", \"B\" DESC)"}});
 }
 
+TEST(Emitter, RowLimitsSequencesAndTypes) {
+    expectGolden(
+        {// A ROWNUM bound is the block's row limit; in a select list ROWNUM numbers the rows.
+         Golden{"select a from (select a from t order by a) where rownum <= :n",
+                "SELECT \"A\" FROM (SELECT \"A\" FROM \"T\" ORDER BY \"A\") AS \"SUBQUERY_1\" "
+                "FETCH FIRST $1 ROWS ONLY"},
+         Golden{"select rownum r, a from t",
+                "SELECT ROW_NUMBER() OVER () AS \"R\", \"A\" FROM \"T\""},
+         Golden{"select a from t order by a offset 1 rows fetch next 2 rows only",
+                "SELECT \"A\" FROM \"T\" ORDER BY \"A\" OFFSET 1 ROWS FETCH FIRST 2 ROWS ONLY"},
+         Golden{"select korva_mat.sq.nextval n, korva_mat.sq.currval c from dual",
+                "SELECT korva_sql.nextval('\"KORVA_MAT\".\"SQ\"') AS \"N\", "
+                "korva_sql.currval('\"KORVA_MAT\".\"SQ\"') AS \"C\""},
+         Golden{"drop sequence korva_mat.sq",
+                "CALL korva_sql.drop_sequence('\"KORVA_MAT\".\"SQ\"')"},
+         // A text compared with a NUMBER is converted as Oracle converts it.
+         Golden{"select a from t where b = a and a between b and 2 and b = 'x'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = \"A\" AND "
+                "\"A\" BETWEEN korva_sql.to_number(\"B\"::text) AND 2 AND \"B\" = 'x'"},
+         Golden{
+             "select x.a from t x where x.b > 0",
+             "SELECT \"X\".\"A\" FROM \"T\" AS \"X\" WHERE korva_sql.to_number(\"X\".\"B\"::text) "
+             "> 0"},
+         // An untyped NULL in date arithmetic is a NULL number.
+         Golden{"select null + d x from t",
+                "SELECT CAST(NULL AS numeric) + \"D\" AS \"X\" FROM \"T\""}});
+    const PgStatement s =
+        emit("create sequence korva_mat.sq start with 100 increment by 10 nocache");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[1].text.toStdString(),
+              "CREATE SEQUENCE \"KORVA_MAT\".\"SQ\" INCREMENT BY 10 START WITH 100");
+}
+
 struct Refusal {
     const char* oracle;
     int code;
@@ -114,7 +150,11 @@ TEST(Emitter, Refusals) {
         Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
         Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::Unimplemented},
         Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
-        Refusal{"select rownum from t", ora::Unimplemented},
+        Refusal{"select a from t where rownum > 1", ora::Unimplemented},
+        Refusal{"select a from t where rownum <= 2 order by a", ora::Unimplemented},
+        Refusal{"select a, count(*) from t", 937},
+        Refusal{"select b, count(*) from t group by a", 979},
+        Refusal{"create global temporary table korva.x (a number)", ora::Unimplemented},
         Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
     for (const Refusal& c : cases) {
         try {
