@@ -67,11 +67,12 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         if (aDate && bDate) {
             if (add)
                 throw ServerError(975, QStringLiteral("date + date not allowed"));
-            // Whole days and seconds apart, so that the fraction is exact to the second.
-            const rtl::DateTime a = *dateArg(ctx, argv[0]);
-            const rtl::DateTime b = *dateArg(ctx, argv[1]);
-            resultNumber(ctx, static_cast<double>(b.date().daysTo(a.date())) +
-                                  (a.secondOfDay() - b.secondOfDay()) / 86400.0);
+            // In whole seconds first: the difference of two day fractions drifts in the 12th
+            // digit (30 days 10 hours would be 30.4166666666642).
+            const rtl::DateTime a = *dateArg(ctx, argv[0]), b = *dateArg(ctx, argv[1]);
+            const long long seconds =
+                b.date().daysTo(a.date()) * 86400LL + a.secondOfDay() - b.secondOfDay();
+            resultNumber(ctx, static_cast<double>(seconds) / 86400.0);
             return;
         }
         if (!aDate && !add)

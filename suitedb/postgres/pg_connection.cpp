@@ -359,6 +359,26 @@ void PgConnection::refreshCatalog() {
                           quoteIdentifier(name) + u' ' + row[1].toString());
         }
     }
+    // Column types of the schemas' tables and views, and of this session's private tables
+    // (named "S.T" in its temporary schema).
+    for (const auto& row :
+         executeNative(QStringLiteral(
+                           "SELECT CASE WHEN c.relnamespace = pg_catalog.pg_my_temp_schema() "
+                           "THEN c.relname ELSE n.nspname || '.' || c.relname END, a.attname, "
+                           "t.typcategory FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class "
+                           "c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
+                           "c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE "
+                           "c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+                           "AND ((n.nspname = pg_catalog.upper(n.nspname) AND n.nspname !~ '^PG_') "
+                           "OR c.relnamespace = pg_catalog.pg_my_temp_schema())"))
+             .rows) {
+        const QString category = row[2].toString();
+        const sql::ValueType type = category == QLatin1String("N")   ? sql::ValueType::Number
+                                    : category == QLatin1String("S") ? sql::ValueType::Text
+                                    : category == QLatin1String("D") ? sql::ValueType::Date
+                                                                     : sql::ValueType::Unknown;
+        c.columnTypes[row[0].toString()][row[1].toString()] = type;
+    }
     catalog_ = std::move(c);
     emitted_.clear();
 }
@@ -367,7 +387,7 @@ PgStatement PgConnection::emit(const QString& sql) {
     try {
         return emitPostgres(*sql::parseStatement(sql), catalog_);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
 }
 
@@ -425,7 +445,7 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     try {
         parsed = sql::parseStatement(sql);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
     if (parsed->kind == sql::Statement::Kind::SetRole) {
         const auto& s = parsed->as<sql::SetRoleStatement>();

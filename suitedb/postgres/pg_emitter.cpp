@@ -3,8 +3,10 @@
 
 #include "suitedb/postgres/pg_error.h"
 #include "suitedb/sql/expression_types.h"
+#include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
+#include "suitedb/sql/rownum.h"
 
 #include <map>
 
@@ -114,7 +116,6 @@ private:
     QString call(const Call& c);
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);
-    ValueType typeOf(const Expr& e) const;
     QString converted(const Expr& e, ValueType to);
     QString concatOperand(const Expr& e) {
         // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.
@@ -147,9 +148,20 @@ private:
                 command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + ident(n.parts[0])));
     }
 
+    // The typing pass: what the tables of the blocks being emitted declare.
+    struct ScopeItem {
+        QString alias; // or the table's own name
+        QString table; // "S.T"; empty for a sub-query
+    };
+    void collectScope(const TableRef& t, std::vector<ScopeItem>& out) const;
+    sql::ValueType typeOf(const Expr& e) const;
+    QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
+
     const PgCatalog& catalog_;
+    std::vector<std::vector<ScopeItem>> scopes_;
     QStringList binds_;
     int subqueryAliases_ = 0;
+    bool inSelectList_ = false; // ROWNUM numbers the rows there
 };
 
 QString Emitter::tableName(const QualifiedName& n) const {
@@ -187,10 +199,81 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
            quoteIdentifier(full.section(u'.', 1));
 }
 
+void Emitter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) const {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, t.table.joined()});
+        break;
+    case TableRef::Kind::Subquery:
+        out.push_back({t.alias ? t.alias->text : QString(), QString()});
+        break;
+    case TableRef::Kind::Join:
+        collectScope(*t.left, out);
+        collectScope(*t.right, out);
+        break;
+    }
+}
+
+ValueType Emitter::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) {
+        const auto& parts = n.name.parts;
+        if (parts.empty() || parts.size() > 2)
+            return ValueType::Unknown;
+        const QString column = parts.back().text;
+        const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            ValueType found = ValueType::Unknown;
+            int matches = 0;
+            for (const ScopeItem& item : *scope) {
+                if (!qualifier.isEmpty() && item.alias != qualifier)
+                    continue;
+                if (item.table.isEmpty()) {
+                    if (!qualifier.isEmpty())
+                        return ValueType::Unknown; // a sub-query's column: not typed here
+                    continue;
+                }
+                const auto table = catalog_.columnTypes.find(item.table);
+                if (table == catalog_.columnTypes.end())
+                    continue;
+                const auto c = table->second.find(column);
+                if (c != table->second.end()) {
+                    found = c->second;
+                    ++matches;
+                }
+            }
+            if (matches == 1)
+                return found;
+            if (matches > 1 || !qualifier.isEmpty())
+                return ValueType::Unknown;
+        }
+        return ValueType::Unknown;
+    });
+}
+
+// Oracle compares a text with a NUMBER as numbers: a text that is not one is ORA-01722, where
+// the server would refuse the comparison of two types (or compare texts).
+QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    return text;
+}
+
 QString Emitter::name(const NameRef& n) {
     if (n.outerJoin)
-        unimplemented(QStringLiteral("(+) outside the WHERE conjuncts of a join"));
+        unimplemented(inSelectList_ ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
+                                    : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
     const auto& parts = n.name.parts;
+    // S.SEQ.NEXTVAL / CURRVAL, with Oracle's errors for a missing sequence and for CURRVAL
+    // before the session's first NEXTVAL.
+    if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        QStringList sequence;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            sequence.push_back(ident(parts[k]));
+        return QStringLiteral("%1.%2(%3)")
+            .arg(QLatin1String(supportSchema), parts.back().text.toLower(),
+                 quotedText(sequence.join(u'.')));
+    }
     if (parts.size() == 1 && !parts[0].quoted) {
         const QString& w = parts[0].text;
         if (w == QLatin1String("SYSDATE"))
@@ -201,6 +284,8 @@ QString Emitter::name(const NameRef& n) {
             return QStringLiteral("upper(session_user::text)");
         if (w == QLatin1String("ROWID"))
             return QStringLiteral("ctid");
+        if (w == QLatin1String("ROWNUM") && inSelectList_)
+            return QStringLiteral("ROW_NUMBER() OVER ()");
         if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
             unimplemented(w);
     }
@@ -302,11 +387,6 @@ const FunctionRoute* functionRoute(const QString& fn) {
     return nullptr;
 }
 
-ValueType Emitter::typeOf(const Expr& e) const {
-    // Column types are the server's business here: only what the expression itself tells.
-    return inferType(e, [](const NameRef&) { return ValueType::Unknown; });
-}
-
 QString Emitter::converted(const Expr& e, ValueType to) {
     const QString s = expr(e);
     if (to == ValueType::Unknown || typeOf(e) == to)
@@ -361,9 +441,13 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")
             .arg(concatOperand(*c.args[0]), concatOperand(*c.args[1]));
     if (fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) {
-        // A number to places, or a date to a unit: the first argument decides when it is known.
-        const ValueType first = typeOf(*c.args[0]);
-        QString s = QStringLiteral("korva_sql.") + fn.toLower() + u'(' + arg(0);
+        // A date to a unit (a text), or a number to places; a text is a number here, as Oracle
+        // converts it. An argument of unknown type is left to the overloads.
+        ValueType first = typeOf(*c.args[0]);
+        if (first == ValueType::Text)
+            first = ValueType::Number;
+        QString s =
+            QStringLiteral("korva_sql.") + fn.toLower() + u'(' + converted(*c.args[0], first);
         if (n == 2)
             s += QStringLiteral(", ") +
                  converted(*c.args[1], first == ValueType::Date ? ValueType::Text : first);
@@ -484,16 +568,37 @@ QString Emitter::expr(const Expr& e) {
             return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
                    child(*b.right, next);
         }
-        // Binds are numbered as met: the left operand first.
-        const QString left = child(*b.left, leftMinimum);
-        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + child(*b.right, next);
+        // Binds are numbered as met: the left operand first. A NULL in date arithmetic is a
+        // NULL number, as the server cannot choose an operator for an untyped one.
+        const bool arithmetic = b.op == Binary::Op::Add || b.op == Binary::Op::Sub;
+        auto operand = [&](const Expr& o, Precedence minimum) {
+            if (arithmetic && o.kind == Expr::Kind::Literal &&
+                (o.as<Literal>().type == Literal::Type::Null ||
+                 (o.as<Literal>().type == Literal::Type::String &&
+                  o.as<Literal>().value.isEmpty())))
+                return QStringLiteral("CAST(NULL AS numeric)");
+            return child(o, minimum);
+        };
+        QString left = operand(*b.left, leftMinimum);
+        QString right = operand(*b.right, next);
+        if (p == Precedence::Comparison) {
+            left = comparedAs(*b.left, typeOf(*b.right), left);
+            right = comparedAs(*b.right, typeOf(*b.left), right);
+        }
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
     }
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
-        const QString value = child(*b.value, Precedence::Additive);
-        const QString low = child(*b.low, Precedence::Additive);
+        const ValueType type = typeOf(*b.value);
+        const ValueType bounds =
+            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
+                ? ValueType::Number
+                : ValueType::Unknown;
+        const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
+        const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               low + QStringLiteral(" AND ") + child(*b.high, Precedence::Additive);
+               low + QStringLiteral(" AND ") +
+               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
     }
     case Expr::Kind::InList: {
         const auto& i = e.as<InList>();
@@ -602,10 +707,21 @@ QString Emitter::selectBlock(Query& q) {
     // (+) becomes LEFT JOIN by the tree pass every back end shares; a mark it leaves is refused
     // where it is met.
     sql::rewriteOuterJoins(q);
+    // A ROWNUM bound becomes the block's row limit; a grouped block is checked as Oracle checks
+    // it (the server's own refusal would not be Oracle's error).
+    sql::rewriteRownumLimit(q);
+    sql::checkGrouping(q);
+    std::vector<ScopeItem> scope;
+    for (const TableRefPtr& t : q.from)
+        collectScope(*t, scope);
+    scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
+    const bool outerSelectList = inSelectList_;
     for (const SelectItem& i : q.items) {
+        inSelectList_ = true;
         QString item = expr(*i.expr);
+        inSelectList_ = false;
         if (i.alias)
             item += QStringLiteral(" AS ") + ident(*i.alias);
         else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
@@ -613,6 +729,7 @@ QString Emitter::selectBlock(Query& q) {
             item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
         items.push_back(item);
     }
+    inSelectList_ = false;
     s += items.join(QStringLiteral(", "));
     const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
                           q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
@@ -628,6 +745,8 @@ QString Emitter::selectBlock(Query& q) {
         s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
+    inSelectList_ = outerSelectList;
+    scopes_.pop_back();
     return s;
 }
 
@@ -657,6 +776,9 @@ QString Emitter::query(Query& q) {
     }
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Primary) +
+             QStringLiteral(" ROWS");
     if (q.fetchFirst)
         s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Primary) +
              QStringLiteral(" ROWS ONLY");
@@ -831,6 +953,9 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         return;
     case Statement::Kind::CreateTable: {
         const auto& s = st.as<CreateTableStatement>();
+        // Rows that vanish at every commit would vanish after each statement here.
+        if (s.globalTemporary && s.onCommit != CreateTableStatement::OnCommit::PreserveRows)
+            unimplemented(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"));
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
         const QString definition = columnDefinitions(s);
@@ -879,6 +1004,13 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::Drop: {
         const auto& s = st.as<DropStatement>();
         out.changesCatalog = true;
+        if (s.what == QLatin1String("SEQUENCE")) {
+            // ORA-02289 rather than the server's "relation does not exist".
+            out.commands.push_back(
+                command(QStringLiteral("CALL %1.drop_sequence(%2)")
+                            .arg(QLatin1String(supportSchema), quotedText(objectName(s.name)))));
+            return;
+        }
         const QString what =
             s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
         out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
@@ -893,9 +1025,20 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::AlterSession:
     case Statement::Kind::SetRole:
         unimplemented(QStringLiteral("session statement inside a block"));
-    case Statement::Kind::CreateSequence:
-        // Sequences are a later stage on this engine.
-        unimplemented(QStringLiteral("CREATE SEQUENCE"));
+    case Statement::Kind::CreateSequence: {
+        // A name a table or another sequence has is ORA-00955, as the server's relations share
+        // one namespace per schema as Oracle's objects do.
+        const auto& s = st.as<CreateSequenceStatement>();
+        out.changesCatalog = true;
+        createSchemaOf(s.name, out);
+        QString t = QStringLiteral("CREATE SEQUENCE ") + objectName(s.name);
+        if (s.incrementBy)
+            t += QStringLiteral(" INCREMENT BY ") + *s.incrementBy;
+        if (s.startWith)
+            t += QStringLiteral(" START WITH ") + *s.startWith;
+        out.commands.push_back(command(t));
+        return;
+    }
     }
 }
 

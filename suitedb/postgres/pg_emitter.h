@@ -1,6 +1,7 @@
 // PostgreSQL text of an Oracle-dialect syntax tree.
 #pragma once
 
+#include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <QSet>
@@ -21,6 +22,9 @@ struct PgCatalog {
     /// A function's Oracle name without its schema ("PKG.F" or "F") to its full name, when only
     /// one schema has it.
     std::map<QString, QString> unqualifiedFunctions;
+    /// The Oracle type of each column of a table or view ("S.T" → column → type), for the
+    /// typing pass.
+    std::map<QString, std::map<QString, sql::ValueType>> columnTypes;
 
     void addFunction(const QString& fullName);
 };

@@ -49,6 +49,67 @@ BEGIN
   END IF;
 END $$;
 
+-- What Oracle refuses in DATE arithmetic, and a text added to a DATE taken as a number.
+CREATE OR REPLACE FUNCTION korva_sql.date_plus_date(timestamp, timestamp) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT AS
+$$ BEGIN RAISE EXCEPTION 'ORA-00975: date + date not allowed'; END $$;
+CREATE OR REPLACE FUNCTION korva_sql.number_minus_date(numeric, timestamp) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT AS
+$$ BEGIN RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE'; END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_add_text(timestamp, text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ BEGIN RETURN korva_sql.date_add($1, korva_sql.to_number($2)); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_sub_text(timestamp, text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ BEGIN RETURN korva_sql.date_sub($1, korva_sql.to_number($2)); END $$;
+
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES ('+', 'timestamp', 'timestamp', 'korva_sql.date_plus_date'),
+                                 ('-', 'numeric', 'timestamp', 'korva_sql.number_minus_date'),
+                                 ('+', 'timestamp', 'text', 'korva_sql.date_add_text'),
+                                 ('-', 'timestamp', 'text', 'korva_sql.date_sub_text'))
+                         AS v(op, l, r, fn)
+  LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace
+                    WHERE n.nspname = 'korva_sql' AND p.oprname = o.op
+                      AND p.oprleft = o.l::regtype AND p.oprright = o.r::regtype) THEN
+      EXECUTE format('CREATE OPERATOR korva_sql.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s)',
+                     o.op, o.l, o.r, o.fn);
+    END IF;
+  END LOOP;
+END $$;
+
+-- Oracle's sequences by name ('"S"."N"'): ORA-02289 for one that does not exist, ORA-08002
+-- for CURRVAL before the session's first NEXTVAL.
+CREATE OR REPLACE FUNCTION korva_sql.sequence_of(name text) RETURNS regclass
+  LANGUAGE plpgsql STABLE AS
+$$ DECLARE
+  r regclass := pg_catalog.to_regclass(name);
+BEGIN
+  IF r IS NULL OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c WHERE c.oid = r AND c.relkind = 'S') THEN
+    RAISE EXCEPTION 'ORA-02289: sequence does not exist';
+  END IF;
+  RETURN r;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.nextval(name text) RETURNS numeric
+  LANGUAGE sql VOLATILE AS $$ SELECT pg_catalog.nextval(korva_sql.sequence_of($1))::numeric $$;
+CREATE OR REPLACE FUNCTION korva_sql.currval(name text) RETURNS numeric
+  LANGUAGE plpgsql VOLATILE AS
+$$ DECLARE
+  r regclass := korva_sql.sequence_of(name);
+BEGIN
+  RETURN pg_catalog.currval(r);
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RAISE EXCEPTION 'ORA-08002: sequence %.CURRVAL is not yet defined in this session',
+                  pg_catalog.replace(name, '"', '');
+END $$;
+CREATE OR REPLACE PROCEDURE korva_sql.drop_sequence(name text)
+  LANGUAGE plpgsql AS
+$$ BEGIN EXECUTE 'DROP SEQUENCE ' || korva_sql.sequence_of(name)::text; END $$;
+
 -- SUBSTR: position 0 is 1, a negative one counts from the end; an empty result is NULL.
 CREATE OR REPLACE FUNCTION korva_sql.substr(s text, p numeric, n numeric DEFAULT NULL)
   RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
@@ -79,10 +140,24 @@ $$ SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($
 CREATE OR REPLACE FUNCTION korva_sql.to_char(text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
 
--- TO_NUMBER without a model, under the session's decimal and group characters.
+-- TO_NUMBER without a model, under the session's decimal character.
+-- Digits with the session's decimal character only, as Oracle reads a number without a model:
+-- a group separator or another decimal character is ORA-01722.
 CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.replace(pg_catalog.replace(trim($1), pg_catalog.substr(korva_sql.nls_numeric_characters(), 2, 1), ''),
-                  pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1), '.')::numeric $$;
+  LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS
+$$
+DECLARE
+  s text := pg_catalog.btrim($1, E' \t\n\r');
+  d text := pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1);
+BEGIN
+  IF s = '' THEN
+    RETURN NULL;
+  END IF;
+  IF s !~ ('^[+-]?([0-9]+([' || d || '][0-9]*)?|[' || d || '][0-9]+)([eE][+-]?[0-9]+)?$') THEN
+    PERFORM korva_sql.ora_error(1722);
+  END IF;
+  RETURN pg_catalog.replace(s, d, '.')::numeric;
+END
+$$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;

@@ -122,7 +122,7 @@ QString valueText(const rtl::Variant& value) {
     }
 }
 
-QString resultText(const data::ResultSet& result) {
+QString resultText(const data::ResultSet& result, bool anyOrder) {
     if (!result.returnsRows)
         return QStringLiteral("changed %1").arg(result.rowsAffected);
     QStringList rows;
@@ -132,6 +132,8 @@ QString resultText(const data::ResultSet& result) {
             values.push_back(valueText(v));
         rows.push_back(values.join(u'|'));
     }
+    if (anyOrder)
+        rows.sort();
     return rows.join(u';');
 }
 
@@ -258,7 +260,7 @@ TEST_P(DialectCase, Runs) {
     const Case& c = *GetParam().c;
     try {
         const auto result = db().execute(QString::fromUtf8(c.sql), c.binds);
-        EXPECT_TRUE(matches(resultText(result), c.expected));
+        EXPECT_TRUE(matches(resultText(result, c.anyOrder), c.expected));
         if (c.columns) {
             QStringList names;
             for (const auto& column : result.columns)

@@ -17,11 +17,13 @@
 // numbers as 15 significant digits with '.', dates "YYYY-MM-DD HH:MM:SS", NULL as "NULL", a
 // statement without rows as "changed N". An expected "ORA-nnnnn" asks for a failure with that
 // code; "ORA-nnnnn: text" for that whole message, or its start when it ends with '*'.
-// `columns` (optional) checks the result's column names. `setup` runs first in the same session
-// (each must succeed); `cleanup` runs afterwards, whatever happened (failures ignored), and must
-// undo what setup left outside the session (sequences, rows of ordinary tables), since the
-// PostgreSQL database is shared by the test program's cases. `refusedOn` with `reason` skips the
-// case on an engine that refuses it by design, showing the reason; never use it for mere work.
+// `columns` (optional) checks the result's column names; `anyOrder` compares the rows of a
+// statement without ORDER BY whatever their order (write them sorted as texts). `setup` runs first
+// in the same session (each must succeed); `cleanup` runs afterwards, whatever happened (failures
+// ignored), and must undo what setup left outside the session (sequences, rows of ordinary tables),
+// since the PostgreSQL database is shared by the test program's cases. `refusedOn` with `reason`
+// skips the case on an engine that refuses it by design, showing the reason; never use it for mere
+// work.
 //
 // A test that needs more than one statement's result (two sessions, a sequence of checks) is a
 // TEST_P of a class derived from `BothEngines`, instantiated with KORVA_ON_BOTH_ENGINES(Class):
@@ -31,6 +33,7 @@
 #include "platform/data/driver.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/variant.h"
+#include "tests/support/qt_printers.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -53,7 +56,7 @@ const char* engineName(Engine engine);
 QString valueText(const rtl::Variant& value);
 /// A result as the dialect tables write it: values of a row joined by '|', rows by ';'; "changed
 /// N" for a statement that returns no rows.
-QString resultText(const data::ResultSet& result);
+QString resultText(const data::ResultSet& result, bool anyOrder = false);
 
 /// Binds for the tables.
 data::BoundParam bind(const char* name, double value);
@@ -67,6 +70,7 @@ struct Case {
     std::vector<data::BoundParam> binds = {};
     const char* expected = "";
     const char* columns = nullptr;
+    bool anyOrder = false; // rows compared as a set (a statement without ORDER BY)
     std::vector<const char*> setup = {};
     std::vector<const char*> cleanup = {};
     std::optional<Engine> refusedOn = {};

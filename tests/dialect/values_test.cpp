@@ -97,5 +97,96 @@ const Case kDates[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Dates, DialectCase, onBothEngines(kDates), caseName);
 
+// '+' and '-' on columns, binds and expressions that hold dates: Oracle's DATE arithmetic,
+// whatever can be told about the operands' types. C is the row of CHAVE 1, D that of CHAVE 2.
+#define OVER_C_AND_D(expression)                                                                   \
+    "SELECT " expression " FROM KORVA.CLAUSULA_IN C, KORVA.CLAUSULA_IN D WHERE C.CHAVE = 1 AND "   \
+    "D.CHAVE = 2"
+#define TWO_DATES                                                                                  \
+    "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES (1, 5, "                 \
+    "TO_DATE('2024-01-31 10:00:00', 'YYYY-MM-DD HH24:MI:SS'), 'x')",                               \
+        "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (2, 2, TO_DATE('2024-01-01', " \
+        "'YYYY-MM-DD'))"
+
+const Case kDateArithmetic[] = {
+    {.sql = OVER_C_AND_D("C.DATA + 1"), .expected = "2024-02-01 10:00:00", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("1 + C.DATA"), .expected = "2024-02-01 10:00:00", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.DATA - 31"), .expected = "2023-12-31 10:00:00", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.DATA + 1/24"), .expected = "2024-01-31 11:00:00", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.DATA + C.NUMERO * 2 - D.NUMERO"),
+     .expected = "2024-02-08 10:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("(C.DATA - 1) + D.NUMERO"),
+     .expected = "2024-02-01 10:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("NVL(C.DATA, SYSDATE) + 1"),
+     .expected = "2024-02-01 10:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("CASE WHEN C.NUMERO > 1 THEN C.DATA END - 1"),
+     .expected = "2024-01-30 10:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("TRUNC(C.DATA) + 0.5"),
+     .expected = "2024-01-31 12:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("TRUNC(C.DATA) - 1 * 2"),
+     .expected = "2024-01-29 00:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D(":d + 1"),
+     .binds = {bind("d", rtl::DateTime::fromDate(2024, 2, 29))},
+     .expected = "2024-03-01 00:00:00",
+     .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.DATA - D.DATA"), .expected = "30.4166666666667", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("TRUNC(C.DATA) - D.DATA"), .expected = "30", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.NUMERO - D.NUMERO - 1"), .expected = "2", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("C.NUMERO + 0.1 + 0.2"), .expected = "5.3", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("-C.NUMERO + 2 * 3"), .expected = "1", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("SUM(C.NUMERO) OVER () - 1"), .expected = "4", .setup = {TWO_DATES}},
+    {.sql = OVER_C_AND_D("NULL + C.DATA"), .expected = "NULL", .setup = {TWO_DATES}},
+    {.sql = "SELECT DATA + DATA FROM KORVA.CLAUSULA_IN",
+     .expected = "ORA-00975: date + date not allowed",
+     .setup = {TWO_DATES}},
+    {.sql = "SELECT 1 - DATA FROM KORVA.CLAUSULA_IN",
+     .expected = "ORA-00932: inconsistent datatypes: expected NUMBER got DATE",
+     .setup = {TWO_DATES}},
+    {.sql = "SELECT DATA + INTERVAL '1' DAY FROM KORVA.CLAUSULA_IN",
+     .expected = "ORA-03001: unimplemented feature: INTERVAL"},
+    {.sql = "SELECT DATA + CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1",
+     .expected = "ORA-01722: invalid number",
+     .setup = {TWO_DATES}},
+    // Dates written back by an UPDATE stay dates.
+    {.sql = "SELECT DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2",
+     .expected = "2024-01-02 00:00:00",
+     .setup = {TWO_DATES, "UPDATE KORVA.CLAUSULA_IN SET DATA = DATA + 1 WHERE CHAVE = 2"}},
+    // BETWEEN a day and a later day's midnight leaves out later times of that day.
+    {.sql = "SELECT CHAVE, DATA FROM KORVA.CLAUSULA_IN WHERE DATA BETWEEN :DATA_INICIAL AND "
+            ":DATA_FINAL ORDER BY CHAVE",
+     .binds = {bind("DATA_INICIAL", rtl::DateTime::fromDate(2024, 1, 1)),
+               bind("DATA_FINAL", rtl::DateTime::fromDate(2024, 1, 31))},
+     .expected = "1|2024-01-31 00:00:00;3|2024-01-01 00:00:00",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (1, TO_DATE('2024-01-31 "
+               "00:00:00', 'YYYY-MM-DD HH24:MI:SS'))",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, TO_DATE('2024-01-31 "
+               "10:30:00', 'YYYY-MM-DD HH24:MI:SS'))",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (3, TO_DATE('2024-01-01 "
+               "00:00:00', 'YYYY-MM-DD HH24:MI:SS'))"}},
+};
+INSTANTIATE_TEST_SUITE_P(DateArithmetic, DialectCase, onBothEngines(kDateArithmetic), caseName);
+
+const Case kBinds[] = {
+    // Names without regard to case, one value for a repeated name.
+    {.sql = "SELECT :Valor + :VALOR S, :1 T FROM DUAL WHERE :valor = 2",
+     .binds = {bind("valor", 2), bind("1", "um")},
+     .expected = "4|um"},
+    {.sql = "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (:c, :t)",
+     .binds = {bind("c", 1), bind("t", "x'); DELETE FROM KORVA_MAT.MOV; --")},
+     .expected = "changed 1"},
+    {.sql = "SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CARACTER = :t",
+     .binds = {bind("t", "a'b")},
+     .expected = "a'b",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, 'a''b')"}},
+    {.sql = "SELECT NVL(:n, 7) FROM DUAL", .binds = {bindNull("n")}, .expected = "7"},
+};
+INSTANTIATE_TEST_SUITE_P(Binds, DialectCase, onBothEngines(kBinds), caseName);
+
 } // namespace
 } // namespace korva::test::dialect

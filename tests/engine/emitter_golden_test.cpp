@@ -197,13 +197,16 @@ TEST(EmitterGolden, SchemaStatements) {
          "DROP VIEW IF EXISTS KORVA_MAT__V ; CREATE VIEW KORVA_MAT__V (X) AS SELECT ID FROM "
          "KORVA_MAT__MOV"},
         {"DROP TABLE KORVA_MAT.MOV CASCADE CONSTRAINTS", "DROP TABLE KORVA_MAT__MOV"},
-        // Sequences are rows of the engine's table, read by its functions.
+        // Sequences are rows of the engine's table, read by its functions; CREATE checks that no
+        // table or view has the name, DROP that the sequence exists.
         {"CREATE SEQUENCE KORVA.SQ START WITH 10 INCREMENT BY -1 NOCACHE",
-         "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES ('KORVA.SQ', 10, "
-         "-1)"},
-        {"CREATE SEQUENCE SQ", "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) "
-                               "VALUES ('SQ', 1, 1)"},
-        {"DROP SEQUENCE KORVA.SQ", "DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ'"},
+         "SELECT KORVA_SEQUENCE_NAME_FREE('KORVA__SQ') ; INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, "
+         "NEXT_VALUE, INCREMENT) VALUES ('KORVA.SQ', 10, -1)"},
+        {"CREATE SEQUENCE SQ",
+         "SELECT KORVA_SEQUENCE_NAME_FREE('SQ') ; INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, "
+         "NEXT_VALUE, INCREMENT) VALUES ('SQ', 1, 1)"},
+        {"DROP SEQUENCE KORVA.SQ", "SELECT KORVA_SEQUENCE_EXISTS('KORVA.SQ') ; DELETE FROM "
+                                   "KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ'"},
         {"INSERT INTO KORVA_MAT.ITEM (ID) VALUES (KORVA.SQ.NEXTVAL)",
          "INSERT INTO KORVA_MAT__ITEM (ID) VALUES (KORVA_FIT_NUMBER(KORVA_NEXTVAL('KORVA.SQ'), "
          "NULL, NULL, 'KORVA_MAT.ITEM.ID'))"},

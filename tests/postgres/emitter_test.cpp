@@ -15,6 +15,9 @@ PgCatalog catalog() {
     c.addFunction(QStringLiteral("KORVA_MAT.SALDO_ANTERIOR"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
+    c.columnTypes[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
+                                          {QStringLiteral("B"), sql::ValueType::Text},
+                                          {QStringLiteral("D"), sql::ValueType::Date}};
     return c;
 }
 
@@ -48,8 +51,8 @@ TEST(Emitter, Expressions) {
              "DISTINCT FROM \"B\" THEN 'b' ELSE 'x' END AS \"D\" FROM \"T\""},
          Golden{"select a from t where b = ''", "SELECT \"A\" FROM \"T\" WHERE \"B\" = NULL"},
          Golden{"select a || b || :c x from t",
-                "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), korva_sql.to_char(\"B\"), "
-                "korva_sql.to_char($1)), '') AS \"X\" FROM \"T\""},
+                "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), \"B\", korva_sql.to_char($1)), '') "
+                "AS \"X\" FROM \"T\""},
          Golden{"select a / 2 x from t", "SELECT CAST(\"A\" AS numeric) / 2 AS \"X\" FROM \"T\""},
          Golden{"select sysdate - 1 x from dual", "SELECT LOCALTIMESTAMP(0) - 1 AS \"X\""},
          // One parameter per distinct bind name, whatever its case.
@@ -73,7 +76,7 @@ TEST(Emitter, Expressions) {
                 "SELECT \"KORVA_MAT\".\"SALDO_ANTERIOR\"(1, 2, $1) AS \"S\""},
          Golden{"select substr(a, -2) s, round(b, 2) r from t",
                 "SELECT korva_sql.substr(korva_sql.to_char(\"A\"), -2) AS \"S\", "
-                "korva_sql.round(\"B\", 2) AS \"R\" FROM \"T\""},
+                "korva_sql.round(korva_sql.to_number(\"B\"), 2) AS \"R\" FROM \"T\""},
          Golden{"select count(*) from t", "SELECT count(*) AS \"COUNT(*)\" FROM \"T\""}});
 }
 
@@ -104,6 +107,39 @@ TEST(Emitter, Statements) {
                 "CREATE INDEX \"IX\" ON \"KORVA_MAT\".\"T\" (\"A\", \"B\" DESC)"}});
 }
 
+TEST(Emitter, RowLimitsSequencesAndTypes) {
+    expectGolden(
+        {// A ROWNUM bound is the block's row limit; in a select list ROWNUM numbers the rows.
+         Golden{"select a from (select a from t order by a) where rownum <= :n",
+                "SELECT \"A\" FROM (SELECT \"A\" FROM \"T\" ORDER BY \"A\") AS \"SUBQUERY_1\" "
+                "FETCH FIRST $1 ROWS ONLY"},
+         Golden{"select rownum r, a from t",
+                "SELECT ROW_NUMBER() OVER () AS \"R\", \"A\" FROM \"T\""},
+         Golden{"select a from t order by a offset 1 rows fetch next 2 rows only",
+                "SELECT \"A\" FROM \"T\" ORDER BY \"A\" OFFSET 1 ROWS FETCH FIRST 2 ROWS ONLY"},
+         Golden{"select korva_mat.sq.nextval n, korva_mat.sq.currval c from dual",
+                "SELECT korva_sql.nextval('\"KORVA_MAT\".\"SQ\"') AS \"N\", "
+                "korva_sql.currval('\"KORVA_MAT\".\"SQ\"') AS \"C\""},
+         Golden{"drop sequence korva_mat.sq",
+                "CALL korva_sql.drop_sequence('\"KORVA_MAT\".\"SQ\"')"},
+         // A text compared with a NUMBER is converted as Oracle converts it.
+         Golden{"select a from t where b = a and a between b and 2 and b = 'x'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = \"A\" AND "
+                "\"A\" BETWEEN korva_sql.to_number(\"B\"::text) AND 2 AND \"B\" = 'x'"},
+         Golden{
+             "select x.a from t x where x.b > 0",
+             "SELECT \"X\".\"A\" FROM \"T\" AS \"X\" WHERE korva_sql.to_number(\"X\".\"B\"::text) "
+             "> 0"},
+         // An untyped NULL in date arithmetic is a NULL number.
+         Golden{"select null + d x from t",
+                "SELECT CAST(NULL AS numeric) + \"D\" AS \"X\" FROM \"T\""}});
+    const PgStatement s =
+        emit("create sequence korva_mat.sq start with 100 increment by 10 nocache");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[1].text.toStdString(),
+              "CREATE SEQUENCE \"KORVA_MAT\".\"SQ\" INCREMENT BY 10 START WITH 100");
+}
+
 struct Refusal {
     const char* oracle;
     int code;
@@ -115,7 +151,11 @@ TEST(Emitter, Refusals) {
         Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
         Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::Unimplemented},
         Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
-        Refusal{"select rownum from t", ora::Unimplemented},
+        Refusal{"select a from t where rownum > 1", ora::Unimplemented},
+        Refusal{"select a from t where rownum <= 2 order by a", ora::Unimplemented},
+        Refusal{"select a, count(*) from t", 937},
+        Refusal{"select b, count(*) from t group by a", 979},
+        Refusal{"create global temporary table korva.x (a number)", ora::Unimplemented},
         Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
     for (const Refusal& c : cases) {
         try {
@@ -168,8 +208,8 @@ TEST(Emitter, FunctionsTakeTheirArgumentsAsOraclesTypes) {
                "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), korva_sql.to_char(1.5)), '') AS "
                "\"X\" FROM \"T\""},
         Golden{"select mod(a, 0) m, abs(:n) b from t",
-               "SELECT korva_sql.mod(korva_sql.to_number(\"A\"), 0) AS \"M\", "
-               "pg_catalog.abs(korva_sql.to_number($1)) AS \"B\" FROM \"T\""},
+               "SELECT korva_sql.mod(\"A\", 0) AS \"M\", pg_catalog.abs(korva_sql.to_number($1)) "
+               "AS \"B\" FROM \"T\""},
         Golden{"select add_months(:d, 1) x, next_day(sysdate, 'SEXTA-FEIRA') y from dual",
                "SELECT korva_sql.add_months(korva_sql.to_date($1), 1) AS \"X\", "
                "korva_sql.next_day(LOCALTIMESTAMP(0), 'SEXTA-FEIRA') AS \"Y\""},
