@@ -69,7 +69,7 @@ QString supportScript() {
     fill(functions, "ERROR TEXTS", errors);
     fill(functions, "LANGUAGE NAMES", names);
     fill(functions, "DATE NAMES", dateNames);
-    return resource("sql_support.sql") + u'\n' + functions;
+    return resource("sql_support.sql") + u'\n' + functions + u'\n' + resource("session_state.sql");
 }
 
 } // namespace korva::suitedb::postgres
