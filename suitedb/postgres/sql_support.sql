@@ -82,6 +82,44 @@ BEGIN
   END LOOP;
 END $$;
 
+-- Values written into columns, converted as Oracle converts them: a text into a NUMBER under
+-- the session's decimal character (no group separators), into a DATE under its date format; a
+-- text longer than a VARCHAR2(n) or CHAR(n) column is ORA-12899 naming the column.
+CREATE OR REPLACE FUNCTION korva_sql.number_value(text) RETURNS numeric
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ DECLARE
+  decimal_char text := pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1);
+  v text := pg_catalog.btrim($1);
+BEGIN
+  IF decimal_char <> '.' AND pg_catalog.strpos(v, '.') > 0 THEN
+    RAISE EXCEPTION 'ORA-01722: invalid number';
+  END IF;
+  RETURN pg_catalog.replace(v, decimal_char, '.')::numeric;
+EXCEPTION WHEN invalid_text_representation THEN
+  RAISE EXCEPTION 'ORA-01722: invalid number';
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.number_value(numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS $$ BEGIN RETURN korva_sql.to_date($1); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value text, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE AS
+$$ BEGIN
+  IF pg_catalog.length(value) > maximum THEN
+    RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)',
+                    target, pg_catalog.length(value), maximum;
+  END IF;
+  RETURN value;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value numeric, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value timestamp, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+
 -- Oracle's sequences by name ('"S"."N"'): ORA-02289 for one that does not exist, ORA-08002
 -- for CURRVAL before the session's first NEXTVAL.
 CREATE OR REPLACE FUNCTION korva_sql.sequence_of(name text) RETURNS regclass
