@@ -205,9 +205,7 @@ $$ SELECT CASE WHEN $1 IS NULL THEN NULL
                ELSE pg_catalog.to_timestamp($1, COALESCE($2, korva_sql.nls_date_format()))::timestamp(0)
           END $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.replace(pg_catalog.replace(trim($1), pg_catalog.substr(korva_sql.nls_numeric_characters(), 2, 1), ''),
-                  pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1), '.')::numeric $$;
+  LANGUAGE sql STABLE STRICT AS $$ SELECT korva_sql.number_value($1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
 
