@@ -140,6 +140,8 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
          Golden{"update t x set a = '12,5', d = sysdate where x.b = :b",
                 "UPDATE \"T\" AS \"X\" SET \"A\" = korva_sql.number_value('12,5'), \"D\" = "
                 "LOCALTIMESTAMP(0) WHERE \"X\".\"B\" = $1"},
+         Golden{"select a from t where a like '1%'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_char(\"A\") LIKE '1%'"},
          Golden{"delete t where b = 1",
                 "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
          // An untyped NULL in date arithmetic is a NULL number.
