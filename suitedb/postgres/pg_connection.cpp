@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cstring>
+#include <utility>
+
 #include <libpq-fe.h>
 
 namespace korva::suitedb::postgres {
@@ -17,6 +20,13 @@ namespace {
 
 constexpr Oid numericOid = 1700;
 constexpr Oid timestampOid = 1114;
+// The SQLSTATE of korva_sql.set_session_state's notices.
+constexpr const char* sessionStateNotice = "KS000";
+
+// A ROLLBACK, or the COMMIT of a transaction that had failed: the transaction's writes are gone.
+bool rolledBack(PGresult* r) {
+    return std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
+}
 
 QString quotedText(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -273,9 +283,8 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& connection, cons
         PQfinish(c);
         throw e;
     }
-    PQsetNoticeProcessor(
-        c, [](void*, const char*) {}, nullptr);
     std::unique_ptr<PgConnection> session(new PgConnection(c, keywords, values));
+    PQsetNoticeReceiver(c, &PgConnection::receiveNotice, session.get());
     session->executeNative(QStringLiteral(
         "SET search_path = korva_sql, pg_catalog, public; SET datestyle = 'ISO, YMD'; "
         "SET intervalstyle = 'postgres'"));
@@ -288,15 +297,47 @@ QString PgConnection::user() const {
 }
 
 void PgConnection::raise(PGresult* result) {
-    if (PQstatus(connection_) != CONNECTION_OK) {
+    if (PQstatus(connection_) != CONNECTION_OK || !result) {
         PQclear(result);
+        announcedState_.clear(); // the session, and its state, are gone
         throw connectionError(connection_, true);
     }
-    if (!result)
-        throw connectionError(connection_, true);
     PgError e = errorOf(result);
     PQclear(result);
+    settleSessionState(true);
     throw e;
+}
+
+// Notices are never shown nor logged: the only ones kept are the announcements of session state.
+void PgConnection::receiveNotice(void* self, const PGresult* notice) {
+    const char* state = PQresultErrorField(notice, PG_DIAG_SQLSTATE);
+    const char* name = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+    const char* value = PQresultErrorField(notice, PG_DIAG_MESSAGE_DETAIL);
+    if (!state || std::strcmp(state, sessionStateNotice) != 0 || !name || !value)
+        return;
+    static_cast<PgConnection*>(self)->announcedState_.insert(QByteArray(name), QByteArray(value));
+}
+
+// Once a transaction has ended: committed, its announcements are history; failed or rolled back,
+// the rollback took the state with it, and the last value announced for each name is stored
+// again.
+void PgConnection::settleSessionState(bool failed) {
+    if (announcedState_.isEmpty() || PQtransactionStatus(connection_) != PQTRANS_IDLE)
+        return;
+    const QHash<QByteArray, QByteArray> announced = std::exchange(announcedState_, {});
+    if (!failed)
+        return;
+    try {
+        for (auto it = announced.cbegin(); it != announced.cend(); ++it)
+            executeNative(QStringLiteral("SELECT korva_sql.store_session_state($1, $2::jsonb)"),
+                          {rtl::Variant::fromUString(QString::fromUtf8(it.key())),
+                           rtl::Variant::fromUString(QString::fromUtf8(it.value()))});
+    } catch (const PgError& e) {
+        if (e.code() == ora::EndOfCommunication)
+            throw;
+        throw PgError(ora::RecursiveSql,
+                      QStringLiteral("error occurred at recursive SQL level 1\n") + e.message());
+    }
 }
 
 data::ResultSet PgConnection::executeNative(const QString& sql,
@@ -322,15 +363,18 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
         raise(r);
     ResultGuard guard{r};
+    settleSessionState(rolledBack(r));
     return resultSet(r);
 }
 
 void PgConnection::installSupport() {
-    QFile file(QStringLiteral(":/korva/postgres/sql_support.sql"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PgError(ora::RecursiveSql,
-                      QStringLiteral("the dialect's support objects are missing"));
-    executeNative(QString::fromUtf8(file.readAll()));
+    for (const char* name : {"sql_support.sql", "session_state.sql"}) {
+        QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw PgError(ora::RecursiveSql,
+                          QStringLiteral("the dialect's support objects are missing"));
+        executeNative(QString::fromUtf8(file.readAll()));
+    }
     refreshCatalog();
 }
 
@@ -444,6 +488,7 @@ data::ResultSet PgConnection::run(const PgCommand& command,
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         raise(r);
     ResultGuard guard{r};
+    settleSessionState(false);
     return resultSet(r);
 }
 
@@ -596,8 +641,12 @@ data::ResultSet PgConnection::execute(const QString& sql,
                 result.rowsAffected += run(c, params).rowsAffected;
             executeNative(QStringLiteral("COMMIT"));
         } catch (...) {
-            if (PQstatus(connection_) == CONNECTION_OK)
+            if (PQstatus(connection_) == CONNECTION_OK) {
                 PQclear(PQexec(connection_, "ROLLBACK"));
+                // A state that cannot be stored again is the failure to report: the block's
+                // own error would let its caller read a state that is no longer there.
+                settleSessionState(true);
+            }
             throw;
         }
     }

@@ -19,6 +19,9 @@ namespace korva::suitedb::postgres {
 /// statements become the server's own roles (passwords reach the server only as SCRAM
 /// verifiers made here); SET ROLE checks the role's password with the server and the grant with
 /// SET ROLE. Failures are PgError ("ORA-nnnnn: ..."), never holding a password.
+/// Session state that server objects keep with korva_sql.set_session_state (session_state.sql)
+/// survives a failed statement or block, as Oracle's package state survives the rollback: the
+/// last value announced for each name in the failed transaction is stored again after it.
 /// A connection is used by one thread at a time.
 class PgConnection : public data::DriverConnection {
 public:
@@ -67,6 +70,8 @@ private:
     data::ResultSet runAccount(const QString& sql);
     void setRole(const QString& role, const std::optional<QString>& password);
     void raise(PGresult* result);
+    static void receiveNotice(void* self, const PGresult* notice);
+    void settleSessionState(bool failed);
 
     PGconn* connection_;
     // The login parameters without the password, to check a role's password.
@@ -75,6 +80,8 @@ private:
     QHash<QString, std::shared_ptr<const PgStatement>> emitted_;
     QHash<QString, QByteArray> prepared_; // command text and parameter types → statement name
     int preparedCount_ = 0;
+    // Session state announced by server objects in the open transaction: name → jsonb text.
+    QHash<QByteArray, QByteArray> announcedState_;
 };
 
 /// The PostgreSQL connection behind a data-layer connection; null for another engine's.

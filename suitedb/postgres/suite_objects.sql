@@ -174,8 +174,8 @@ $$ SELECT CASE WHEN EXISTS (
               JOIN "KORVA"."USUARIO" u ON u."CODIGO_USUARIO" = d."CODIGO_USUARIO"
              WHERE pg_catalog.upper(u."LOGIN") = pg_catalog.upper(session_user::text)
                AND u."ATIVO" = 1
-               AND d."JANELA" = pg_catalog.upper(pg_catalog.btrim(p_janela))
-               AND d."TIPO_ACESSO" = pg_catalog.upper(pg_catalog.btrim(p_tipo)))
+               AND d."JANELA" = pg_catalog.upper(pg_catalog.btrim(p_janela, E' \t\n\r\f\x0B'))
+               AND d."TIPO_ACESSO" = pg_catalog.upper(pg_catalog.btrim(p_tipo, E' \t\n\r\f\x0B')))
           THEN 1 ELSE 0 END $$;
 
 -- Readable Portuguese texts for raw error messages: the first ORA line that is not a stack line.
@@ -186,25 +186,108 @@ DECLARE
   v_line text;
   v_match text[];
   v_kept text := '';
+  -- White space as the embedded engine trims it.
+  v_blank constant text := E' \t\n\r\f\x0B';
 BEGIN
   IF p_mensagem IS NULL OR p_mensagem = '' THEN
     RETURN NULL;
   END IF;
   FOREACH v_line IN ARRAY pg_catalog.string_to_array(p_mensagem, E'\n') LOOP
-    v_match := pg_catalog.regexp_match(pg_catalog.btrim(v_line), '^ORA-(\d{5}):\s?(.*)$');
+    v_match := pg_catalog.regexp_match(pg_catalog.btrim(v_line, v_blank),
+                                       '^ORA-(\d{5}):\s?(.*)$');
     IF v_match IS NULL OR v_match[1]::int = 6512 THEN
       CONTINUE;
     END IF;
     RETURN CASE v_match[1]::int
       -- KNOWN ERROR TEXTS
-      ELSE NULLIF(pg_catalog.btrim(v_match[2]), '')
+      ELSE NULLIF(pg_catalog.btrim(v_match[2], v_blank), '')
     END;
   END LOOP;
   FOREACH v_line IN ARRAY pg_catalog.string_to_array(p_mensagem, E'\n') LOOP
-    IF pg_catalog.btrim(v_line) !~ '^ORA-\d{5}:' THEN
+    IF pg_catalog.btrim(v_line, v_blank) !~ '^ORA-\d{5}:' THEN
       v_kept := v_kept || CASE WHEN v_kept = '' THEN '' ELSE E'\n' END || v_line;
     END IF;
   END LOOP;
-  RETURN NULLIF(pg_catalog.btrim(v_kept, E' \t\r\n'), '');
+  RETURN NULLIF(pg_catalog.btrim(v_kept, v_blank), '');
+END
+$$;
+
+-- The online accounting of stock movements. The session's pending inconsistencies are session
+-- state (korva_sql.set_session_state, a jsonb array of rows): the failing posting's transaction
+-- is rolled back, yet the list stays for GRAVA_INCONSISTENCIA, as Oracle's package state does.
+-- A movement cannot be posted when its material's family has no stock account, or when it is an
+-- exit other than a transfer with neither cost object nor movement type (no counter account);
+-- one that fails both checks is listed once per reason.
+CREATE OR REPLACE FUNCTION "KORVA_FIS"."CONTABILIZA_ESTOQUE"(p_empresa numeric,
+                                                            p_data_inicial timestamp,
+                                                            p_data_final timestamp)
+  RETURNS void LANGUAGE plpgsql AS
+$$
+DECLARE
+  v_empresa numeric := pg_catalog.round(p_empresa);
+  v_first timestamp := pg_catalog.date_trunc('day', p_data_inicial);
+  v_end timestamp := pg_catalog.date_trunc('day', p_data_final) + interval '1 day';
+  v_pending jsonb;
+  v_count bigint;
+BEGIN
+  IF v_empresa IS NULL OR v_first IS NULL OR v_end IS NULL THEN
+    PERFORM korva_sql.set_session_state('KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL', NULL);
+    RETURN;
+  END IF;
+  SELECT pg_catalog.count(*),
+         pg_catalog.jsonb_agg(pg_catalog.jsonb_build_object(
+           'codigo_empresa', i.codigo_empresa, 'data', i.data, 'chave', i.chave,
+           'especie', i.especie, 'documento', i.documento, 'descricao_erro', i.descricao_erro)
+           ORDER BY i.data, i.chave, i.motivo)
+    INTO v_count, v_pending
+    FROM (SELECT c."CODIGO_EMPRESA" codigo_empresa, c."DATA_SALDO" data,
+                 c."SEQUENCIAL_MATERIAL" chave, c."ESPECIE" especie, c."DOCUMENTO" documento,
+                 'Família ' || f."CODIGO_FAMILIA" || ' - ' || f."NOME"
+                   || ' sem conta contábil de estoque (material ' || c."CODIGO_MATERIAL" || ')'
+                   descricao_erro,
+                 1 motivo
+            FROM "KORVA_MAT"."CONTA_CORRENTE_ESTOQUE" c
+            JOIN "KORVA_MAT"."MATERIAL" m ON m."CODIGO_MATERIAL" = c."CODIGO_MATERIAL"
+            JOIN "KORVA_MAT"."FAMILIA" f ON f."CODIGO_FAMILIA" = m."CODIGO_FAMILIA"
+           WHERE c."CODIGO_EMPRESA" = v_empresa AND c."DATA_SALDO" >= v_first
+             AND c."DATA_SALDO" < v_end AND f."CONTA_ESTOQUE" IS NULL
+          UNION ALL
+          SELECT c."CODIGO_EMPRESA", c."DATA_SALDO", c."SEQUENCIAL_MATERIAL", c."ESPECIE",
+                 c."DOCUMENTO",
+                 'Saída sem objeto de custo nem tipo de movimentação: sem conta de contrapartida',
+                 2
+            FROM "KORVA_MAT"."CONTA_CORRENTE_ESTOQUE" c
+           WHERE c."CODIGO_EMPRESA" = v_empresa AND c."DATA_SALDO" >= v_first
+             AND c."DATA_SALDO" < v_end AND c."OPERACAO" = 'S'
+             AND c."ESPECIE" NOT IN ('TRA', 'TRM')
+             AND c."CODIGO_OBJETO_CUSTO" IS NULL AND c."CODIGO_TIPO_MOVIMENTACAO" IS NULL) i;
+  PERFORM korva_sql.set_session_state('KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL', v_pending);
+  IF v_count > 0 THEN
+    RAISE EXCEPTION 'ORA-20900: CTB_ONLINE: % inconsistência(s) na contabilização online do estoque',
+      v_count;
+  END IF;
+END
+$$;
+
+-- Records the pending inconsistencies in the session's table; they stay pending until reset.
+CREATE OR REPLACE FUNCTION "KORVA_FIS"."PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA"()
+  RETURNS void LANGUAGE plpgsql AS
+$$
+BEGIN
+  INSERT INTO pg_temp."KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"
+         ("CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO")
+  SELECT i.codigo_empresa, i.data, i.chave, i.especie, i.documento, i.descricao_erro
+    FROM pg_catalog.jsonb_to_recordset(
+           korva_sql.session_state('KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL'))
+         AS i(codigo_empresa numeric, data timestamp, chave numeric, especie text,
+              documento text, descricao_erro text);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION "KORVA_FIS"."PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA"()
+  RETURNS void LANGUAGE plpgsql AS
+$$
+BEGIN
+  PERFORM korva_sql.set_session_state('KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL', NULL);
 END
 $$;

@@ -145,9 +145,11 @@ TEST_F(ModuleTest,
         EXPECT_FALSE(window->isVisible()) << name.toStdString();
     }
     EXPECT_EQ(grid::startedUnits(), QStringList{QStringLiteral("GridTexts")});
-    ASSERT_NE(F_Erro, nullptr);
-    EXPECT_FALSE(F_Erro->isVisible());
-    EXPECT_EQ(F_Erro->parent(), nullptr) << "a top-level window owned by the application object";
+    // A local copy: the global may change under the calls below, as far as the compiler knows.
+    const TF_Erro* erro = F_Erro.data();
+    ASSERT_NE(erro, nullptr);
+    EXPECT_FALSE(erro->isVisible());
+    EXPECT_EQ(erro->parent(), nullptr) << "a top-level window owned by the application object";
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_EQ(data::Session::defaultSession().findDatabase(QStringLiteral("data_base")),
               &DataModule_Library->Database1);
@@ -234,8 +236,10 @@ TEST_F(ModuleTest, DBSyncWithAHandleTheSessionDidNotIssueFailsClearly) {
     // DBSync installed the error dialog before it attached: the dialog shows the failure.
     EXPECT_TRUE(messages->messages().empty());
     ASSERT_EQ(messages->modalRuns(), std::vector<QString>{QStringLiteral("F_Erro")});
-    EXPECT_EQ(F_Erro->mensagemTecnica(), lastError());
-    EXPECT_EQ(F_Erro->memoText(), lastError().trimmed());
+    const TF_Erro* erro = F_Erro.data();
+    ASSERT_NE(erro, nullptr);
+    EXPECT_EQ(erro->mensagemTecnica(), lastError());
+    EXPECT_EQ(erro->memoText(), lastError().trimmed());
 }
 
 TEST_F(ModuleTest, ErrorsGoToTheStandardBoxBeforeDBSyncAndToTheErrorDialogAfter) {

@@ -9,6 +9,7 @@
 #include "suitedb/objects/suite_database.h"
 #include "suitedb/postgres/pg_suite_database.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -240,6 +241,7 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     auto pg = openPg(QStringLiteral("demo"), QStringLiteral("demo"));
     const char* statements[] = {
         "select korva.verifica_acesso('print', 'f_relatorio_movimentacao') v from dual",
+        "select korva.verifica_acesso(' print\t', '\tf_relatorio_movimentacao ') v from dual",
         "select korva.pkg_erro.mensagem_erro('ORA-00001: unique constraint (X) violated') m from "
         "dual",
         "select korva.pkg_erro.mensagem_erro('ORA-20010: Empresa inexistente: 9\n"
@@ -260,6 +262,20 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
                  QStringLiteral("ORA-%1: x").arg(known.code, 5, 10, QChar(u'0')))}};
         expectSameResult(user->execute(translate, binds), pg->execute(translate, binds),
                          "mensagem_erro");
+    }
+    // Raw messages as other clients and platforms write them.
+    const char* const rawMessages[] = {
+        "ORA-20010: Empresa inexistente: 9\r\nORA-06512: at line 1",
+        "\tORA-00001: unique constraint (X) violated\r",
+        "ORA-06512: at line 3\nORA-20999: texto da aplicação \r\n",
+        "ORA-20001:",
+        "  falha sem código\r\n\r\n",
+        "linha 1\nORA-06512: at line 1\n\tlinha 2\t",
+    };
+    for (const char* raw : rawMessages) {
+        const std::vector<korva::data::BoundParam> binds = {
+            {QStringLiteral("1"), Variant::fromUString(QString::fromUtf8(raw))}};
+        expectSameResult(user->execute(translate, binds), pg->execute(translate, binds), raw);
     }
     pg->execute(QStringLiteral("begin korva.pkg_korva.set_empresa(:e); end;"),
                 {{QStringLiteral("e"), Variant::fromInteger(1)}});
@@ -428,6 +444,228 @@ TEST_F(SuiteTest, ConcurrentReportsWhileMovementsArePosted) {
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
     EXPECT_GE(posted.load(), 3);
+}
+
+// The module's statements around the online accounting (host/contabilizacao.cpp, errors/erro.cpp).
+const QString postStock = QStringLiteral(
+    "BEGIN\n  KORVA_FIS.CONTABILIZA_ESTOQUE(:empresa, :data_inicial, :data_final);\nEND;");
+const QString recordPending =
+    QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+const QString resetPending =
+    QStringLiteral("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                   "  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
+const QString inconsistencyWindowQuery =
+    QStringLiteral("select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n"
+                   "  from korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n"
+                   "         i.especie");
+// Every recorded column, in an order both engines agree on.
+const QString recordedRows =
+    QStringLiteral("select codigo_empresa, data, chave, especie, documento, descricao_erro from "
+                   "korva_fis.inconsistencia_contabilizacao order by data, chave, descricao_erro");
+
+QString ctbOnlineMessage(std::size_t count) {
+    return QStringLiteral("ORA-20900: CTB_ONLINE: %1 inconsistência(s) na contabilização online "
+                          "do estoque")
+        .arg(count);
+}
+
+// Posts a company's period on an engine's session; the error's message, empty when posted.
+template <class Session>
+QString post(Session& s, int empresa, const rtl::DateTime& first, const rtl::DateTime& last) {
+    try {
+        s.execute(postStock, {{QStringLiteral("empresa"), Variant::fromInteger(empresa)},
+                              {QStringLiteral("data_inicial"), Variant::fromDate(first)},
+                              {QStringLiteral("data_final"), Variant::fromDate(last)}});
+    } catch (const data::DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+rtl::DateTime at(int year, int month, int day, int hour = 0) {
+    return rtl::DateTime::fromDays(rtl::DateTime::fromDate(year, month, day).days() + hour / 24.0);
+}
+
+TEST_F(SuiteTest, AccountingLeavesTheSameInconsistenciesOnBothEngines) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    // A day of company 1 whose movements all post.
+    const auto clean = pg->execute(
+        QStringLiteral(
+            "select min(c.data_saldo) d from korva_mat.conta_corrente_estoque c where "
+            "c.codigo_empresa = 1 and not exists (select 1 from korva_mat.conta_corrente_estoque "
+            "x, korva_mat.material m, korva_mat.familia f where m.codigo_material = "
+            "x.codigo_material and f.codigo_familia = m.codigo_familia and x.codigo_empresa = 1 "
+            "and x.data_saldo = c.data_saldo and (f.conta_estoque is null or (x.operacao = 'S' "
+            "and x.especie not in ('TRA', 'TRM') and x.codigo_objeto_custo is null and "
+            "x.codigo_tipo_movimentacao is null)))"),
+        {});
+    ASSERT_FALSE(clean.rows[0][0].isNull()) << "the demo data has no clean day";
+    const rtl::DateTime cleanDay = clean.rows[0][0].toDateTime();
+    // A day of company 1 with a movement of a family without a stock account.
+    const auto unpostable = pg->execute(
+        QStringLiteral("select min(c.data_saldo) d from korva_mat.conta_corrente_estoque c, "
+                       "korva_mat.material m, korva_mat.familia f where m.codigo_material = "
+                       "c.codigo_material and f.codigo_familia = m.codigo_familia and "
+                       "c.codigo_empresa = 1 and f.conta_estoque is null"),
+        {});
+    ASSERT_FALSE(unpostable.rows[0][0].isNull());
+    const QDate day = unpostable.rows[0][0].toDateTime().date();
+    const struct {
+        const char* what;
+        int empresa;
+        rtl::DateTime first, last;
+        bool fails;
+    } periods[] = {
+        {"company 1, March", 1, at(2024, 3, 1), at(2024, 3, 31), true},
+        {"company 2, the year", 2, at(2024, 1, 1), at(2024, 12, 31), true},
+        {"company 3, the first half of June", 3, at(2024, 6, 1), at(2024, 6, 15), true},
+        {"one day, whatever the times of day", 1, at(day.year(), day.month(), day.day(), 18),
+         at(day.year(), day.month(), day.day(), 6), true},
+        {"a day whose movements all post", 1, cleanDay, cleanDay, false},
+        {"an empty period", 1, at(2030, 1, 1), at(2030, 1, 31), false},
+        {"an unknown company", 99, at(2024, 1, 1), at(2024, 12, 31), false},
+    };
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.what);
+        embedded->execute(resetPending);
+        pg->execute(resetPending, {});
+        const QString failure = post(*pg, p.empresa, p.first, p.last);
+        EXPECT_EQ(failure, post(*embedded, p.empresa, p.first, p.last));
+        embedded->execute(recordPending);
+        pg->execute(recordPending, {});
+        const data::ResultSet recorded = pg->execute(recordedRows, {});
+        expectSameResult(embedded->execute(recordedRows), recorded, p.what);
+        if (p.fails) {
+            EXPECT_EQ(failure, ctbOnlineMessage(recorded.rows.size()));
+            EXPECT_FALSE(recorded.rows.empty());
+        } else {
+            EXPECT_EQ(failure, QString());
+            EXPECT_TRUE(recorded.rows.empty());
+        }
+        // The inconsistency window's own query reads them.
+        EXPECT_EQ(pg->execute(inconsistencyWindowQuery, {}).rows.size(), recorded.rows.size());
+    }
+    embedded->execute(resetPending);
+    pg->execute(resetPending, {});
+}
+
+// As the module meets it: its user's session fails a posting, records, reads and clears the
+// inconsistencies; another session sees none of them.
+TEST_F(SuiteTest, AccountingInconsistenciesBelongToTheFailingSession) {
+    auto pg = openPg(QStringLiteral("demo"), QStringLiteral("demo"));
+    pg->execute(QStringLiteral("set role korva_user identified by korva"), {});
+    auto other = openPg();
+    const QString failure = post(*pg, 1, at(2024, 3, 1), at(2024, 3, 31));
+    ASSERT_TRUE(failure.startsWith(QStringLiteral("ORA-20900: CTB_ONLINE: ")))
+        << failure.toStdString();
+    // Another session's clean posting and its own recording leave this session's list alone.
+    EXPECT_EQ(post(*other, 1, at(2030, 1, 1), at(2030, 1, 31)), QString());
+    other->execute(recordPending, {});
+    EXPECT_TRUE(other->execute(inconsistencyWindowQuery, {}).rows.empty());
+
+    pg->execute(recordPending, {});
+    const auto rows = pg->execute(inconsistencyWindowQuery, {}).rows;
+    EXPECT_EQ(failure, ctbOnlineMessage(rows.size()));
+    EXPECT_TRUE(other->execute(inconsistencyWindowQuery, {}).rows.empty());
+    // Recording again adds the same list again: it stays pending until reset.
+    pg->execute(recordPending, {});
+    EXPECT_EQ(pg->execute(inconsistencyWindowQuery, {}).rows.size(), 2 * rows.size());
+
+    pg->execute(resetPending, {});
+    EXPECT_TRUE(pg->execute(inconsistencyWindowQuery, {}).rows.empty());
+    pg->execute(recordPending, {});
+    EXPECT_TRUE(pg->execute(inconsistencyWindowQuery, {}).rows.empty());
+
+    // A later posting that succeeds empties the list as well.
+    ASSERT_FALSE(post(*pg, 1, at(2024, 3, 1), at(2024, 3, 31)).isEmpty());
+    EXPECT_EQ(post(*pg, 1, at(2030, 1, 1), at(2030, 1, 31)), QString());
+    pg->execute(recordPending, {});
+    EXPECT_TRUE(pg->execute(inconsistencyWindowQuery, {}).rows.empty());
+}
+
+// The failed block's writes are undone, while the list keeps what the posting saw, the block's
+// own unpostable movement included.
+TEST_F(SuiteTest, AFailedPostingKeepsItsSnapshotWhileTheBlocksWritesAreUndone) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    const auto pair =
+        pg->execute(QStringLiteral("select codigo_material, codigo_almoxarifado from "
+                                   "korva_mat.conta_corrente_estoque where codigo_empresa = 1 "
+                                   "order by sequencial_material fetch first 1 rows only"),
+                    {});
+    const QString block = QStringLiteral(
+        "BEGIN\n"
+        "  INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (990001, "
+        "'Cliente do bloco');\n"
+        "  INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_EMPRESA, "
+        "CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, DATA_SALDO, DOCUMENTO, OPERACAO, ESPECIE, "
+        "QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) VALUES (990001, 1, :m, :a, :d, 'NS990001', "
+        "'S', 'NFS', 1, 1, 1);\n"
+        "  KORVA_FIS.CONTABILIZA_ESTOQUE(1, :d, :d);\n"
+        "END;");
+    const std::vector<data::BoundParam> binds = {
+        {QStringLiteral("m"), pair.rows[0][0]},
+        {QStringLiteral("a"), pair.rows[0][1]},
+        {QStringLiteral("d"), Variant::fromDate(at(2024, 3, 15))}};
+    const QString written = QStringLiteral(
+        "select (select count(*) from korva_fin.cliente where codigo_cliente = 990001) + (select "
+        "count(*) from korva_mat.conta_corrente_estoque where sequencial_material = 990001) n "
+        "from dual");
+    auto fails = [&](auto& session) {
+        try {
+            session.execute(block, binds);
+        } catch (const data::DatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    embedded->execute(resetPending);
+    pg->execute(resetPending, {});
+    const QString failure = fails(*pg);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("ORA-20900: CTB_ONLINE: ")))
+        << failure.toStdString();
+    EXPECT_EQ(failure, fails(*embedded));
+    EXPECT_EQ(pg->execute(written, {}).rows[0][0].toDouble(), 0.0);
+    EXPECT_EQ(embedded->execute(written).rows[0][0].toDouble(), 0.0);
+
+    embedded->execute(recordPending);
+    pg->execute(recordPending, {});
+    const data::ResultSet recorded = pg->execute(recordedRows, {});
+    expectSameResult(embedded->execute(recordedRows), recorded, "the block's snapshot");
+    const auto own = std::find_if(recorded.rows.begin(), recorded.rows.end(),
+                                  [](const auto& row) { return row[2].toDouble() == 990001.0; });
+    ASSERT_NE(own, recorded.rows.end()) << "the block's own movement is not in the list";
+    EXPECT_EQ((*own)[3].toString(), QStringLiteral("NFS"));
+    EXPECT_EQ((*own)[4].toString(), QStringLiteral("NS990001"));
+    embedded->execute(resetPending);
+    pg->execute(resetPending, {});
+}
+
+// The module itself, loaded by korva-host on the PostgreSQL database: the accounting failure
+// goes to its error handler, which lists the inconsistencies and clears them; no error dialog.
+TEST_F(SuiteTest, TheModuleListsAndClearsTheInconsistenciesOnPostgres) {
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KORVA_HOST_PASSWORD"), QStringLiteral("demo"));
+    env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QStringLiteral("korva"));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(KORVA_HOST_PROGRAM),
+               {QStringLiteral("--database"), clusterConnection(database_),
+                QStringLiteral("--accounting-check"), QStringLiteral("--autoclose")});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("stock accounting failed: ORA-20900: CTB_ONLINE")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(
+        QStringLiteral("modal window F_ProcessarContabilizacaoInconsistencia shown and closed")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("inconsistencies left: 0"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("modal window F_Erro"))) << "no error dialog";
+    EXPECT_TRUE(out.contains(QStringLiteral("closed cleanly"))) << out.toStdString();
 }
 
 } // namespace
