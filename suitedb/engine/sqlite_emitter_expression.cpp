@@ -410,8 +410,11 @@ QString SqliteEmitter::expr(Expr& e) {
     }
     case Expr::Kind::Like: {
         auto& l = e.as<Like>();
-        QString s = child(*l.value, Precedence::Additive) +
-                    (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+        // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+        QString value = child(*l.value, Precedence::Additive);
+        if (typeOf(*l.value) == ValueType::Number)
+            value = QStringLiteral("KORVA_TO_CHAR(") + value + u')';
+        QString s = value + (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
                     child(*l.pattern, Precedence::Additive);
         if (l.escape)
             s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);

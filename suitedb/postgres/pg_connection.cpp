@@ -401,25 +401,29 @@ void PgConnection::refreshCatalog() {
                           quoteIdentifier(name) + u' ' + row[1].toString());
         }
     }
-    // Column types of the schemas' tables and views, and of this session's private tables
-    // (named "S.T" in its temporary schema).
+    // Columns of the schemas' tables and views, and of this session's private tables (named
+    // "S.T" in its temporary schema), in their order.
     for (const auto& row :
-         executeNative(QStringLiteral(
-                           "SELECT CASE WHEN c.relnamespace = pg_catalog.pg_my_temp_schema() "
-                           "THEN c.relname ELSE n.nspname || '.' || c.relname END, a.attname, "
-                           "t.typcategory FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class "
-                           "c ON c.oid = a.attrelid JOIN pg_catalog.pg_namespace n ON n.oid = "
-                           "c.relnamespace JOIN pg_catalog.pg_type t ON t.oid = a.atttypid WHERE "
-                           "c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
-                           "AND ((n.nspname = pg_catalog.upper(n.nspname) AND n.nspname !~ '^PG_') "
-                           "OR c.relnamespace = pg_catalog.pg_my_temp_schema())"))
+         executeNative(
+             QStringLiteral("SELECT CASE WHEN c.relnamespace = pg_catalog.pg_my_temp_schema() "
+                            "THEN c.relname ELSE n.nspname || '.' || c.relname END, a.attname, "
+                            "t.typcategory, CASE WHEN t.typcategory = 'S' AND a.atttypmod > 4 "
+                            "THEN a.atttypmod - 4 ELSE 0 END FROM pg_catalog.pg_attribute a JOIN "
+                            "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN "
+                            "pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN "
+                            "pg_catalog.pg_type t ON t.oid = a.atttypid WHERE c.relkind IN ('r', "
+                            "'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped AND ((n.nspname = "
+                            "pg_catalog.upper(n.nspname) AND n.nspname !~ '^PG_') OR "
+                            "c.relnamespace = pg_catalog.pg_my_temp_schema()) ORDER BY 1, "
+                            "a.attnum"))
              .rows) {
         const QString category = row[2].toString();
         const sql::ValueType type = category == QLatin1String("N")   ? sql::ValueType::Number
                                     : category == QLatin1String("S") ? sql::ValueType::Text
                                     : category == QLatin1String("D") ? sql::ValueType::Date
                                                                      : sql::ValueType::Unknown;
-        c.columnTypes[row[0].toString()][row[1].toString()] = type;
+        c.columns[row[0].toString()].push_back(
+            {row[1].toString(), type, static_cast<int>(row[3].toDouble())});
     }
     catalog_ = std::move(c);
     emitted_.clear();

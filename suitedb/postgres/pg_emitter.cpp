@@ -25,6 +25,16 @@ void PgCatalog::addFunction(const QString& fullName) {
         it->second.clear();
 }
 
+const PgCatalog::Column* PgCatalog::column(const QString& table, const QString& name) const {
+    const auto t = columns.find(table);
+    if (t == columns.end())
+        return nullptr;
+    for (const Column& c : t->second)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
 QString quoteIdentifier(const QString& name) {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
@@ -156,9 +166,13 @@ private:
     void collectScope(const TableRef& t, std::vector<ScopeItem>& out) const;
     sql::ValueType typeOf(const Expr& e) const;
     QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
+    QString fitted(const Expr& value, const QString& table, const Identifier& column);
+    QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
 
     const PgCatalog& catalog_;
     std::vector<std::vector<ScopeItem>> scopes_;
+    std::map<const Expr*, QString> fitItems_; // INSERT ... SELECT items and their columns
+    QString fitTable_;
     QStringList binds_;
     int subqueryAliases_ = 0;
     bool inSelectList_ = false; // ROWNUM numbers the rows there
@@ -232,12 +246,8 @@ ValueType Emitter::typeOf(const Expr& e) const {
                         return ValueType::Unknown; // a sub-query's column: not typed here
                     continue;
                 }
-                const auto table = catalog_.columnTypes.find(item.table);
-                if (table == catalog_.columnTypes.end())
-                    continue;
-                const auto c = table->second.find(column);
-                if (c != table->second.end()) {
-                    found = c->second;
+                if (const PgCatalog::Column* c = catalog_.column(item.table, column)) {
+                    found = c->type;
                     ++matches;
                 }
             }
@@ -257,6 +267,51 @@ QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString&
         return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
                QStringLiteral("::text)");
     return text;
+}
+
+// A value written into a column, converted as Oracle converts it: a text (or a bind, whose
+// type only the run knows) into a NUMBER or DATE column under the session's NLS settings, and
+// a text longer than a VARCHAR2(n) or CHAR(n) column refused with ORA-12899 naming the column.
+QString Emitter::fitted(const Expr& value, const QString& table, const Identifier& column) {
+    const QString text = expr(value);
+    const PgCatalog::Column* c = catalog_.column(table, column.text);
+    if (!c)
+        return text;
+    const ValueType type = typeOf(value);
+    const bool untyped = value.kind == Expr::Kind::Bind || type == ValueType::Text;
+    const QString support = QLatin1String(supportSchema) + u'.';
+    if (c->type == ValueType::Number && untyped)
+        return support + QStringLiteral("number_value(") + text + u')';
+    if (c->type == ValueType::Date && untyped)
+        return support + QStringLiteral("date_value(") + text + u')';
+    if (c->type == ValueType::Text && c->maxLength > 0 &&
+        (untyped || type == ValueType::Number || type == ValueType::Date))
+        return support + QStringLiteral("fit_text(%1, %2, %3)")
+                             .arg(text)
+                             .arg(c->maxLength)
+                             .arg(quotedText(QStringLiteral("\"%1\".\"%2\"")
+                                                 .arg(table.contains(u'.')
+                                                          ? QString(table).replace(
+                                                                u'.', QStringLiteral("\".\""))
+                                                          : table,
+                                                      column.text)));
+    return text;
+}
+
+// The columns an INSERT writes: those listed, or every column of the table in its order.
+QStringList Emitter::targetColumns(const QualifiedName& table,
+                                   const std::vector<Identifier>& listed) {
+    QStringList out;
+    if (!listed.empty()) {
+        for (const Identifier& i : listed)
+            out.push_back(i.text);
+        return out;
+    }
+    const auto t = catalog_.columns.find(table.joined());
+    if (t != catalog_.columns.end())
+        for (const PgCatalog::Column& c : t->second)
+            out.push_back(c.name);
+    return out;
 }
 
 QString Emitter::name(const NameRef& n) {
@@ -614,8 +669,11 @@ QString Emitter::expr(const Expr& e) {
     }
     case Expr::Kind::Like: {
         const auto& l = e.as<Like>();
-        QString s = child(*l.value, Precedence::Additive) +
-                    (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+        // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+        QString value = child(*l.value, Precedence::Additive);
+        if (typeOf(*l.value) == ValueType::Number)
+            value = QLatin1String(supportSchema) + QStringLiteral(".to_char(") + value + u')';
+        QString s = value + (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
                     child(*l.pattern, Precedence::Additive);
         if (l.escape)
             s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
@@ -720,7 +778,10 @@ QString Emitter::selectBlock(Query& q) {
     const bool outerSelectList = inSelectList_;
     for (const SelectItem& i : q.items) {
         inSelectList_ = true;
-        QString item = expr(*i.expr);
+        const auto target = fitItems_.find(i.expr.get());
+        QString item = target != fitItems_.end() && !target->second.isEmpty()
+                           ? fitted(*i.expr, fitTable_, Identifier{target->second, true, {}})
+                           : expr(*i.expr);
         inSelectList_ = false;
         if (i.alias)
             item += QStringLiteral(" AS ") + ident(*i.alias);
@@ -902,7 +963,29 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
                 c.push_back(ident(i));
             t += QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
         }
-        t += s.query ? u' ' + query(*s.query) : QStringLiteral(" VALUES (") + list(s.values) + u')';
+        const QString table = s.table.joined();
+        const QStringList targets = targetColumns(s.table, s.columns);
+        auto fit = [&](const Expr& value, qsizetype k) {
+            return k < targets.size() ? fitted(value, table, Identifier{targets[k], true, {}})
+                                      : expr(value);
+        };
+        if (s.query) {
+            // The rows of a plain SELECT are fitted item by item.
+            Query& q = *s.query;
+            if (!q.isSetOperation() && q.with.empty()) {
+                for (std::size_t k = 0; k < q.items.size(); ++k)
+                    if (q.items[k].expr->kind != Expr::Kind::Star)
+                        fitItems_[q.items[k].expr.get()] = targets.value(static_cast<qsizetype>(k));
+                fitTable_ = table;
+            }
+            t += u' ' + query(q);
+            fitItems_.clear();
+        } else {
+            QStringList values;
+            for (std::size_t k = 0; k < s.values.size(); ++k)
+                values.push_back(fit(*s.values[k], static_cast<qsizetype>(k)));
+            t += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
+        }
         out.commands.push_back(command(t));
         return;
     }
@@ -912,12 +995,17 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         if (s.alias)
             t += QStringLiteral(" AS ") + ident(*s.alias);
         QStringList sets;
+        std::vector<ScopeItem> scope{
+            {s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}};
+        scopes_.push_back(std::move(scope));
         for (const auto& a : s.assignments)
             // The target column takes no qualifier here.
-            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") + expr(*a.value));
+            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") +
+                           fitted(*a.value, s.table.joined(), a.column.parts.back()));
         t += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (s.where)
             t += QStringLiteral(" WHERE ") + expr(*s.where);
+        scopes_.pop_back();
         out.commands.push_back(command(t));
         return;
     }
@@ -926,8 +1014,11 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         QString t = QStringLiteral("DELETE FROM ") + tableName(s.table);
         if (s.alias)
             t += QStringLiteral(" AS ") + ident(*s.alias);
+        scopes_.push_back(
+            {{s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}});
         if (s.where)
             t += QStringLiteral(" WHERE ") + expr(*s.where);
+        scopes_.pop_back();
         out.commands.push_back(command(t));
         return;
     }

@@ -82,6 +82,44 @@ BEGIN
   END LOOP;
 END $$;
 
+-- Values written into columns, converted as Oracle converts them: a text into a NUMBER under
+-- the session's decimal character (no group separators), into a DATE under its date format; a
+-- text longer than a VARCHAR2(n) or CHAR(n) column is ORA-12899 naming the column.
+CREATE OR REPLACE FUNCTION korva_sql.number_value(text) RETURNS numeric
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ DECLARE
+  decimal_char text := pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1);
+  v text := pg_catalog.btrim($1);
+BEGIN
+  IF decimal_char <> '.' AND pg_catalog.strpos(v, '.') > 0 THEN
+    RAISE EXCEPTION 'ORA-01722: invalid number';
+  END IF;
+  RETURN pg_catalog.replace(v, decimal_char, '.')::numeric;
+EXCEPTION WHEN invalid_text_representation THEN
+  RAISE EXCEPTION 'ORA-01722: invalid number';
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.number_value(numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS $$ BEGIN RETURN korva_sql.to_date($1); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value text, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE AS
+$$ BEGIN
+  IF pg_catalog.length(value) > maximum THEN
+    RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)',
+                    target, pg_catalog.length(value), maximum;
+  END IF;
+  RETURN value;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value numeric, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value timestamp, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+
 -- Oracle's sequences by name ('"S"."N"'): ORA-02289 for one that does not exist, ORA-08002
 -- for CURRVAL before the session's first NEXTVAL.
 CREATE OR REPLACE FUNCTION korva_sql.sequence_of(name text) RETURNS regclass
@@ -140,24 +178,8 @@ $$ SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($
 CREATE OR REPLACE FUNCTION korva_sql.to_char(text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
 
--- TO_NUMBER without a model, under the session's decimal character.
--- Digits with the session's decimal character only, as Oracle reads a number without a model:
--- a group separator or another decimal character is ORA-01722.
+-- TO_NUMBER without a model: number_value's rule (no group separators).
 CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
-  LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS
-$$
-DECLARE
-  s text := pg_catalog.btrim($1, E' \t\n\r');
-  d text := pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1);
-BEGIN
-  IF s = '' THEN
-    RETURN NULL;
-  END IF;
-  IF s !~ ('^[+-]?([0-9]+([' || d || '][0-9]*)?|[' || d || '][0-9]+)([eE][+-]?[0-9]+)?$') THEN
-    PERFORM korva_sql.ora_error(1722);
-  END IF;
-  RETURN pg_catalog.replace(s, d, '.')::numeric;
-END
-$$;
+  LANGUAGE sql STABLE STRICT AS $$ SELECT korva_sql.number_value($1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;

@@ -85,6 +85,14 @@ const Case kOraclesRefusals[] = {
     {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = ' 1' OR "
             "CODIGO_ALMOXARIFADO = '02'",
      .expected = "2"},
+    // LIKE compares texts: a NUMBER is written as TO_CHAR writes it.
+    {.sql = "SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO "
+            "LIKE '3%'",
+     .expected = "3"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ITEM WHERE VALOR LIKE '.1%'", .expected = "2"},
+    {.sql = "SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO IN ('1', '03') "
+            "ORDER BY 1",
+     .expected = "Central;Centro de Distribuição"},
 };
 INSTANTIATE_TEST_SUITE_P(OraclesRefusals, DialectCase, onBothEngines(kOraclesRefusals), caseName);
 

@@ -15,9 +15,9 @@ PgCatalog catalog() {
     c.addFunction(QStringLiteral("KORVA_MAT.SALDO_ANTERIOR"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
-    c.columnTypes[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
-                                          {QStringLiteral("B"), sql::ValueType::Text},
-                                          {QStringLiteral("D"), sql::ValueType::Date}};
+    c.columns[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
+                                      {QStringLiteral("B"), sql::ValueType::Text, 40},
+                                      {QStringLiteral("D"), sql::ValueType::Date}};
     return c;
 }
 
@@ -130,6 +130,21 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
              "select x.a from t x where x.b > 0",
              "SELECT \"X\".\"A\" FROM \"T\" AS \"X\" WHERE korva_sql.to_number(\"X\".\"B\"::text) "
              "> 0"},
+         // Writes are fitted to the column: texts and binds into NUMBER and DATE converted under
+         // the session's settings, texts into VARCHAR2(n) checked for length.
+         Golden{"insert into t values (:a, :b, '31/01/2024')",
+                "INSERT INTO \"T\" VALUES (korva_sql.number_value($1), korva_sql.fit_text($2, 40, "
+                "'\"T\".\"B\"'), korva_sql.date_value('31/01/2024'))"},
+         Golden{"insert into t (b, a) select a, 1 from t",
+                "INSERT INTO \"T\" (\"B\", \"A\") SELECT korva_sql.fit_text(\"A\", 40, "
+                "'\"T\".\"B\"'), 1 AS \"1\" FROM \"T\""},
+         Golden{"update t x set a = '12,5', d = sysdate where x.b = :b",
+                "UPDATE \"T\" AS \"X\" SET \"A\" = korva_sql.number_value('12,5'), \"D\" = "
+                "LOCALTIMESTAMP(0) WHERE \"X\".\"B\" = $1"},
+         Golden{"select a from t where a like '1%'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_char(\"A\") LIKE '1%'"},
+         Golden{"delete t where b = 1",
+                "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
          // An untyped NULL in date arithmetic is a NULL number.
          Golden{"select null + d x from t",
                 "SELECT CAST(NULL AS numeric) + \"D\" AS \"X\" FROM \"T\""}});
