@@ -280,55 +280,41 @@ $$ SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
 
 -- ---- Format models -------------------------------------------------------------------------
 
--- The elements of a date model, in order: kind (the element's canonical name, 'LIT' for
--- punctuation, 'QUOTED' for "text") and the text as written. ORA-01821 for anything else.
-CREATE OR REPLACE FUNCTION korva_sql.date_elements(model text, OUT kinds text[], OUT texts text[])
+-- The elements of a date model, in order, two array items each: the kind (the element's
+-- canonical name, 'LIT' for punctuation, 'QUOTED' for "text") and the text as written.
+-- ORA-01821 for anything else. The conversions call it with the model as its own argument, so
+-- that the planner reads a constant model once per statement rather than once per row.
+CREATE OR REPLACE FUNCTION korva_sql.date_elements(model text) RETURNS text[]
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
 $$
 DECLARE
-  -- Longest first, so that a prefix never hides a longer element.
-  names constant text[] := ARRAY['SSSSS', 'MONTH', 'YYYY', 'IYYY', 'RRRR', 'HH24', 'HH12', 'A.M.',
-    'P.M.', 'YYY', 'MON', 'DDD', 'DAY', 'YY', 'RR', 'MM', 'DD', 'DY', 'HH', 'MI', 'SS', 'AM', 'PM',
-    'WW', 'IW', 'FM', 'FX', 'Y', 'D', 'Q', 'W', 'J'];
-  i integer := 1;
-  len integer := pg_catalog.length(model);
-  c text;
-  close integer;
-  matched boolean;
+  token text;
+  name text;
+  result text[] := '{}';
 BEGIN
-  kinds := '{}';
-  texts := '{}';
-  WHILE i <= len LOOP
-    c := pg_catalog.substr(model, i, 1);
-    IF c = '"' THEN
-      close := pg_catalog.strpos(pg_catalog.substr(model, i + 1), '"');
-      IF close = 0 THEN
+  IF model IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- One pass of the model: at each place the longest element, a quoted text, or one character.
+  FOR token IN SELECT m[1] FROM pg_catalog.regexp_matches(model,
+      '("[^"]*"|"|SSSSS|MONTH|YYYY|IYYY|RRRR|HH24|HH12|A\.M\.|P\.M\.|YYY|MON|DDD|DAY|YY|RR|MM|DD|DY|'
+      'HH|MI|SS|AM|PM|WW|IW|FM|FX|Y|D|Q|W|J|.)', 'gi') m LOOP
+    name := pg_catalog.upper(token);
+    IF pg_catalog.left(token, 1) = '"' THEN
+      IF pg_catalog.length(token) < 2 THEN
         PERFORM korva_sql.ora_error(1821);
       END IF;
-      kinds := kinds || 'QUOTED'::text;
-      texts := texts || pg_catalog.substr(model, i + 1, close - 1);
-      i := i + close + 1;
-      CONTINUE;
-    END IF;
-    matched := false;
-    FOREACH c IN ARRAY names LOOP
-      IF pg_catalog.upper(pg_catalog.substr(model, i, pg_catalog.length(c))) = c THEN
-        kinds := kinds || CASE c WHEN 'P.M.' THEN 'A.M.' WHEN 'PM' THEN 'AM' ELSE c END;
-        texts := texts || pg_catalog.substr(model, i, pg_catalog.length(c));
-        i := i + pg_catalog.length(c);
-        matched := true;
-        EXIT;
-      END IF;
-    END LOOP;
-    CONTINUE WHEN matched;
-    c := pg_catalog.substr(model, i, 1);
-    IF c NOT IN (' ', '-', '/', ',', '.', ';', ':') THEN
+      result := result || ARRAY['QUOTED', pg_catalog.substr(token, 2, pg_catalog.length(token) - 2)];
+    ELSIF pg_catalog.length(token) > 1 OR name ~ '^[YDQWJ]$' THEN
+      result := result || ARRAY[CASE name WHEN 'P.M.' THEN 'A.M.' WHEN 'PM' THEN 'AM' ELSE name END,
+                                token];
+    ELSIF token IN (' ', '-', '/', ',', '.', ';', ':') THEN
+      result := result || ARRAY['LIT', token];
+    ELSE
       PERFORM korva_sql.ora_error(1821);
     END IF;
-    kinds := kinds || 'LIT'::text;
-    texts := texts || c;
-    i := i + 1;
   END LOOP;
+  RETURN result;
 END
 $$;
 
@@ -348,11 +334,12 @@ $$ SELECT CASE WHEN fill AND pg_catalog.length(v::text) < width THEN pg_catalog.
 
 -- TO_CHAR(date, model) in a date language: FM toggles fill mode (no leading zeros, no padding of
 -- names); names padded to the language's longest.
-CREATE OR REPLACE FUNCTION korva_sql.format_date(d timestamp, model text, language text)
+CREATE OR REPLACE FUNCTION korva_sql.format_date(d timestamp, elements text[], language text)
   RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
 $$
 DECLARE
-  e record;
+  kind text;
+  element text;
   fill boolean := true;
   result text := '';
   y integer := extract(year FROM d);
@@ -364,13 +351,17 @@ DECLARE
   name text;
   longest integer;
 BEGIN
+  IF d IS NULL OR elements IS NULL THEN
+    RETURN NULL;
+  END IF;
   IF y < 1 OR y > 9999 THEN
     PERFORM korva_sql.ora_error(1841);
   END IF;
-  SELECT * INTO e FROM korva_sql.date_elements(model);
-  FOR i IN 1..COALESCE(pg_catalog.array_length(e.kinds, 1), 0) LOOP
-    CASE e.kinds[i]
-    WHEN 'LIT', 'QUOTED' THEN result := result || e.texts[i];
+  FOR i IN 1..COALESCE(pg_catalog.array_length(elements, 1), 0) / 2 LOOP
+    kind := elements[2 * i - 1];
+    element := elements[2 * i];
+    CASE kind
+    WHEN 'LIT', 'QUOTED' THEN result := result || element;
     WHEN 'FM' THEN fill := NOT fill;
     WHEN 'FX' THEN NULL;
     WHEN 'YYYY', 'RRRR' THEN result := result || korva_sql.date_number(y, 4, fill);
@@ -380,14 +371,14 @@ BEGIN
     WHEN 'Y' THEN result := result || korva_sql.date_number(y % 10, 1, fill);
     WHEN 'MM' THEN result := result || korva_sql.date_number(m, 2, fill);
     WHEN 'MON', 'MONTH', 'DY', 'DAY' THEN
-      names := korva_sql.date_names(language, CASE e.kinds[i] WHEN 'MONTH' THEN 1 WHEN 'MON' THEN 2
+      names := korva_sql.date_names(language, CASE kind WHEN 'MONTH' THEN 1 WHEN 'MON' THEN 2
                                                               WHEN 'DAY' THEN 3 ELSE 4 END);
-      name := names[CASE WHEN e.kinds[i] IN ('MON', 'MONTH') THEN m ELSE wd + 1 END];
-      IF fill AND e.kinds[i] IN ('MONTH', 'DAY') THEN
+      name := names[CASE WHEN kind IN ('MON', 'MONTH') THEN m ELSE wd + 1 END];
+      IF fill AND kind IN ('MONTH', 'DAY') THEN
         SELECT pg_catalog.max(pg_catalog.length(x)) INTO longest FROM pg_catalog.unnest(names) x;
         name := pg_catalog.rpad(name, longest);
       END IF;
-      result := result || korva_sql.name_in_case_of(name, e.texts[i]);
+      result := result || korva_sql.name_in_case_of(name, element);
     WHEN 'DD' THEN result := result || korva_sql.date_number(dd, 2, fill);
     WHEN 'DDD' THEN result := result || korva_sql.date_number(extract(doy FROM d)::bigint, 3, fill);
     WHEN 'D' THEN result := result || korva_sql.date_number(wd + 1, 1, fill);
@@ -398,9 +389,9 @@ BEGIN
     WHEN 'SS' THEN result := result || korva_sql.date_number(pg_catalog.trunc(extract(second FROM d))::bigint, 2, fill);
     WHEN 'SSSSS' THEN
       result := result || korva_sql.date_number(pg_catalog.trunc(extract(epoch FROM d::time))::bigint, 5, fill);
-    WHEN 'AM' THEN result := result || korva_sql.name_in_case_of(CASE WHEN h < 12 THEN 'AM' ELSE 'PM' END, e.texts[i]);
+    WHEN 'AM' THEN result := result || korva_sql.name_in_case_of(CASE WHEN h < 12 THEN 'AM' ELSE 'PM' END, element);
     WHEN 'A.M.' THEN
-      result := result || korva_sql.name_in_case_of(CASE WHEN h < 12 THEN 'A.M.' ELSE 'P.M.' END, e.texts[i]);
+      result := result || korva_sql.name_in_case_of(CASE WHEN h < 12 THEN 'A.M.' ELSE 'P.M.' END, element);
     WHEN 'Q' THEN result := result || korva_sql.date_number((m - 1) / 3 + 1, 1, fill);
     WHEN 'WW' THEN result := result || korva_sql.date_number((extract(doy FROM d)::integer - 1) / 7 + 1, 2, fill);
     WHEN 'IW' THEN result := result || korva_sql.date_number(extract(week FROM d)::bigint, 2, fill);
@@ -462,11 +453,11 @@ $$ SELECT CASE WHEN NOT rr THEN current_year / 100 * 100 + yy
 
 -- TO_DATE(text, model) with Oracle's matching rules, strict under FX. Fields the text leaves
 -- out default to the first day of `now`'s month at midnight. Raises Oracle's ORA-018xx.
-CREATE OR REPLACE FUNCTION korva_sql.parse_date(s text, model text, language text, now timestamp)
+CREATE OR REPLACE FUNCTION korva_sql.parse_date(s text, elements text[], language text,
+                                                 now timestamp)
   RETURNS timestamp LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
 $$
 DECLARE
-  e record;
   r record;
   n integer;
   i integer := 1;
@@ -496,11 +487,13 @@ DECLARE
   asked text[];
   result date;
 BEGIN
-  SELECT * INTO e FROM korva_sql.date_elements(model);
-  n := COALESCE(pg_catalog.array_length(e.kinds, 1), 0);
+  IF s IS NULL OR elements IS NULL THEN
+    RETURN NULL;
+  END IF;
+  n := COALESCE(pg_catalog.array_length(elements, 1), 0) / 2;
   -- The whole model is checked before the text is read.
   FOR j IN 1..n LOOP
-    k := e.kinds[j];
+    k := elements[2 * j - 1];
     IF k IN ('Q', 'WW', 'IW', 'W', 'IYYY') THEN
       PERFORM korva_sql.ora_error(1820);
     END IF;
@@ -519,7 +512,7 @@ BEGIN
 
   -- Under FX a text that ends early is too short; without it the rest of the model defaults.
   WHILE i <= n LOOP
-    k := e.kinds[i];
+    k := elements[2 * i - 1];
     IF k = 'FX' THEN
       fx := true;
       i := i + 1;
@@ -546,49 +539,49 @@ BEGIN
     CASE
     WHEN k = 'LIT' THEN
       IF fx THEN
-        IF c <> e.texts[i] THEN
+        IF c <> elements[2 * i] THEN
           PERFORM korva_sql.ora_error(1861);
         END IF;
         p := p + 1;
       ELSIF c !~ '^[[:alnum:]]$' THEN
         p := p + 1; -- any punctuation stands for the model's
-      ELSIF c ~ '^[[:alpha:]]$' AND e.texts[i] <> ' ' THEN
+      ELSIF c ~ '^[[:alpha:]]$' AND elements[2 * i] <> ' ' THEN
         PERFORM korva_sql.ora_error(1861);
       END IF; -- otherwise the separator was left out
     WHEN k = 'QUOTED' THEN
-      IF pg_catalog.upper(pg_catalog.substr(s, p, pg_catalog.length(e.texts[i]))) <> pg_catalog.upper(e.texts[i]) THEN
+      IF pg_catalog.upper(pg_catalog.substr(s, p, pg_catalog.length(elements[2 * i]))) <> pg_catalog.upper(elements[2 * i]) THEN
         PERFORM korva_sql.ora_error(1861);
       END IF;
-      p := p + pg_catalog.length(e.texts[i]);
+      p := p + pg_catalog.length(elements[2 * i]);
     WHEN k IN ('YYYY', 'RRRR') THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 4, exact);
+      r := korva_sql.date_digits(s, p, 4, exact);
       p := r.p;
       y := r.value;
       IF k = 'RRRR' AND r.count <= 2 THEN
         y := korva_sql.two_digit_year(y, this_year, true);
       END IF;
     WHEN k = 'YYY' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 3, exact);
+      r := korva_sql.date_digits(s, p, 3, exact);
       p := r.p;
       y := this_year / 1000 * 1000 + r.value;
     WHEN k IN ('YY', 'RR') THEN
       -- Without FX, more than two digits are a full year.
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, CASE WHEN exact THEN 2 ELSE 4 END, exact);
+      r := korva_sql.date_digits(s, p, CASE WHEN exact THEN 2 ELSE 4 END, exact);
       p := r.p;
       y := CASE WHEN r.count > 2 THEN r.value ELSE korva_sql.two_digit_year(r.value, this_year, k = 'RR') END;
     WHEN k = 'Y' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 1, exact);
+      r := korva_sql.date_digits(s, p, 1, exact);
       p := r.p;
       y := this_year / 10 * 10 + r.value;
     WHEN k = 'MM' AND NOT fx AND c ~ '^[[:alpha:]]$' THEN
-      SELECT * INTO r FROM korva_sql.date_name_at(s, p, months);
+      r := korva_sql.date_name_at(s, p, months);
       IF r.index = 0 THEN
         PERFORM korva_sql.ora_error(1843);
       END IF;
       p := p + r.length;
       mo := (r.index - 1) % 12 + 1;
     WHEN k = 'MM' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       mo := r.value;
       IF mo < 1 OR mo > 12 THEN
@@ -599,25 +592,25 @@ BEGIN
       asked := CASE WHEN NOT fx THEN months
                     WHEN k = 'MON' THEN korva_sql.date_names(language, 2)
                     ELSE korva_sql.date_names(language, 1) END;
-      SELECT * INTO r FROM korva_sql.date_name_at(s, p, asked);
+      r := korva_sql.date_name_at(s, p, asked);
       IF r.index = 0 THEN
         PERFORM korva_sql.ora_error(1843);
       END IF;
       p := p + r.length;
       mo := (r.index - 1) % 12 + 1;
     WHEN k = 'DD' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       dd := r.value;
       IF dd < 1 OR dd > 31 THEN
         PERFORM korva_sql.ora_error(1847);
       END IF;
     WHEN k = 'DDD' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 3, exact);
+      r := korva_sql.date_digits(s, p, 3, exact);
       p := r.p;
       year_day := r.value;
     WHEN k = 'D' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 1, exact);
+      r := korva_sql.date_digits(s, p, 1, exact);
       p := r.p;
       IF r.value < 1 OR r.value > 7 THEN
         PERFORM korva_sql.ora_error(1846);
@@ -626,13 +619,13 @@ BEGIN
       asked := CASE WHEN NOT fx THEN days
                     WHEN k = 'DY' THEN korva_sql.date_names(language, 4)
                     ELSE korva_sql.date_names(language, 3) END;
-      SELECT * INTO r FROM korva_sql.date_name_at(s, p, asked);
+      r := korva_sql.date_name_at(s, p, asked);
       IF r.index = 0 THEN
         PERFORM korva_sql.ora_error(1846);
       END IF;
       p := p + r.length;
     WHEN k IN ('HH', 'HH12') THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       hh := r.value;
       twelve := true;
@@ -640,28 +633,28 @@ BEGIN
         PERFORM korva_sql.ora_error(1849);
       END IF;
     WHEN k = 'HH24' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       hh := r.value;
       IF hh > 23 THEN
         PERFORM korva_sql.ora_error(1850);
       END IF;
     WHEN k = 'MI' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       mi := r.value;
       IF mi > 59 THEN
         PERFORM korva_sql.ora_error(1851);
       END IF;
     WHEN k = 'SS' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 2, exact);
+      r := korva_sql.date_digits(s, p, 2, exact);
       p := r.p;
       ss := r.value;
       IF ss > 59 THEN
         PERFORM korva_sql.ora_error(1852);
       END IF;
     WHEN k = 'SSSSS' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 5, exact);
+      r := korva_sql.date_digits(s, p, 5, exact);
       p := r.p;
       day_seconds := r.value;
       IF day_seconds > 86399 THEN
@@ -684,7 +677,7 @@ BEGIN
         PERFORM korva_sql.ora_error(1855);
       END IF;
     WHEN k = 'J' THEN
-      SELECT * INTO r FROM korva_sql.date_digits(s, p, 7, exact);
+      r := korva_sql.date_digits(s, p, 7, exact);
       p := r.p;
       julian := r.value;
       IF julian < 1 OR julian > 5373484 THEN
@@ -705,7 +698,7 @@ BEGIN
   END IF;
   IF fx THEN
     FOR j IN i..n LOOP
-      IF e.kinds[j] NOT IN ('FM', 'FX') THEN
+      IF elements[2 * j - 1] NOT IN ('FM', 'FX') THEN
         PERFORM korva_sql.ora_error(1840);
       END IF;
     END LOOP;
@@ -1007,15 +1000,18 @@ CREATE OR REPLACE FUNCTION korva_sql.to_char(numeric, text, text) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
 $$ SELECT NULLIF(korva_sql.format_number($1, $2, n.decimal_char, n.group_char, n.currency), '')
      FROM korva_sql.nls_settings($3) n $$;
+-- (Not STRICT, so that the server inlines them and reads a constant model once.)
 CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT NULLIF(korva_sql.format_date($1, korva_sql.nls_date_format(), korva_sql.nls_date_language()), '') $$;
+  LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT NULLIF(korva_sql.format_date($1, korva_sql.date_elements(korva_sql.nls_date_format()),
+                                       korva_sql.nls_date_language()), '') $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp, text) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT NULLIF(korva_sql.format_date($1, $2, korva_sql.nls_date_language()), '') $$;
+  LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT NULLIF(korva_sql.format_date($1, korva_sql.date_elements($2), korva_sql.nls_date_language()), '') $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp, text, text) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT NULLIF(korva_sql.format_date($1, $2, n.language), '') FROM korva_sql.nls_settings($3) n $$;
+$$ SELECT NULLIF(korva_sql.format_date($1, korva_sql.date_elements($2), n.language), '')
+     FROM korva_sql.nls_settings($3) n $$;
 -- A text given a number model is a number, converted under the session's NLS.
 CREATE OR REPLACE FUNCTION korva_sql.to_char(text, text) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
@@ -1041,19 +1037,21 @@ BEGIN
     END;
   END IF;
   BEGIN
-    RETURN korva_sql.parse_date(s, korva_sql.nls_date_format(), korva_sql.nls_date_language(),
-                                LOCALTIMESTAMP(0));
+    RETURN korva_sql.parse_date(s, korva_sql.date_elements(korva_sql.nls_date_format()),
+                                korva_sql.nls_date_language(), LOCALTIMESTAMP(0));
   EXCEPTION WHEN raise_exception THEN
     PERFORM korva_sql.ora_error(1861);
   END;
 END
 $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_date(text, text) RETURNS timestamp
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT korva_sql.parse_date($1, $2, korva_sql.nls_date_language(), LOCALTIMESTAMP(0)) $$;
+  LANGUAGE sql STABLE PARALLEL SAFE AS
+$$ SELECT korva_sql.parse_date($1, korva_sql.date_elements($2), korva_sql.nls_date_language(),
+                               LOCALTIMESTAMP(0)) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_date(text, text, text) RETURNS timestamp
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT korva_sql.parse_date($1, $2, n.language, LOCALTIMESTAMP(0)) FROM korva_sql.nls_settings($3) n $$;
+$$ SELECT korva_sql.parse_date($1, korva_sql.date_elements($2), n.language, LOCALTIMESTAMP(0))
+     FROM korva_sql.nls_settings($3) n $$;
 -- A date where a text belongs goes through the session's date format, as Oracle converts it.
 CREATE OR REPLACE FUNCTION korva_sql.to_date(timestamp) RETURNS timestamp
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
