@@ -840,7 +840,7 @@ DECLARE
   negative boolean := v < 0;
   result text;
 BEGIN
-  SELECT * INTO m FROM korva_sql.number_model(model, decimal_symbol, group_symbol, currency_symbol);
+  m := korva_sql.number_model(model, decimal_symbol, group_symbol, currency_symbol);
   rounded := pg_catalog.round(abs(v), m.fraction_positions)::text;
   int_digits := pg_catalog.ltrim(pg_catalog.split_part(rounded, '.', 1), '0');
   frac_digits := pg_catalog.rpad(pg_catalog.split_part(rounded, '.', 2), m.fraction_positions, '0');
@@ -939,7 +939,7 @@ DECLARE
   c text;
   v numeric;
 BEGIN
-  SELECT * INTO m FROM korva_sql.number_model(model, decimal_symbol, group_symbol, currency_symbol);
+  m := korva_sql.number_model(model, decimal_symbol, group_symbol, currency_symbol);
   IF m.leading_sign OR (NOT m.trailing_sign AND NOT m.trailing_minus) THEN
     IF pg_catalog.left(s, 1) = '-' OR (m.leading_sign AND pg_catalog.left(s, 1) = '+') THEN
       negative := pg_catalog.left(s, 1) = '-';
