@@ -87,6 +87,9 @@ const Case kText[] = {
      .binds = {bind("n", 2.25)},
      .expected = "x,52,25",
      .setup = kBrazilian},
+    {.sql = "SELECT 'em ' || EMISSAO FROM KORVA_MAT.NOTA WHERE NUMERO = 2",
+     .expected = "em 29/02/2024",
+     .setup = kBrazilian},
     {.sql = "SELECT LENGTH('ação') FROM DUAL", .expected = "4"},
     {.sql = "SELECT LENGTH(NULL) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT LENGTH(12.5) FROM DUAL", .expected = "4"},
@@ -437,6 +440,10 @@ const Case kAggregates[] = {
      .expected = "dois,um"},
     {.sql = "SELECT LISTAGG(VALOR, '; ') WITHIN GROUP (ORDER BY VALOR) FROM KORVA_MAT.ITEM",
      .expected = ",1; ,145; ,2",
+     .setup = kBrazilian},
+    {.sql = "SELECT LISTAGG(EMISSAO, '; ') WITHIN GROUP (ORDER BY EMISSAO DESC) FROM "
+            "KORVA_MAT.NOTA",
+     .expected = "29/02/2024; 31/01/2024",
      .setup = kBrazilian},
     {.sql = "SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY NOME) FROM KORVA_MAT.NOTA WHERE "
             "NUMERO = 3",
