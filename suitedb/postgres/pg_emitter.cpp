@@ -164,6 +164,7 @@ private:
     sql::ValueType typeOf(const Expr& e) const;
     QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
     QString fitted(const Expr& value, const QString& table, const Identifier& column);
+    QString summedText(const Call& c);
     QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
 
     const PgCatalog& catalog_;
@@ -293,6 +294,22 @@ QString Emitter::fitted(const Expr& value, const QString& table, const Identifie
                                                           : table,
                                                       column.text)));
     return text;
+}
+
+// SUM and AVG of a text: Oracle sums it as a NUMBER (ORA-01722 for a text that is not one); the
+// server has no sum of texts. Empty when `c` is no such call.
+QString Emitter::summedText(const Call& c) {
+    if (c.name.parts.size() != 1 || c.name.parts[0].quoted || c.args.size() != 1 ||
+        !(c.name.parts[0].is("SUM") || c.name.parts[0].is("AVG")) ||
+        typeOf(*c.args[0]) != ValueType::Text)
+        return {};
+    QString s = c.name.parts[0].text.toLower() + u'(' +
+                (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                QLatin1String(supportSchema) + QStringLiteral(".to_number(") + expr(*c.args[0]) +
+                QStringLiteral("::text))");
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
 }
 
 // The columns an INSERT writes: those listed, or every column of the table in its order.
@@ -595,6 +612,8 @@ QString Emitter::expr(const Expr& e) {
         return s + QStringLiteral(" END");
     }
     case Expr::Kind::Call:
+        if (const QString s = summedText(e.as<Call>()); !s.isEmpty())
+            return s;
         return call(e.as<Call>());
     case Expr::Kind::Cast: {
         const auto& c = e.as<Cast>();
