@@ -258,11 +258,15 @@ ValueType Emitter::typeOf(const Expr& e) const {
     });
 }
 
-// Oracle compares a text with a NUMBER as numbers: a text that is not one is ORA-01722, where
-// the server would refuse the comparison of two types (or compare texts).
+// Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
+// a text with a DATE as dates read under the session's date format; the server would refuse
+// the comparison of two types, compare texts, or read the date its own way.
 QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
     if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".date_value(") + text +
                QStringLiteral("::text)");
     return text;
 }
@@ -556,10 +560,10 @@ QString Emitter::expr(const Expr& e) {
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
         const ValueType type = typeOf(*b.value);
-        const ValueType bounds =
-            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
-                ? ValueType::Number
-                : ValueType::Unknown;
+        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
+        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
+                                 : boundsAre(ValueType::Date) ? ValueType::Date
+                                                              : ValueType::Unknown;
         const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
         const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
