@@ -386,10 +386,10 @@ QString SqliteEmitter::expr(Expr& e) {
     case Expr::Kind::Between: {
         auto& b = e.as<Between>();
         const ValueType type = typeOf(*b.value);
-        const ValueType bounds =
-            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
-                ? ValueType::Number
-                : ValueType::Unknown;
+        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
+        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
+                                 : boundsAre(ValueType::Date) ? ValueType::Date
+                                                              : ValueType::Unknown;
         return comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive)) +
                (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
                comparedAs(*b.low, type, child(*b.low, Precedence::Additive)) +
@@ -522,10 +522,13 @@ QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& c
 }
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
-// ORA-01722; SQLite would quietly call them unequal and give a wrong answer.
+// ORA-01722, and a text with a DATE as dates read under the session's date format; SQLite
+// would quietly compare the texts and give a wrong answer.
 QString SqliteEmitter::comparedAs(const Expr& operand, ValueType other, QString text) {
     if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QStringLiteral("KORVA_TO_NUMBER(") + text + u')';
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QStringLiteral("KORVA_TO_DATE(") + text + u')';
     return text;
 }
 

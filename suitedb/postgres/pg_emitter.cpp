@@ -167,6 +167,7 @@ private:
     sql::ValueType typeOf(const Expr& e) const;
     QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
     QString fitted(const Expr& value, const QString& table, const Identifier& column);
+    QString summedText(const Call& c);
     QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
 
     const PgCatalog& catalog_;
@@ -260,11 +261,15 @@ ValueType Emitter::typeOf(const Expr& e) const {
     });
 }
 
-// Oracle compares a text with a NUMBER as numbers: a text that is not one is ORA-01722, where
-// the server would refuse the comparison of two types (or compare texts).
+// Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
+// a text with a DATE as dates read under the session's date format; the server would refuse
+// the comparison of two types, compare texts, or read the date its own way.
 QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
     if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".date_value(") + text +
                QStringLiteral("::text)");
     return text;
 }
@@ -296,6 +301,22 @@ QString Emitter::fitted(const Expr& value, const QString& table, const Identifie
                                                           : table,
                                                       column.text)));
     return text;
+}
+
+// SUM and AVG of a text: Oracle sums it as a NUMBER (ORA-01722 for a text that is not one); the
+// server has no sum of texts. Empty when `c` is no such call.
+QString Emitter::summedText(const Call& c) {
+    if (c.name.parts.size() != 1 || c.name.parts[0].quoted || c.args.size() != 1 ||
+        !(c.name.parts[0].is("SUM") || c.name.parts[0].is("AVG")) ||
+        typeOf(*c.args[0]) != ValueType::Text)
+        return {};
+    QString s = c.name.parts[0].text.toLower() + u'(' +
+                (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                QLatin1String(supportSchema) + QStringLiteral(".to_number(") + expr(*c.args[0]) +
+                QStringLiteral("::text))");
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
 }
 
 // The columns an INSERT writes: those listed, or every column of the table in its order.
@@ -645,10 +666,10 @@ QString Emitter::expr(const Expr& e) {
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
         const ValueType type = typeOf(*b.value);
-        const ValueType bounds =
-            typeOf(*b.low) == ValueType::Number || typeOf(*b.high) == ValueType::Number
-                ? ValueType::Number
-                : ValueType::Unknown;
+        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
+        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
+                                 : boundsAre(ValueType::Date) ? ValueType::Date
+                                                              : ValueType::Unknown;
         const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
         const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
@@ -701,6 +722,8 @@ QString Emitter::expr(const Expr& e) {
         return s + QStringLiteral(" END");
     }
     case Expr::Kind::Call:
+        if (const QString s = summedText(e.as<Call>()); !s.isEmpty())
+            return s;
         return call(e.as<Call>());
     case Expr::Kind::Cast: {
         const auto& c = e.as<Cast>();

@@ -100,6 +100,10 @@ const char* engineName(Engine engine) {
     return engine == Engine::Embedded ? "Embedded" : "Postgres";
 }
 
+void PrintTo(Engine engine, std::ostream* os) {
+    *os << engineName(engine);
+}
+
 QString valueText(const rtl::Variant& value) {
     switch (value.type()) {
     case rtl::VarType::Null:

@@ -50,6 +50,7 @@ enum class Engine { Embedded, Postgres };
 
 /// "Embedded" or "Postgres", as test names show them.
 const char* engineName(Engine engine);
+void PrintTo(Engine engine, std::ostream* os);
 
 /// A value as the dialect tables write it: "NULL", numbers with '.' and up to 15 significant
 /// digits, dates "YYYY-MM-DD HH:MM:SS", texts as they are.

@@ -76,6 +76,32 @@ const Case kAnalyticAndSets[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AnalyticAndSets, DialectCase, onBothEngines(kAnalyticAndSets), caseName);
 
+const Case kAggregates[] = {
+    {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY OPERACAO HAVING "
+            "COUNT(*) > 1 ORDER BY 2 DESC",
+     .expected = "S|10"},
+    {.sql = "SELECT COUNT(DISTINCT OPERACAO), COUNT(CODIGO_OBJETO_CUSTO), COUNT(*) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "2|2|4"},
+    {.sql = "SELECT AVG(VALOR), MIN(VALOR), MAX(VALOR) FROM KORVA_MAT.ITEM",
+     .expected = "0.148333333333333|0.1|0.2"},
+    {.sql = "SELECT (SELECT MAX(VALOR) FROM KORVA_MAT.ITEM) FROM DUAL", .expected = "0.2"},
+    // No row: COUNT is 0, the others NULL.
+    {.sql = "SELECT COUNT(*), SUM(VALOR), MAX(TIPO) FROM KORVA_MAT.ITEM WHERE 1 = 0",
+     .expected = "0|NULL|NULL"},
+    // NOT IN over a list with a NULL is never true.
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.MOV WHERE CODIGO_OBJETO_CUSTO NOT IN (SELECT "
+            "CODIGO_TIPO_MOVIMENTACAO FROM KORVA_MAT.MOV)",
+     .expected = "0"},
+    // A text summed as a NUMBER converts, or fails as Oracle fails.
+    {.sql = "SELECT SUM(CARACTER) FROM KORVA.CLAUSULA_IN",
+     .expected = "13.5",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '12')",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '1.5')"}},
+    {.sql = "SELECT SUM(NOME) FROM KORVA_MAT.ALMOXARIFADO", .expected = "ORA-01722"},
+};
+INSTANTIATE_TEST_SUITE_P(Aggregates, DialectCase, onBothEngines(kAggregates), caseName);
+
 const Case kNullOrder[] = {
     {.sql = "SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO, ID", .expected = "1;4;2;3"},
     {.sql = "SELECT ID FROM KORVA_MAT.MOV ORDER BY CODIGO_OBJETO_CUSTO ASC, ID DESC",

@@ -50,6 +50,16 @@ const Case kConstraints[] = {
      .expected = "ORA-01438: value larger than specified precision allowed for this column"},
     {.sql = "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) SELECT 12345 FROM DUAL",
      .expected = "ORA-01438: value larger than specified precision allowed for this column"},
+    // '' is NULL, also as a bind; NUMBER(15,4) rounds half away from zero on write.
+    {.sql = "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME) VALUES (:c, :n)",
+     .binds = {bind("c", ""), bind("n", "Sem codigo")},
+     .expected =
+         R"(ORA-01400: cannot insert NULL into ("KORVA_MAT"."ALMOXARIFADO"."CODIGO_ALMOXARIFADO"))"},
+    {.sql = "SELECT VALOR FROM KORVA_MAT.ITEM WHERE NUMERO = 9 ORDER BY VALOR DESC",
+     .expected = "0.1235;-0.1235",
+     .setup = {"INSERT INTO KORVA_MAT.ITEM VALUES (9, 'E', 0.12345)",
+               "INSERT INTO KORVA_MAT.ITEM VALUES (9, 'S', -0.12345)"},
+     .cleanup = {"DELETE FROM KORVA_MAT.ITEM WHERE NUMERO = 9"}},
     {.sql = "SELECT ATIVO FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 9999",
      .expected = "1",
      .setup = {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, ATIVO) VALUES (9999.4, "

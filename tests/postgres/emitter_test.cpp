@@ -143,6 +143,13 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
                 "LOCALTIMESTAMP(0) WHERE \"X\".\"B\" = $1"},
          Golden{"select a from t where a like '1%'",
                 "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_char(\"A\") LIKE '1%'"},
+         Golden{
+             "select a from t where d between '01/02/2024' and :d2",
+             "SELECT \"A\" FROM \"T\" WHERE \"D\" BETWEEN korva_sql.date_value('01/02/2024'::text) "
+             "AND $1"},
+         Golden{"select sum(b) s, avg(a) v from t",
+                "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", avg(\"A\") AS \"V\" FROM "
+                "\"T\""},
          Golden{"delete t where b = 1",
                 "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
          // An untyped NULL in date arithmetic is a NULL number.
