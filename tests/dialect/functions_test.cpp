@@ -425,7 +425,7 @@ const Case kDates[] = {
     {.sql = "SELECT TRUNC(EMISSAO, 'MM') FROM KORVA_MAT.NOTA WHERE NUMERO = 1",
      .expected = "2024-01-01 00:00:00"},
 };
-INSTANTIATE_TEST_SUITE_P(Dates, DialectCase, onBothEngines(kDates), caseName);
+INSTANTIATE_TEST_SUITE_P(DateFunctions, DialectCase, onBothEngines(kDates), caseName);
 
 // LISTAGG, as an aggregate and as an analytic function, and the analytic functions of windows.
 const Case kAggregates[] = {
@@ -476,7 +476,7 @@ const Case kAggregates[] = {
             "VALOR) FROM KORVA_MAT.ITEM ORDER BY VALOR",
      .expected = "1|0.3|0;2|0.145|0.1;1|0.3|0.145"},
 };
-INSTANTIATE_TEST_SUITE_P(Aggregates, DialectCase, onBothEngines(kAggregates), caseName);
+INSTANTIATE_TEST_SUITE_P(ListaggAndWindows, DialectCase, onBothEngines(kAggregates), caseName);
 
 } // namespace
 } // namespace korva::test::dialect
