@@ -1,4 +1,5 @@
-// Oracle's sequences on a table of the engine: KORVA_NEXTVAL and KORVA_CURRVAL.
+// Oracle's sequences on a table of the engine: KORVA_NEXTVAL and KORVA_CURRVAL, and the checks
+// of CREATE and DROP SEQUENCE.
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -61,13 +62,42 @@ long long currentValue(SessionImpl& s, const QString& name) {
     return it->second;
 }
 
+// CREATE SEQUENCE: a table or view of the same name (SQLite's `object`) holds it already.
+long long nameFree(SessionImpl& s, sqlite3_value* object) {
+    NativeStatement taken(s, "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                             "name = ?1 COLLATE NOCASE");
+    taken.bind(1, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(object))));
+    if (taken.next())
+        throw ServerError(OraError::NameInUse,
+                          QStringLiteral("name is already used by an existing object"));
+    return 0;
+}
+
+// DROP SEQUENCE of a sequence that does not exist.
+long long mustExist(SessionImpl& s, const QString& name) {
+    NativeStatement exists(s, "SELECT 1 FROM KORVA_ENGINE_SEQUENCES WHERE NAME = ?1");
+    exists.bind(1, name);
+    if (!exists.next())
+        throw ServerError(OraError::SequenceNotFound, QStringLiteral("sequence does not exist"));
+    return 0;
+}
+
 } // namespace
 
 void SessionImpl::registerSequences() {
     const struct {
         const char* name;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        int arity = 1;
     } functions[] = {
+        {"KORVA_SEQUENCE_NAME_FREE",
+         [](sqlite3_context* c, int, sqlite3_value** v) {
+             guarded(c, [v](SessionImpl& s) { return nameFree(s, v[0]); });
+         }},
+        {"KORVA_SEQUENCE_EXISTS",
+         [](sqlite3_context* c, int, sqlite3_value** v) {
+             guarded(c, [v](SessionImpl& s) { return mustExist(s, sequenceName(v[0])); });
+         }},
         {"KORVA_NEXTVAL",
          [](sqlite3_context* c, int, sqlite3_value** v) {
              guarded(c, [v](SessionImpl& s) { return nextValue(s, sequenceName(v[0])); });
@@ -79,7 +109,7 @@ void SessionImpl::registerSequences() {
     };
     // Not deterministic: every row takes a value of its own.
     for (const auto& f : functions)
-        if (const int rc = sqlite3_create_function_v2(db, f.name, 1, SQLITE_UTF8, this, f.fn,
+        if (const int rc = sqlite3_create_function_v2(db, f.name, f.arity, SQLITE_UTF8, this, f.fn,
                                                       nullptr, nullptr, nullptr);
             rc != SQLITE_OK)
             fail(rc, QString::fromLatin1(f.name));

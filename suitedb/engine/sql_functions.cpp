@@ -67,7 +67,12 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         if (aDate && bDate) {
             if (add)
                 throw ServerError(975, QStringLiteral("date + date not allowed"));
-            resultNumber(ctx, dateArg(ctx, argv[0])->days() - dateArg(ctx, argv[1])->days());
+            // In whole seconds first: the difference of two day fractions drifts in the 12th
+            // digit (30 days 10 hours would be 30.4166666666642).
+            const rtl::DateTime a = *dateArg(ctx, argv[0]), b = *dateArg(ctx, argv[1]);
+            const long long seconds =
+                b.date().daysTo(a.date()) * 86400LL + a.secondOfDay() - b.secondOfDay();
+            resultNumber(ctx, static_cast<double>(seconds) / 86400.0);
             return;
         }
         if (!aDate && !add)

@@ -37,6 +37,7 @@ protected:
     QString bind(const sql::BindRef& b) override;
     QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
+    QString likeValue(const sql::Expr& value, const QString& text) override;
     QString subquery(sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;

@@ -282,12 +282,17 @@ QString SqliteEmitter::subquery(Query& q) {
 }
 
 QString SqliteEmitter::concatenation(const Binary& b) {
-    // Oracle's || skips NULLs and gives NULL only for an empty result.
+    // Oracle's || skips NULLs and gives NULL only for an empty result; a number or a date joins
+    // as TO_CHAR writes it under the session's NLS.
     std::vector<const Expr*> operands;
     concatOperands(b, operands);
     QStringList parts;
-    for (const Expr* e : operands)
-        parts.push_back(QStringLiteral("IFNULL(%1, '')").arg(expr(*e)));
+    for (const Expr* e : operands) {
+        const QString operand = expr(*e);
+        parts.push_back(typeOf(*e) == ValueType::Text
+                            ? QStringLiteral("IFNULL(%1, '')").arg(operand)
+                            : QStringLiteral("IFNULL(KORVA_TO_CHAR(%1), '')").arg(operand));
+    }
     return QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || ")));
 }
 
@@ -345,10 +350,20 @@ std::optional<ValueType> SqliteEmitter::declaredColumnType(const QString& table,
 }
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with
-// ORA-01722; SQLite would quietly call them unequal and give a wrong answer.
+// ORA-01722, and a text with a DATE as dates read under the session's date format; SQLite
+// would quietly compare the texts and give a wrong answer.
 QString SqliteEmitter::compared(const Expr& operand, ValueType other, const QString& text) {
     if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QStringLiteral("KORVA_TO_NUMBER(") + text + u')';
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QStringLiteral("KORVA_TO_DATE(") + text + u')';
+    return text;
+}
+
+QString SqliteEmitter::likeValue(const Expr& value, const QString& text) {
+    // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+    if (typeOf(value) == ValueType::Number)
+        return QStringLiteral("KORVA_TO_CHAR(") + text + u')';
     return text;
 }
 

@@ -214,6 +214,13 @@ Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
     // A sequence is a row of the engine's table; KORVA_NEXTVAL and KORVA_CURRVAL read it.
     tr_.kind = Kind::Ddl;
     objectName(s.name, true);
+    // Oracle's tables, views and sequences share one namespace per schema.
+    QStringList sqliteName;
+    for (const Identifier& p : s.name.parts)
+        sqliteName.push_back(p.text);
+    tr_.statements.push_back(
+        QStringLiteral("SELECT KORVA_SEQUENCE_NAME_FREE('%1')")
+            .arg(sqliteName.join(QStringLiteral("__")).replace(u'\'', QStringLiteral("''"))));
     tr_.statements.push_back(
         QStringLiteral("INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES "
                        "('%1', %2, %3)")
@@ -225,6 +232,8 @@ Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
 Translation SqliteEmitter::drop(DropStatement& s) {
     tr_.kind = Kind::Ddl;
     if (s.what == QLatin1String("SEQUENCE")) {
+        tr_.statements.push_back(
+            QStringLiteral("SELECT KORVA_SEQUENCE_EXISTS('%1')").arg(sequenceName(s.name)));
         tr_.statements.push_back(
             QStringLiteral("DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = '%1'")
                 .arg(sequenceName(s.name)));
@@ -257,7 +266,9 @@ Translation SqliteEmitter::alterSession(AlterSessionStatement& s) {
     tr_.settingName = s.parameter.text;
     tr_.settingValue = s.value;
     if (tr_.settingName != QLatin1String("NLS_NUMERIC_CHARACTERS") &&
-        tr_.settingName != QLatin1String("NLS_DATE_FORMAT"))
+        tr_.settingName != QLatin1String("NLS_DATE_FORMAT") &&
+        tr_.settingName != QLatin1String("NLS_DATE_LANGUAGE") &&
+        tr_.settingName != QLatin1String("NLS_CURRENCY"))
         refuseAt(QStringLiteral("ALTER SESSION SET %1").arg(tr_.settingName), s.parameter.pos);
     return tr_;
 }

@@ -2,10 +2,11 @@
 #include "suitedb/postgres/pg_connection.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/postgres/pg_support.h"
+#include "suitedb/sql/function_rules.h"
 #include "suitedb/sql/parser.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -368,13 +369,7 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
 }
 
 void PgConnection::installSupport() {
-    for (const char* name : {"sql_support.sql", "session_state.sql"}) {
-        QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw PgError(ora::RecursiveSql,
-                          QStringLiteral("the dialect's support objects are missing"));
-        executeNative(QString::fromUtf8(file.readAll()));
-    }
+    executeNative(supportScript());
     refreshCatalog();
 }
 
@@ -406,6 +401,30 @@ void PgConnection::refreshCatalog() {
                           quoteIdentifier(name) + u' ' + row[1].toString());
         }
     }
+    // Columns of the schemas' tables and views, and of this session's private tables (named
+    // "S.T" in its temporary schema), in their order.
+    for (const auto& row :
+         executeNative(
+             QStringLiteral("SELECT CASE WHEN c.relnamespace = pg_catalog.pg_my_temp_schema() "
+                            "THEN c.relname ELSE n.nspname || '.' || c.relname END, a.attname, "
+                            "t.typcategory, CASE WHEN t.typcategory = 'S' AND a.atttypmod > 4 "
+                            "THEN a.atttypmod - 4 ELSE 0 END FROM pg_catalog.pg_attribute a JOIN "
+                            "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN "
+                            "pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN "
+                            "pg_catalog.pg_type t ON t.oid = a.atttypid WHERE c.relkind IN ('r', "
+                            "'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped AND ((n.nspname = "
+                            "pg_catalog.upper(n.nspname) AND n.nspname !~ '^PG_') OR "
+                            "c.relnamespace = pg_catalog.pg_my_temp_schema()) ORDER BY 1, "
+                            "a.attnum"))
+             .rows) {
+        const QString category = row[2].toString();
+        const sql::ValueType type = category == QLatin1String("N")   ? sql::ValueType::Number
+                                    : category == QLatin1String("S") ? sql::ValueType::Text
+                                    : category == QLatin1String("D") ? sql::ValueType::Date
+                                                                     : sql::ValueType::Unknown;
+        c.columns[row[0].toString()].push_back(
+            {row[1].toString(), type, static_cast<int>(row[3].toDouble())});
+    }
     catalog_ = std::move(c);
     emitted_.clear();
 }
@@ -414,7 +433,7 @@ PgStatement PgConnection::emit(const QString& sql) {
     try {
         return emitPostgres(*sql::parseStatement(sql), catalog_);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
 }
 
@@ -473,7 +492,7 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     try {
         parsed = sql::parseStatement(sql);
     } catch (const sql::ParseError& e) {
-        throw PgError(e.code(), e.message().mid(11));
+        throw PgError(e.code(), e.text()); // as Oracle words it, without the position
     }
     if (parsed->kind == sql::Statement::Kind::SetRole) {
         const auto& s = parsed->as<sql::SetRoleStatement>();
@@ -486,14 +505,30 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     if (parsed->kind == sql::Statement::Kind::AlterSession) {
         const auto& s = parsed->as<sql::AlterSessionStatement>();
         QString setting;
-        if (s.parameter.is("NLS_DATE_FORMAT"))
+        QString value = s.value;
+        const auto invalidEnvironment = [] {
+            return PgError(12705, QStringLiteral("Cannot access NLS data files or invalid "
+                                                 "environment specified"));
+        };
+        if (s.parameter.is("NLS_DATE_FORMAT")) {
             setting = QStringLiteral("korva.nls_date_format");
-        else if (s.parameter.is("NLS_NUMERIC_CHARACTERS"))
+        } else if (s.parameter.is("NLS_NUMERIC_CHARACTERS")) {
             setting = QStringLiteral("korva.nls_numeric_characters");
-        else
+            if (value.size() != 2 || value[0] == value[1])
+                throw invalidEnvironment();
+        } else if (s.parameter.is("NLS_DATE_LANGUAGE")) {
+            setting = QStringLiteral("korva.nls_date_language");
+            const sql::DateLanguage* language = sql::dateLanguage(value);
+            if (!language)
+                throw invalidEnvironment();
+            value = QLatin1String(language->name);
+        } else if (s.parameter.is("NLS_CURRENCY")) {
+            setting = QStringLiteral("korva.nls_currency");
+        } else {
             throw PgError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
         executeNative(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"),
-                      {rtl::Variant::fromUString(setting), rtl::Variant::fromUString(s.value)});
+                      {rtl::Variant::fromUString(setting), rtl::Variant::fromUString(value)});
         return {};
     }
     const auto& s = parsed->as<sql::AccountStatement>();

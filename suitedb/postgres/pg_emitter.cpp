@@ -2,8 +2,11 @@
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/expression_types.h"
+#include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
+#include "suitedb/sql/rownum.h"
 
 #include <map>
 
@@ -20,6 +23,16 @@ void PgCatalog::addFunction(const QString& fullName) {
     auto [it, inserted] = unqualifiedFunctions.emplace(withoutSchema, fullName);
     if (!inserted && it->second != fullName)
         it->second.clear();
+}
+
+const PgCatalog::Column* PgCatalog::column(const QString& table, const QString& name) const {
+    const auto t = columns.find(table);
+    if (t == columns.end())
+        return nullptr;
+    for (const Column& c : t->second)
+        if (c.name == name)
+            return &c;
+    return nullptr;
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -112,9 +125,11 @@ private:
     QString name(const NameRef& n);
     QString call(const Call& c);
     QString builtin(const QString& fn, const Call& c);
+    QString listagg(const Call& c);
+    QString converted(const Expr& e, ValueType to);
     QString concatOperand(const Expr& e) {
-        // CONCAT takes any type; a bind of unknown type needs one.
-        return e.kind == Expr::Kind::Bind ? expr(e) + QStringLiteral("::text") : expr(e);
+        // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.
+        return converted(e, ValueType::Text);
     }
     void concatChain(const Expr& e, QStringList& out) {
         if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Concat) {
@@ -143,9 +158,25 @@ private:
                 command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + ident(n.parts[0])));
     }
 
+    // The typing pass: what the tables of the blocks being emitted declare.
+    struct ScopeItem {
+        QString alias; // or the table's own name
+        QString table; // "S.T"; empty for a sub-query
+    };
+    void collectScope(const TableRef& t, std::vector<ScopeItem>& out) const;
+    sql::ValueType typeOf(const Expr& e) const;
+    QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
+    QString fitted(const Expr& value, const QString& table, const Identifier& column);
+    QString summedText(const Call& c);
+    QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
+
     const PgCatalog& catalog_;
+    std::vector<std::vector<ScopeItem>> scopes_;
+    std::map<const Expr*, QString> fitItems_; // INSERT ... SELECT items and their columns
+    QString fitTable_;
     QStringList binds_;
     int subqueryAliases_ = 0;
+    bool inSelectList_ = false; // ROWNUM numbers the rows there
 };
 
 QString Emitter::tableName(const QualifiedName& n) const {
@@ -183,10 +214,142 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
            quoteIdentifier(full.section(u'.', 1));
 }
 
+void Emitter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) const {
+    switch (t.kind) {
+    case TableRef::Kind::Table:
+        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, t.table.joined()});
+        break;
+    case TableRef::Kind::Subquery:
+        out.push_back({t.alias ? t.alias->text : QString(), QString()});
+        break;
+    case TableRef::Kind::Join:
+        collectScope(*t.left, out);
+        collectScope(*t.right, out);
+        break;
+    }
+}
+
+ValueType Emitter::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) {
+        const auto& parts = n.name.parts;
+        if (parts.empty() || parts.size() > 2)
+            return ValueType::Unknown;
+        const QString column = parts.back().text;
+        const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            ValueType found = ValueType::Unknown;
+            int matches = 0;
+            for (const ScopeItem& item : *scope) {
+                if (!qualifier.isEmpty() && item.alias != qualifier)
+                    continue;
+                if (item.table.isEmpty()) {
+                    if (!qualifier.isEmpty())
+                        return ValueType::Unknown; // a sub-query's column: not typed here
+                    continue;
+                }
+                if (const PgCatalog::Column* c = catalog_.column(item.table, column)) {
+                    found = c->type;
+                    ++matches;
+                }
+            }
+            if (matches == 1)
+                return found;
+            if (matches > 1 || !qualifier.isEmpty())
+                return ValueType::Unknown;
+        }
+        return ValueType::Unknown;
+    });
+}
+
+// Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
+// a text with a DATE as dates read under the session's date format; the server would refuse
+// the comparison of two types, compare texts, or read the date its own way.
+QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".date_value(") + text +
+               QStringLiteral("::text)");
+    return text;
+}
+
+// A value written into a column, converted as Oracle converts it: a text (or a bind, whose
+// type only the run knows) into a NUMBER or DATE column under the session's NLS settings, and
+// a text longer than a VARCHAR2(n) or CHAR(n) column refused with ORA-12899 naming the column.
+QString Emitter::fitted(const Expr& value, const QString& table, const Identifier& column) {
+    const QString text = expr(value);
+    const PgCatalog::Column* c = catalog_.column(table, column.text);
+    if (!c)
+        return text;
+    const ValueType type = typeOf(value);
+    const bool untyped = value.kind == Expr::Kind::Bind || type == ValueType::Text;
+    const QString support = QLatin1String(supportSchema) + u'.';
+    if (c->type == ValueType::Number && untyped)
+        return support + QStringLiteral("number_value(") + text + u')';
+    if (c->type == ValueType::Date && untyped)
+        return support + QStringLiteral("date_value(") + text + u')';
+    if (c->type == ValueType::Text && c->maxLength > 0 &&
+        (untyped || type == ValueType::Number || type == ValueType::Date))
+        return support + QStringLiteral("fit_text(%1, %2, %3)")
+                             .arg(text)
+                             .arg(c->maxLength)
+                             .arg(quotedText(QStringLiteral("\"%1\".\"%2\"")
+                                                 .arg(table.contains(u'.')
+                                                          ? QString(table).replace(
+                                                                u'.', QStringLiteral("\".\""))
+                                                          : table,
+                                                      column.text)));
+    return text;
+}
+
+// SUM and AVG of a text: Oracle sums it as a NUMBER (ORA-01722 for a text that is not one); the
+// server has no sum of texts. Empty when `c` is no such call.
+QString Emitter::summedText(const Call& c) {
+    if (c.name.parts.size() != 1 || c.name.parts[0].quoted || c.args.size() != 1 ||
+        !(c.name.parts[0].is("SUM") || c.name.parts[0].is("AVG")) ||
+        typeOf(*c.args[0]) != ValueType::Text)
+        return {};
+    QString s = c.name.parts[0].text.toLower() + u'(' +
+                (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                QLatin1String(supportSchema) + QStringLiteral(".to_number(") + expr(*c.args[0]) +
+                QStringLiteral("::text))");
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
+}
+
+// The columns an INSERT writes: those listed, or every column of the table in its order.
+QStringList Emitter::targetColumns(const QualifiedName& table,
+                                   const std::vector<Identifier>& listed) {
+    QStringList out;
+    if (!listed.empty()) {
+        for (const Identifier& i : listed)
+            out.push_back(i.text);
+        return out;
+    }
+    const auto t = catalog_.columns.find(table.joined());
+    if (t != catalog_.columns.end())
+        for (const PgCatalog::Column& c : t->second)
+            out.push_back(c.name);
+    return out;
+}
+
 QString Emitter::name(const NameRef& n) {
     if (n.outerJoin)
-        unimplemented(QStringLiteral("(+) outside the WHERE conjuncts of a join"));
+        unimplemented(inSelectList_ ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
+                                    : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
     const auto& parts = n.name.parts;
+    // S.SEQ.NEXTVAL / CURRVAL, with Oracle's errors for a missing sequence and for CURRVAL
+    // before the session's first NEXTVAL.
+    if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        QStringList sequence;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            sequence.push_back(ident(parts[k]));
+        return QStringLiteral("%1.%2(%3)")
+            .arg(QLatin1String(supportSchema), parts.back().text.toLower(),
+                 quotedText(sequence.join(u'.')));
+    }
     if (parts.size() == 1 && !parts[0].quoted) {
         const QString& w = parts[0].text;
         if (w == QLatin1String("SYSDATE"))
@@ -197,6 +360,8 @@ QString Emitter::name(const NameRef& n) {
             return QStringLiteral("upper(session_user::text)");
         if (w == QLatin1String("ROWID"))
             return QStringLiteral("ctid");
+        if (w == QLatin1String("ROWNUM") && inSelectList_)
+            return QStringLiteral("ROW_NUMBER() OVER ()");
         if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
             unimplemented(w);
     }
@@ -246,64 +411,167 @@ QString Emitter::decode(const Call& c) {
     return s + QStringLiteral(" END");
 }
 
+// Oracle's functions as korva_sql's (sql_functions.sql) or PostgreSQL's own where they agree.
+// Each argument goes in as the type the function takes, through Oracle's implicit conversion
+// (T text, N number, D date; '?' passes as it is, for functions that take several types).
+struct FunctionRoute {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    const char* target;
+    const char* argTypes;
+};
+
+const FunctionRoute kFunctionRoutes[] = {
+    {"LPAD", 2, 3, "korva_sql.lpad", "TNT"},
+    {"RPAD", 2, 3, "korva_sql.rpad", "TNT"},
+    {"REPLACE", 2, 3, "korva_sql.replace", "TTT"},
+    {"TRANSLATE", 3, 3, "korva_sql.translate", "TTT"},
+    {"INSTR", 3, 4, "korva_sql.instr", "TTNN"},
+    {"INITCAP", 1, 1, "pg_catalog.initcap", "T"},
+    {"LTRIM", 1, 2, "korva_sql.ltrim", "TT"},
+    {"RTRIM", 1, 2, "korva_sql.rtrim", "TT"},
+    {"LENGTH", 1, 1, "pg_catalog.length", "T"},
+    {"CHR", 1, 1, "korva_sql.chr", "N"},
+    {"ASCII", 1, 1, "pg_catalog.ascii", "T"},
+    {"UPPER", 1, 1, "pg_catalog.upper", "T"},
+    {"LOWER", 1, 1, "pg_catalog.lower", "T"},
+    {"SUBSTR", 2, 3, "korva_sql.substr", "TNN"},
+    {"TO_CHAR", 1, 3, "korva_sql.to_char", "?TT"},
+    {"TO_NUMBER", 1, 3, "korva_sql.to_number", "?TT"},
+    {"TO_DATE", 1, 3, "korva_sql.to_date", "?TT"},
+    {"ADD_MONTHS", 2, 2, "korva_sql.add_months", "DN"},
+    {"LAST_DAY", 1, 1, "korva_sql.last_day", "D"},
+    {"MONTHS_BETWEEN", 2, 2, "korva_sql.months_between", "DD"},
+    {"NEXT_DAY", 2, 2, "korva_sql.next_day", "DT"},
+    {"MOD", 2, 2, "korva_sql.mod", "NN"},
+    {"ABS", 1, 1, "pg_catalog.abs", "N"},
+    {"SIGN", 1, 1, "pg_catalog.sign", "N"},
+    {"CEIL", 1, 1, "pg_catalog.ceil", "N"},
+    {"FLOOR", 1, 1, "pg_catalog.floor", "N"},
+    {"POWER", 2, 2, "pg_catalog.power", "NN"},
+    {"NVL2", 3, 3, nullptr, "???"},
+    {"CONCAT", 2, 2, nullptr, "??"},
+    {"ROUND", 1, 2, nullptr, "??"},
+    {"TRUNC", 1, 2, nullptr, "??"},
+};
+
+const FunctionRoute* functionRoute(const QString& fn) {
+    for (const FunctionRoute& r : kFunctionRoutes)
+        if (fn == QLatin1String(r.name))
+            return &r;
+    return nullptr;
+}
+
+QString Emitter::converted(const Expr& e, ValueType to) {
+    const QString s = expr(e);
+    if (to == ValueType::Unknown || typeOf(e) == to)
+        return s;
+    const char* fn = to == ValueType::Text     ? "korva_sql.to_char("
+                     : to == ValueType::Number ? "korva_sql.to_number("
+                                               : "korva_sql.to_date(";
+    return QLatin1String(fn) + s + u')';
+}
+
 QString Emitter::builtin(const QString& fn, const Call& c) {
     const std::size_t n = c.args.size();
     auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
-    auto integerArg = [&](std::size_t i) {
-        return QStringLiteral("CAST(%1 AS integer)").arg(arg(i));
-    };
-    const QString support = QLatin1String(supportSchema) + u'.';
     if (fn == QLatin1String("NVL") && n == 2)
-        return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
-    if (fn == QLatin1String("NVL2") && n == 3)
-        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
-            .arg(arg(0), arg(1), arg(2));
+        // The second value takes the first's type, as Oracle converts it.
+        return QStringLiteral("COALESCE(%1, %2)")
+            .arg(arg(0), converted(*c.args[1], typeOf(*c.args[0])));
     if (fn == QLatin1String("DECODE"))
         return decode(c);
-    if (fn == QLatin1String("SUBSTR") && (n == 2 || n == 3))
-        return support + QStringLiteral("substr(") + list(c.args) + u')';
-    if ((fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) && (n == 1 || n == 2))
-        return support + fn.toLower() + u'(' + list(c.args) + u')';
-    if (fn == QLatin1String("TO_CHAR") && (n == 1 || n == 2))
-        return support + QStringLiteral("to_char(") + list(c.args) + u')';
-    if (fn == QLatin1String("TO_DATE") && (n == 1 || n == 2))
-        return support + QStringLiteral("to_date(") + list(c.args) + u')';
-    if (fn == QLatin1String("TO_NUMBER") && n == 1)
-        return support + QStringLiteral("to_number(") + list(c.args) + u')';
-    if (fn == QLatin1String("ADD_MONTHS") && n == 2)
-        return support + QStringLiteral("add_months(") + list(c.args) + u')';
-    if (fn == QLatin1String("INSTR") && n == 2)
-        return QStringLiteral("strpos(%1, %2)").arg(arg(0), arg(1));
-    if (fn == QLatin1String("REPLACE") && (n == 2 || n == 3))
-        return QStringLiteral("NULLIF(replace(%1, %2, %3), '')")
-            .arg(arg(0), arg(1),
-                 n == 3 ? QStringLiteral("COALESCE(%1, '')").arg(arg(2)) : QStringLiteral("''"));
-    if ((fn == QLatin1String("LPAD") || fn == QLatin1String("RPAD")) && (n == 2 || n == 3))
-        return QStringLiteral("NULLIF(%1(%2, %3%4), '')")
-            .arg(fn.toLower(), arg(0), integerArg(1),
-                 n == 3 ? QStringLiteral(", ") + arg(2) : QString());
-    if (fn == QLatin1String("TRIM") || fn == QLatin1String("LTRIM") || fn == QLatin1String("RTRIM"))
-        return QStringLiteral("NULLIF(%1(%2), '')").arg(fn.toLower(), list(c.args));
-    if (fn == QLatin1String("LENGTH") && n == 1)
-        return QStringLiteral("length(%1)").arg(arg(0));
-    if ((fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) && n >= 1) {
-        // Oracle's answer is NULL when any argument is.
-        QStringList tests;
-        for (std::size_t i = 0; i < n; ++i)
-            tests.push_back(child(*c.args[i], Precedence::Additive) + QStringLiteral(" IS NULL"));
-        return QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2(%3) END")
-            .arg(tests.join(QStringLiteral(" OR ")), fn.toLower(), list(c.args));
+    if (fn == QLatin1String("TRIM")) {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): mode L, T or B; c NULL for a blank.
+        const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+        return QStringLiteral("korva_sql.trim('%1', %2, %3)")
+            .arg(mode, n == 2 ? converted(*c.args[0], ValueType::Text) : QStringLiteral("NULL"),
+                 converted(*c.args.back(), ValueType::Text));
     }
-    if (fn == QLatin1String("LISTAGG") && c.withinGroup && (n == 1 || n == 2))
-        return QStringLiteral("string_agg(%1, %2 ORDER BY %3)")
-            .arg(concatOperand(*c.args[0]), n == 2 ? arg(1) : QStringLiteral("''"),
-                 orderItems(*c.withinGroup));
-    return {};
+    if (fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) {
+        // Compared as the first argument's type, the others converted to it; NULL when any
+        // argument is (korva_sql.greatest / least).
+        if (n < 1)
+            throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+        const ValueType first = typeOf(*c.args[0]);
+        QStringList args;
+        for (const ExprPtr& a : c.args)
+            args.push_back(converted(*a, first));
+        return QStringLiteral("korva_sql.") + fn.toLower() + u'(' +
+               args.join(QStringLiteral(", ")) + u')';
+    }
+    if (fn == QLatin1String("INSTR") && n == 2)
+        return QStringLiteral("pg_catalog.strpos(%1, %2)")
+            .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));
+    const FunctionRoute* route = functionRoute(fn);
+    if (!route)
+        return {};
+    if (static_cast<int>(n) < route->minArgs || static_cast<int>(n) > route->maxArgs)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (fn == QLatin1String("NVL2"))
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+            .arg(arg(0), arg(1), arg(2));
+    if (fn == QLatin1String("CONCAT"))
+        // CONCAT(a, b) is a || b.
+        return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")
+            .arg(concatOperand(*c.args[0]), concatOperand(*c.args[1]));
+    if (fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) {
+        // A date to a unit (a text), or a number to places; a text is a number here, as Oracle
+        // converts it. An argument of unknown type is left to the overloads.
+        ValueType first = typeOf(*c.args[0]);
+        if (first == ValueType::Text)
+            first = ValueType::Number;
+        QString s =
+            QStringLiteral("korva_sql.") + fn.toLower() + u'(' + converted(*c.args[0], first);
+        if (n == 2)
+            s += QStringLiteral(", ") +
+                 converted(*c.args[1], first == ValueType::Date ? ValueType::Text : first);
+        return s + u')';
+    }
+    QStringList args;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char t = route->argTypes[i];
+        args.push_back(converted(*c.args[i], t == 'T'   ? ValueType::Text
+                                             : t == 'N' ? ValueType::Number
+                                             : t == 'D' ? ValueType::Date
+                                                        : ValueType::Unknown));
+    }
+    return QLatin1String(route->target) + u'(' + args.join(QStringLiteral(", ")) + u')';
+}
+
+QString Emitter::listagg(const Call& c) {
+    // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k): string_agg of x as TO_CHAR writes it. As an
+    // analytic function the order moves into the window, over the whole partition, since
+    // PostgreSQL orders no aggregate's input inside a window; Oracle allows only PARTITION BY
+    // there.
+    if (c.args.empty() || c.args.size() > 2)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (c.distinct)
+        unimplemented(QStringLiteral("LISTAGG with DISTINCT"));
+    const QString value = converted(*c.args[0], ValueType::Text);
+    const QString separator =
+        c.args.size() == 2 ? converted(*c.args[1], ValueType::Text) : QStringLiteral("NULL");
+    if (!c.over)
+        return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2 ORDER BY %3))")
+            .arg(value, separator, orderItems(*c.withinGroup));
+    if (!c.over->orderBy.empty() || c.over->frame)
+        unimplemented(QStringLiteral("LISTAGG with ORDER BY or a window frame in OVER"));
+    QString w;
+    if (!c.over->partitionBy.empty())
+        w = QStringLiteral("PARTITION BY ") + list(c.over->partitionBy) + u' ';
+    return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2) OVER (%3ORDER BY %4 ROWS "
+                          "BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING))")
+        .arg(value, separator, w, orderItems(*c.withinGroup));
 }
 
 QString Emitter::call(const Call& c) {
     if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {
         const QString fn = c.name.parts[0].text;
+        if (fn == QLatin1String("LISTAGG") && c.withinGroup)
+            return listagg(c);
+        if (c.withinGroup)
+            unimplemented(QStringLiteral("WITHIN GROUP"));
         QString s = builtin(fn, c);
         if (s.isEmpty()) {
             if (auto f = functionName(c.name, true))
@@ -376,16 +644,37 @@ QString Emitter::expr(const Expr& e) {
             return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
                    child(*b.right, next);
         }
-        // Binds are numbered as met: the left operand first.
-        const QString left = child(*b.left, leftMinimum);
-        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + child(*b.right, next);
+        // Binds are numbered as met: the left operand first. A NULL in date arithmetic is a
+        // NULL number, as the server cannot choose an operator for an untyped one.
+        const bool arithmetic = b.op == Binary::Op::Add || b.op == Binary::Op::Sub;
+        auto operand = [&](const Expr& o, Precedence minimum) {
+            if (arithmetic && o.kind == Expr::Kind::Literal &&
+                (o.as<Literal>().type == Literal::Type::Null ||
+                 (o.as<Literal>().type == Literal::Type::String &&
+                  o.as<Literal>().value.isEmpty())))
+                return QStringLiteral("CAST(NULL AS numeric)");
+            return child(o, minimum);
+        };
+        QString left = operand(*b.left, leftMinimum);
+        QString right = operand(*b.right, next);
+        if (p == Precedence::Comparison) {
+            left = comparedAs(*b.left, typeOf(*b.right), left);
+            right = comparedAs(*b.right, typeOf(*b.left), right);
+        }
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
     }
     case Expr::Kind::Between: {
         const auto& b = e.as<Between>();
-        const QString value = child(*b.value, Precedence::Additive);
-        const QString low = child(*b.low, Precedence::Additive);
+        const ValueType type = typeOf(*b.value);
+        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
+        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
+                                 : boundsAre(ValueType::Date) ? ValueType::Date
+                                                              : ValueType::Unknown;
+        const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
+        const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
         return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               low + QStringLiteral(" AND ") + child(*b.high, Precedence::Additive);
+               low + QStringLiteral(" AND ") +
+               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
     }
     case Expr::Kind::InList: {
         const auto& i = e.as<InList>();
@@ -401,8 +690,11 @@ QString Emitter::expr(const Expr& e) {
     }
     case Expr::Kind::Like: {
         const auto& l = e.as<Like>();
-        QString s = child(*l.value, Precedence::Additive) +
-                    (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+        // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+        QString value = child(*l.value, Precedence::Additive);
+        if (typeOf(*l.value) == ValueType::Number)
+            value = QLatin1String(supportSchema) + QStringLiteral(".to_char(") + value + u')';
+        QString s = value + (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
                     child(*l.pattern, Precedence::Additive);
         if (l.escape)
             s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
@@ -430,6 +722,8 @@ QString Emitter::expr(const Expr& e) {
         return s + QStringLiteral(" END");
     }
     case Expr::Kind::Call:
+        if (const QString s = summedText(e.as<Call>()); !s.isEmpty())
+            return s;
         return call(e.as<Call>());
     case Expr::Kind::Cast: {
         const auto& c = e.as<Cast>();
@@ -494,10 +788,24 @@ QString Emitter::selectBlock(Query& q) {
     // (+) becomes LEFT JOIN by the tree pass every back end shares; a mark it leaves is refused
     // where it is met.
     sql::rewriteOuterJoins(q);
+    // A ROWNUM bound becomes the block's row limit; a grouped block is checked as Oracle checks
+    // it (the server's own refusal would not be Oracle's error).
+    sql::rewriteRownumLimit(q);
+    sql::checkGrouping(q);
+    std::vector<ScopeItem> scope;
+    for (const TableRefPtr& t : q.from)
+        collectScope(*t, scope);
+    scopes_.push_back(std::move(scope));
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     QStringList items;
+    const bool outerSelectList = inSelectList_;
     for (const SelectItem& i : q.items) {
-        QString item = expr(*i.expr);
+        inSelectList_ = true;
+        const auto target = fitItems_.find(i.expr.get());
+        QString item = target != fitItems_.end() && !target->second.isEmpty()
+                           ? fitted(*i.expr, fitTable_, Identifier{target->second, true, {}})
+                           : expr(*i.expr);
+        inSelectList_ = false;
         if (i.alias)
             item += QStringLiteral(" AS ") + ident(*i.alias);
         else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
@@ -505,6 +813,7 @@ QString Emitter::selectBlock(Query& q) {
             item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
         items.push_back(item);
     }
+    inSelectList_ = false;
     s += items.join(QStringLiteral(", "));
     const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
                           q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
@@ -520,6 +829,8 @@ QString Emitter::selectBlock(Query& q) {
         s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
+    inSelectList_ = outerSelectList;
+    scopes_.pop_back();
     return s;
 }
 
@@ -549,6 +860,9 @@ QString Emitter::query(Query& q) {
     }
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
+    if (q.offset)
+        s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Primary) +
+             QStringLiteral(" ROWS");
     if (q.fetchFirst)
         s += QStringLiteral(" FETCH FIRST ") + child(*q.fetchFirst, Precedence::Primary) +
              QStringLiteral(" ROWS ONLY");
@@ -672,7 +986,29 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
                 c.push_back(ident(i));
             t += QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
         }
-        t += s.query ? u' ' + query(*s.query) : QStringLiteral(" VALUES (") + list(s.values) + u')';
+        const QString table = s.table.joined();
+        const QStringList targets = targetColumns(s.table, s.columns);
+        auto fit = [&](const Expr& value, qsizetype k) {
+            return k < targets.size() ? fitted(value, table, Identifier{targets[k], true, {}})
+                                      : expr(value);
+        };
+        if (s.query) {
+            // The rows of a plain SELECT are fitted item by item.
+            Query& q = *s.query;
+            if (!q.isSetOperation() && q.with.empty()) {
+                for (std::size_t k = 0; k < q.items.size(); ++k)
+                    if (q.items[k].expr->kind != Expr::Kind::Star)
+                        fitItems_[q.items[k].expr.get()] = targets.value(static_cast<qsizetype>(k));
+                fitTable_ = table;
+            }
+            t += u' ' + query(q);
+            fitItems_.clear();
+        } else {
+            QStringList values;
+            for (std::size_t k = 0; k < s.values.size(); ++k)
+                values.push_back(fit(*s.values[k], static_cast<qsizetype>(k)));
+            t += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
+        }
         out.commands.push_back(command(t));
         return;
     }
@@ -682,12 +1018,17 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         if (s.alias)
             t += QStringLiteral(" AS ") + ident(*s.alias);
         QStringList sets;
+        std::vector<ScopeItem> scope{
+            {s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}};
+        scopes_.push_back(std::move(scope));
         for (const auto& a : s.assignments)
             // The target column takes no qualifier here.
-            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") + expr(*a.value));
+            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") +
+                           fitted(*a.value, s.table.joined(), a.column.parts.back()));
         t += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         if (s.where)
             t += QStringLiteral(" WHERE ") + expr(*s.where);
+        scopes_.pop_back();
         out.commands.push_back(command(t));
         return;
     }
@@ -696,8 +1037,11 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         QString t = QStringLiteral("DELETE FROM ") + tableName(s.table);
         if (s.alias)
             t += QStringLiteral(" AS ") + ident(*s.alias);
+        scopes_.push_back(
+            {{s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}});
         if (s.where)
             t += QStringLiteral(" WHERE ") + expr(*s.where);
+        scopes_.pop_back();
         out.commands.push_back(command(t));
         return;
     }
@@ -723,6 +1067,9 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         return;
     case Statement::Kind::CreateTable: {
         const auto& s = st.as<CreateTableStatement>();
+        // Rows that vanish at every commit would vanish after each statement here.
+        if (s.globalTemporary && s.onCommit != CreateTableStatement::OnCommit::PreserveRows)
+            unimplemented(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"));
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
         const QString definition = columnDefinitions(s);
@@ -771,6 +1118,13 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::Drop: {
         const auto& s = st.as<DropStatement>();
         out.changesCatalog = true;
+        if (s.what == QLatin1String("SEQUENCE")) {
+            // ORA-02289 rather than the server's "relation does not exist".
+            out.commands.push_back(
+                command(QStringLiteral("CALL %1.drop_sequence(%2)")
+                            .arg(QLatin1String(supportSchema), quotedText(objectName(s.name)))));
+            return;
+        }
         const QString what =
             s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
         out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
@@ -785,9 +1139,20 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::AlterSession:
     case Statement::Kind::SetRole:
         unimplemented(QStringLiteral("session statement inside a block"));
-    case Statement::Kind::CreateSequence:
-        // Sequences are a later stage on this engine.
-        unimplemented(QStringLiteral("CREATE SEQUENCE"));
+    case Statement::Kind::CreateSequence: {
+        // A name a table or another sequence has is ORA-00955, as the server's relations share
+        // one namespace per schema as Oracle's objects do.
+        const auto& s = st.as<CreateSequenceStatement>();
+        out.changesCatalog = true;
+        createSchemaOf(s.name, out);
+        QString t = QStringLiteral("CREATE SEQUENCE ") + objectName(s.name);
+        if (s.incrementBy)
+            t += QStringLiteral(" INCREMENT BY ") + *s.incrementBy;
+        if (s.startWith)
+            t += QStringLiteral(" START WITH ") + *s.startWith;
+        out.commands.push_back(command(t));
+        return;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 // PostgreSQL text of an Oracle-dialect syntax tree.
 #pragma once
 
+#include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <QSet>
@@ -21,6 +22,15 @@ struct PgCatalog {
     /// A function's Oracle name without its schema ("PKG.F" or "F") to its full name, when only
     /// one schema has it.
     std::map<QString, QString> unqualifiedFunctions;
+    /// The columns of each table and view ("S.T"; a session-private table by its Oracle name),
+    /// in their order: the typing pass reads their types, writes are fitted to them.
+    struct Column {
+        QString name;
+        sql::ValueType type = sql::ValueType::Unknown;
+        int maxLength = 0; // characters of a VARCHAR2(n) or CHAR(n); 0 for other types
+    };
+    std::map<QString, std::vector<Column>> columns;
+    const Column* column(const QString& table, const QString& name) const;
 
     void addFunction(const QString& fullName);
 };

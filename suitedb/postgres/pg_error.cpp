@@ -87,8 +87,24 @@ PgError errorOf(const PGresult* r) {
                        QStringLiteral("can't serialize access for this transaction"));
     if (state == QLatin1String("42P01"))
         return PgError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
-    if (state == QLatin1String("42703") || state == QLatin1String("42883"))
+    if (state == QLatin1String("42703") || state == QLatin1String("42883")) {
+        // Oracle names the identifier: the column as quoted, or the function without its
+        // argument types.
+        static const QRegularExpression named(
+            QStringLiteral(R"re(^(?:column|function) "?([^"(]+)"?(?:\(.*\))? does not exist)re"));
+        const auto m = named.match(primary);
+        if (m.hasMatch())
+            return PgError(ora::InvalidIdentifier,
+                           QStringLiteral("\"%1\": invalid identifier")
+                               .arg(m.captured(1).section(u'.', -1).toUpper()));
         return PgError(ora::InvalidIdentifier, QStringLiteral("invalid identifier: ") + primary);
+    }
+    if (state == QLatin1String("21000"))
+        return PgError(ora::SingleRowSubquery,
+                       QStringLiteral("single-row subquery returns more than one row"));
+    if (state == QLatin1String("42P07"))
+        return PgError(ora::NameInUse,
+                       QStringLiteral("name is already used by an existing object"));
     if (state == QLatin1String("42501"))
         return PgError(ora::InsufficientPrivileges, QStringLiteral("insufficient privileges"));
     if (state == QLatin1String("28P01") || state == QLatin1String("28000"))

@@ -49,6 +49,105 @@ BEGIN
   END IF;
 END $$;
 
+-- What Oracle refuses in DATE arithmetic, and a text added to a DATE taken as a number.
+CREATE OR REPLACE FUNCTION korva_sql.date_plus_date(timestamp, timestamp) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT AS
+$$ BEGIN RAISE EXCEPTION 'ORA-00975: date + date not allowed'; END $$;
+CREATE OR REPLACE FUNCTION korva_sql.number_minus_date(numeric, timestamp) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT AS
+$$ BEGIN RAISE EXCEPTION 'ORA-00932: inconsistent datatypes: expected NUMBER got DATE'; END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_add_text(timestamp, text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ BEGIN RETURN korva_sql.date_add($1, korva_sql.to_number($2)); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_sub_text(timestamp, text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ BEGIN RETURN korva_sql.date_sub($1, korva_sql.to_number($2)); END $$;
+
+DO $$
+DECLARE
+  o record;
+BEGIN
+  FOR o IN SELECT * FROM (VALUES ('+', 'timestamp', 'timestamp', 'korva_sql.date_plus_date'),
+                                 ('-', 'numeric', 'timestamp', 'korva_sql.number_minus_date'),
+                                 ('+', 'timestamp', 'text', 'korva_sql.date_add_text'),
+                                 ('-', 'timestamp', 'text', 'korva_sql.date_sub_text'))
+                         AS v(op, l, r, fn)
+  LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_operator p JOIN pg_namespace n ON n.oid = p.oprnamespace
+                    WHERE n.nspname = 'korva_sql' AND p.oprname = o.op
+                      AND p.oprleft = o.l::regtype AND p.oprright = o.r::regtype) THEN
+      EXECUTE format('CREATE OPERATOR korva_sql.%s (LEFTARG = %s, RIGHTARG = %s, FUNCTION = %s)',
+                     o.op, o.l, o.r, o.fn);
+    END IF;
+  END LOOP;
+END $$;
+
+-- Values written into columns, converted as Oracle converts them: a text into a NUMBER under
+-- the session's decimal character (no group separators), into a DATE under its date format; a
+-- text longer than a VARCHAR2(n) or CHAR(n) column is ORA-12899 naming the column.
+CREATE OR REPLACE FUNCTION korva_sql.number_value(text) RETURNS numeric
+  LANGUAGE plpgsql STABLE STRICT AS
+$$ DECLARE
+  decimal_char text := pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1);
+  v text := pg_catalog.btrim($1);
+BEGIN
+  IF decimal_char <> '.' AND pg_catalog.strpos(v, '.') > 0 THEN
+    RAISE EXCEPTION 'ORA-01722: invalid number';
+  END IF;
+  RETURN pg_catalog.replace(v, decimal_char, '.')::numeric;
+EXCEPTION WHEN invalid_text_representation THEN
+  RAISE EXCEPTION 'ORA-01722: invalid number';
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.number_value(numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(text) RETURNS timestamp
+  LANGUAGE plpgsql STABLE STRICT AS $$ BEGIN RETURN korva_sql.to_date($1); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.date_value(timestamp) RETURNS timestamp
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value text, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE AS
+$$ BEGIN
+  IF pg_catalog.length(value) > maximum THEN
+    RAISE EXCEPTION 'ORA-12899: value too large for column % (actual: %, maximum: %)',
+                    target, pg_catalog.length(value), maximum;
+  END IF;
+  RETURN value;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value numeric, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+CREATE OR REPLACE FUNCTION korva_sql.fit_text(value timestamp, maximum int, target text) RETURNS text
+  LANGUAGE plpgsql STABLE AS
+$$ BEGIN RETURN korva_sql.fit_text(korva_sql.to_char(value), maximum, target); END $$;
+
+-- Oracle's sequences by name ('"S"."N"'): ORA-02289 for one that does not exist, ORA-08002
+-- for CURRVAL before the session's first NEXTVAL.
+CREATE OR REPLACE FUNCTION korva_sql.sequence_of(name text) RETURNS regclass
+  LANGUAGE plpgsql STABLE AS
+$$ DECLARE
+  r regclass := pg_catalog.to_regclass(name);
+BEGIN
+  IF r IS NULL OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c WHERE c.oid = r AND c.relkind = 'S') THEN
+    RAISE EXCEPTION 'ORA-02289: sequence does not exist';
+  END IF;
+  RETURN r;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.nextval(name text) RETURNS numeric
+  LANGUAGE sql VOLATILE AS $$ SELECT pg_catalog.nextval(korva_sql.sequence_of($1))::numeric $$;
+CREATE OR REPLACE FUNCTION korva_sql.currval(name text) RETURNS numeric
+  LANGUAGE plpgsql VOLATILE AS
+$$ DECLARE
+  r regclass := korva_sql.sequence_of(name);
+BEGIN
+  RETURN pg_catalog.currval(r);
+EXCEPTION WHEN object_not_in_prerequisite_state THEN
+  RAISE EXCEPTION 'ORA-08002: sequence %.CURRVAL is not yet defined in this session',
+                  pg_catalog.replace(name, '"', '');
+END $$;
+CREATE OR REPLACE PROCEDURE korva_sql.drop_sequence(name text)
+  LANGUAGE plpgsql AS
+$$ BEGIN EXECUTE 'DROP SEQUENCE ' || korva_sql.sequence_of(name)::text; END $$;
+
 -- SUBSTR: position 0 is 1, a negative one counts from the end; an empty result is NULL.
 CREATE OR REPLACE FUNCTION korva_sql.substr(s text, p numeric, n numeric DEFAULT NULL)
   RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
@@ -65,58 +164,22 @@ $$ SELECT CASE
                         END, '')
           END $$;
 
--- ROUND and TRUNC of numbers (half away from zero, as Oracle's) and of dates (to the day).
-CREATE OR REPLACE FUNCTION korva_sql.round(numeric, numeric DEFAULT 0) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.round($1, $2::int) $$;
-CREATE OR REPLACE FUNCTION korva_sql.round(timestamp) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.date_trunc('day', $1 + interval '12 hours') $$;
-CREATE OR REPLACE FUNCTION korva_sql.trunc(numeric, numeric DEFAULT 0) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.trunc($1, $2::int) $$;
+-- TRUNC of a date to the day; ROUND, TRUNC by unit and the other functions are in
+-- sql_functions.sql.
 CREATE OR REPLACE FUNCTION korva_sql.trunc(timestamp) RETURNS timestamp
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.date_trunc('day', $1) $$;
-CREATE OR REPLACE FUNCTION korva_sql.trunc(timestamp, text) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.date_trunc(CASE upper($2) WHEN 'MM' THEN 'month' WHEN 'MONTH' THEN 'month'
-                                    WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year'
-                                    WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour'
-                                    WHEN 'MI' THEN 'minute' ELSE 'day' END, $1) $$;
 
--- TO_CHAR: numbers as their shortest text (".5", "12"), dates under the session's format; with a
--- format model, the session's decimal and group characters.
+-- TO_CHAR without a model of a number: its shortest text (".5", "12") with the session's decimal
+-- character; of a text: the text. (Dates and models: sql_functions.sql.)
 CREATE OR REPLACE FUNCTION korva_sql.to_char(numeric) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
 $$ SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($1)::text, '^(-?)0\.', '\1.'), '.',
                     pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1)) $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(numeric, text) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT NULLIF(pg_catalog.translate(pg_catalog.to_char($1, $2), '.,', korva_sql.nls_numeric_characters()), '') $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.to_char($1, korva_sql.nls_date_format()) $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp, text) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT NULLIF(pg_catalog.to_char($1, $2), '') $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_char(text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
 
--- TO_DATE and TO_NUMBER under the session's format and decimal character.
-CREATE OR REPLACE FUNCTION korva_sql.to_date(text, text DEFAULT NULL) RETURNS timestamp
-  LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT CASE WHEN $1 IS NULL THEN NULL
-               ELSE pg_catalog.to_timestamp($1, COALESCE($2, korva_sql.nls_date_format()))::timestamp(0)
-          END $$;
+-- TO_NUMBER without a model: number_value's rule (no group separators).
 CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.replace(pg_catalog.replace(trim($1), pg_catalog.substr(korva_sql.nls_numeric_characters(), 2, 1), ''),
-                  pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1), '.')::numeric $$;
+  LANGUAGE sql STABLE STRICT AS $$ SELECT korva_sql.number_value($1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
-
--- ADD_MONTHS: the last day of a month gives the last day of the other month.
-CREATE OR REPLACE FUNCTION korva_sql.add_months(timestamp, numeric) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT CASE WHEN pg_catalog.date_trunc('day', $1) = pg_catalog.date_trunc('month', $1) + interval '1 month - 1 day'
-               THEN pg_catalog.date_trunc('month', $1) + pg_catalog.make_interval(months => pg_catalog.trunc($2)::int + 1)
-                    - interval '1 day' + ($1 OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', $1))
-               ELSE $1 + pg_catalog.make_interval(months => pg_catalog.trunc($2)::int)
-          END $$;

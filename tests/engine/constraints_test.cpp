@@ -1,4 +1,4 @@
-// Constraint failures as Oracle names them, and sequences.
+// Constraint failures of native statements as Oracle names them, and the sequences' table.
 #include "tests/engine/engine_fixture.h"
 
 #include "suitedb/engine/oracle_errors.h"
@@ -19,38 +19,8 @@ protected:
               CONSTRAINT PK_SALDO PRIMARY KEY (CODIGO_ALMOXARIFADO, MES));
             INSERT INTO KORVA_MAT.SALDO VALUES (1, 202401, 10);
         )"));
-        // The dialect has no REFERENCES to a schema's table: the foreign key is SQLite's own.
-        session_->executeNativeScript(
-            QStringLiteral("CREATE TABLE KORVA_MAT__MOVIMENTO (CODIGO_ALMOXARIFADO INTEGER "
-                           "REFERENCES KORVA_MAT__ALMOXARIFADO (CODIGO_ALMOXARIFADO))"));
     }
 };
-
-TEST_F(Constraints, FailuresNameTheOracleObject) {
-    const struct {
-        const char* sql;
-        const char* message;
-    } cases[] = {
-        {"INSERT INTO KORVA_MAT.ALMOXARIFADO (NOME) VALUES ('Sem codigo')",
-         R"(ORA-01400: cannot insert NULL into ("KORVA_MAT"."ALMOXARIFADO"."CODIGO_ALMOXARIFADO"))"},
-        {"UPDATE KORVA_MAT.SALDO SET MES = NULL",
-         R"(ORA-01400: cannot insert NULL into ("KORVA_MAT"."SALDO"."MES"))"},
-        {"INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Outro', 1)",
-         "ORA-00001: unique constraint (KORVA_MAT.PK_ALMOX) violated"},
-        {"UPDATE KORVA_MAT.ALMOXARIFADO SET NOME = 'Central' WHERE CODIGO_ALMOXARIFADO = 2",
-         "ORA-00001: unique constraint (KORVA_MAT.UK_ALMOX_NOME) violated"},
-        {"INSERT INTO KORVA_MAT.SALDO VALUES (1, 202401, 5)",
-         "ORA-00001: unique constraint (KORVA_MAT.PK_SALDO) violated"},
-        {"INSERT INTO KORVA_MAT.MOVIMENTO VALUES (9)",
-         "ORA-02291: integrity constraint violated - parent key not found"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.sql);
-        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.message));
-    }
-    // Nothing of a refused statement stays.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.SALDO")).toDouble(), 1.0);
-}
 
 TEST_F(Constraints, NativeStatementsMapTheSameWay) {
     try {
@@ -95,25 +65,6 @@ protected:
         return 0;
     }
 };
-
-TEST_F(Sequences, NextvalStepsAndCurrvalRepeatsPerSession) {
-    EXPECT_EQ(errorCode(*session_, "KORVA_CURRVAL", "KORVA.SQ_NOTA"), OraError::CurrvalNotDefined);
-    EXPECT_EQ(call(*session_, "KORVA_NEXTVAL"), 10);
-    EXPECT_EQ(call(*session_, "KORVA_NEXTVAL"), 15);
-    EXPECT_EQ(call(*session_, "KORVA_CURRVAL"), 15);
-
-    auto other = ServerSession::openAsOwner(path_, &catalog_);
-    EXPECT_EQ(errorCode(*other, "KORVA_CURRVAL", "KORVA.SQ_NOTA"), OraError::CurrvalNotDefined);
-    EXPECT_EQ(call(*other, "KORVA_NEXTVAL"), 20);
-    EXPECT_EQ(call(*session_, "KORVA_CURRVAL"), 15) << "CURRVAL is the session's own";
-
-    // Every row takes a value of its own.
-    const auto rs = session_->executeNative(QStringLiteral(
-        "SELECT KORVA_NEXTVAL('KORVA.SQ_NOTA') FROM (SELECT 1 UNION ALL SELECT 2) ORDER BY 1"));
-    ASSERT_EQ(rs.rows.size(), 2u);
-    EXPECT_EQ(rs.rows[0][0].toInt64(), 25);
-    EXPECT_EQ(rs.rows[1][0].toInt64(), 30);
-}
 
 TEST_F(Sequences, UnknownOrDroppedSequencesDoNotExistAndNamesAreUnique) {
     for (const char* function : {"KORVA_NEXTVAL", "KORVA_CURRVAL"})

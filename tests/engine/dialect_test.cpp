@@ -1,4 +1,5 @@
-// The Oracle dialect on the embedded engine: functions, binds, blocks, dates, errors.
+// The embedded engine's own side of the dialect: its clock, statement caches, native statements,
+// session data and the server objects of its catalog.
 #include "tests/engine/engine_fixture.h"
 
 #include "platform/rtl/datetime.h"
@@ -9,86 +10,6 @@ namespace {
 
 using rtl::DateTime;
 using rtl::Variant;
-
-struct ScalarCase {
-    const char* sql;
-    Variant expected; // Null, Double or UString
-};
-
-void PrintTo(const ScalarCase& c, std::ostream* os) {
-    *os << c.sql;
-}
-
-class ScalarTest : public EngineTest, public ::testing::WithParamInterface<ScalarCase> {};
-
-TEST_P(ScalarTest, GivesOraclesResult) {
-    const ScalarCase& c = GetParam();
-    const Variant got = scalar(QString::fromUtf8(c.sql));
-    if (c.expected.isNull()) {
-        EXPECT_TRUE(got.isNull()) << got.toString().toStdString();
-    } else if (c.expected.isNumeric()) {
-        ASSERT_TRUE(got.isNumeric()) << got.toString().toStdString();
-        EXPECT_DOUBLE_EQ(got.toDouble(), c.expected.toDouble());
-    } else {
-        EXPECT_EQ(got.toString(), c.expected.toString());
-    }
-}
-
-const Variant N = Variant::null();
-Variant num(double d) {
-    return Variant::fromDouble(d);
-}
-Variant txt(const char* s) {
-    return Variant::fromUString(QString::fromUtf8(s));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Functions, ScalarTest,
-    ::testing::Values(
-        // NUMBER rounding on the 15-digit decimal: binary doubles would give 0.43.
-        ScalarCase{"SELECT ROUND(3 * 0.145, 2) FROM DUAL", num(0.44)},
-        ScalarCase{"SELECT ROUND(1.005, 2) FROM DUAL", num(1.01)},
-        ScalarCase{"SELECT ROUND(-2.5) FROM DUAL", num(-3)},
-        ScalarCase{"SELECT ROUND(1234.5678, -2) FROM DUAL", num(1200)},
-        ScalarCase{"SELECT TRUNC(2.789, 1) FROM DUAL", num(2.7)},
-        ScalarCase{"SELECT 0.1 + 0.2 FROM DUAL", num(0.3)},
-        ScalarCase{"SELECT 7 / 2 FROM DUAL", num(3.5)},
-        ScalarCase{"SELECT MOD(7, 3) FROM DUAL", num(1)},
-        // DECODE: NULL matches NULL; no match and no default gives NULL.
-        ScalarCase{"SELECT DECODE(NULL, NULL, 'nulo', 'outro') FROM DUAL", txt("nulo")},
-        ScalarCase{"SELECT DECODE(1, NULL, 'nulo', 1, 'um', 'outro') FROM DUAL", txt("um")},
-        ScalarCase{"SELECT DECODE(2, 1, 'um') FROM DUAL", N},
-        ScalarCase{"SELECT DECODE('S', 'E', 'E', 'S', 'S', 'T') FROM DUAL", txt("S")},
-        // SUBSTR: start 0 is 1, negative counts from the end, out of range is NULL.
-        ScalarCase{"SELECT SUBSTR('KORVA', 0, 2) FROM DUAL", txt("KO")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -3) FROM DUAL", txt("RVA")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -3, 2) FROM DUAL", txt("RV")},
-        ScalarCase{"SELECT SUBSTR('KORVA', -9) FROM DUAL", N},
-        ScalarCase{"SELECT SUBSTR('KORVA', 2, 0) FROM DUAL", N},
-        ScalarCase{"SELECT SUBSTR('Ação', 2, 2) FROM DUAL", txt("çã")},
-        ScalarCase{"SELECT NVL(NULL, 5) FROM DUAL", num(5)},
-        ScalarCase{"SELECT NVL2(NULL, 'a', 'b') FROM DUAL", txt("b")},
-        // Oracle's UPPER raises accented letters too; LIKE is case-sensitive; '' is NULL.
-        ScalarCase{"SELECT UPPER('ação') FROM DUAL", txt("AÇÃO")},
-        ScalarCase{"SELECT LOWER('AÇÃO') FROM DUAL", txt("ação")},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'A%'", num(0)},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE 'abc' LIKE 'a%'", num(1)},
-        ScalarCase{"SELECT COUNT(*) FROM DUAL WHERE '' IS NULL", num(1)},
-        // || skips NULLs; only an empty result is NULL.
-        ScalarCase{"SELECT 'a' || NULL || SUBSTR('xb', 2) FROM DUAL", txt("ab")},
-        ScalarCase{"SELECT NULL || '' FROM DUAL", N},
-        ScalarCase{"SELECT UPPER('k' || 'o') || (1 + 2) FROM DUAL", txt("KO3")},
-        ScalarCase{"SELECT INSTR('banana', 'an', 1, 2) FROM DUAL", num(4)},
-        ScalarCase{"SELECT TO_NUMBER('12.5') FROM DUAL", num(12.5)},
-        ScalarCase{"SELECT TO_CHAR(TO_DATE('31/01/2024 10:20:30', 'DD/MM/YYYY HH24:MI:SS'), "
-                   "'YYYY.MM.DD HH24:MI:SS') FROM DUAL",
-                   txt("2024.01.31 10:20:30")},
-        ScalarCase{"SELECT TO_CHAR(ADD_MONTHS(DATE '2024-01-31', 1), 'DD/MM/YYYY') FROM DUAL",
-                   txt("29/02/2024")},
-        ScalarCase{"SELECT TO_CHAR(LAST_DAY(DATE '2023-02-10'), 'DD') FROM DUAL", txt("28")},
-        ScalarCase{"SELECT DATE '2024-03-01' - DATE '2024-02-01' FROM DUAL", num(29)},
-        // Comments and double-quoted aliases with accented letters.
-        ScalarCase{"SELECT /*PRG# 1913*/ 'x' \"Descrição\" -- fim\n FROM DUAL", txt("x")}));
 
 TEST_F(EngineTest, SysdateIsTheServerClockToTheSecond) {
     const DateTime fixed = DateTime::fromParts(2024, 3, 5, 14, 15, 16);
@@ -107,91 +28,6 @@ TEST_F(EngineTest, SysdateIsTheServerClockToTheSecond) {
          DateTime::now().days()) *
         24;
     EXPECT_NEAR(diffHours, 3.0, 0.01);
-}
-
-// '+' and '-' on columns, binds and expressions that hold dates: Oracle's DATE arithmetic,
-// whatever the translator can tell about the operands' types.
-TEST_F(EngineTest, ArithmeticOnDatesOfAnyOriginIsOracles) {
-    session_->executeScript(QStringLiteral(R"(
-        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (1, 5, TO_DATE('2024-01-31 10:00:00', 'YYYY-MM-DD HH24:MI:SS'));
-        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO, DATA) VALUES (2, 2, TO_DATE('2024-01-01', 'YYYY-MM-DD'));
-    )"));
-    session_->setClockFixed(DateTime::fromParts(2024, 3, 5, 12, 0, 0));
-    const char* const dateText = "YYYY.MM.DD HH24:MI:SS"; // not read back as a date
-    const struct {
-        const char* expression; // over C (CHAVE 1) and D (CHAVE 2)
-        Variant expected;       // a date as TO_CHAR(..., dateText), or a number
-    } cases[] = {
-        {"C.DATA + 1", txt("2024.02.01 10:00:00")},
-        {"1 + C.DATA", txt("2024.02.01 10:00:00")},
-        {"C.DATA - 31", txt("2023.12.31 10:00:00")},
-        {"C.DATA + 1/24", txt("2024.01.31 11:00:00")},
-        {"C.DATA + C.NUMERO * 2 - D.NUMERO", txt("2024.02.08 10:00:00")},
-        {"(C.DATA - 1) + D.NUMERO", txt("2024.02.01 10:00:00")},
-        {"NVL(C.DATA, SYSDATE) + 1", txt("2024.02.01 10:00:00")},
-        {"CASE WHEN C.NUMERO > 1 THEN C.DATA END - 1", txt("2024.01.30 10:00:00")},
-        {"TRUNC(C.DATA) + 0.5", txt("2024.01.31 12:00:00")},
-        {"SYSDATE - 1 * 2", txt("2024.03.03 12:00:00")},
-        {":d + 1", txt("2024.03.01 00:00:00")},
-        {"C.DATA - D.DATA", num(30 + 10.0 / 24)},
-        {"TRUNC(C.DATA) - D.DATA", num(30)},
-        {"C.NUMERO - D.NUMERO - 1", num(2)},
-        {"C.NUMERO + 0.1 + 0.2", num(5.3)},
-        {"-C.NUMERO + 2 * 3", num(1)},
-        {"SUM(C.NUMERO) OVER () - 1", num(4)},
-        {"NULL + C.DATA", N},
-    };
-    for (const auto& c : cases) {
-        const bool isDate = c.expected.isText();
-        const QString select =
-            isDate ? QStringLiteral("TO_CHAR(%1, '%2')")
-                         .arg(QString::fromUtf8(c.expression), QLatin1String(dateText))
-                   : QString::fromUtf8(c.expression);
-        const Variant got =
-            scalar(QStringLiteral("SELECT %1 R FROM KORVA.CLAUSULA_IN C, KORVA.CLAUSULA_IN D "
-                                  "WHERE C.CHAVE = 1 AND D.CHAVE = 2")
-                       .arg(select),
-                   {{QStringLiteral("d"), Variant::fromDate(DateTime::fromDate(2024, 2, 29))}});
-        if (c.expected.isNull())
-            EXPECT_TRUE(got.isNull()) << c.expression;
-        else if (isDate)
-            EXPECT_EQ(got.toString(), c.expected.toString()) << c.expression;
-        else
-            EXPECT_NEAR(got.toDouble(), c.expected.toDouble(), 1e-9) << c.expression;
-    }
-    const struct {
-        const char* sql;
-        const char* message;
-    } errors[] = {
-        {"SELECT DATA + DATA FROM KORVA.CLAUSULA_IN", "ORA-00975: date + date not allowed"},
-        {"SELECT 1 - DATA FROM KORVA.CLAUSULA_IN",
-         "ORA-00932: inconsistent datatypes: expected NUMBER got DATE"},
-        {"SELECT DATA + INTERVAL '1' DAY FROM KORVA.CLAUSULA_IN",
-         "ORA-03001: unimplemented feature: INTERVAL"},
-        {"SELECT DATA + CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1",
-         "ORA-01722: invalid number"},
-    };
-    session_->execute(QStringLiteral("UPDATE KORVA.CLAUSULA_IN SET CARACTER = 'x'"));
-    for (const auto& e : errors)
-        EXPECT_EQ(errorOf(QString::fromUtf8(e.sql)), QString::fromUtf8(e.message)) << e.sql;
-    // Dates written back by an UPDATE stay dates.
-    session_->execute(
-        QStringLiteral("UPDATE KORVA.CLAUSULA_IN SET DATA = DATA + 1 WHERE CHAVE = 2"));
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2")).toDateTime(),
-        DateTime::fromDate(2024, 1, 2));
-}
-
-TEST_F(EngineTest, NamedBindsIgnoreCaseAndShareOneValue) {
-    const auto rs = session_->execute(
-        QStringLiteral("SELECT :Valor + :VALOR S, :1 T FROM DUAL WHERE :valor = 2"),
-        {{QStringLiteral("valor"), Variant::fromInteger(2)},
-         {QStringLiteral("1"), Variant::fromUString(QStringLiteral("um"))}});
-    ASSERT_EQ(rs.rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(rs.rows[0][0].toDouble(), 4.0);
-    EXPECT_EQ(rs.rows[0][1].toString(), QStringLiteral("um"));
-    EXPECT_EQ(errorOf(QStringLiteral("SELECT :falta FROM DUAL")),
-              QStringLiteral("ORA-01008: not all variables bound"));
 }
 
 TEST_F(EngineTest, EachTextIsTranslatedOnceAndReused) {
@@ -253,51 +89,6 @@ TEST_F(EngineTest, SessionDataIsPerSessionAndEndsWithIt) {
     EXPECT_EQ(Tracked::live, 1);
     session_.reset();
     EXPECT_EQ(Tracked::live, 0);
-}
-
-TEST_F(EngineTest, DeleteWithoutFromAndInsertOfTextsConvertUnderNls) {
-    session_->execute(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
-    const QString insert = QStringLiteral(
-        "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )");
-    session_->execute(insert,
-                      {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
-                       {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("12,5"))}});
-    session_->execute(
-        QStringLiteral(
-            "INSERT INTO KORVA.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"),
-        {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
-         {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("31/01/2024"))}});
-    EXPECT_DOUBLE_EQ(
-        scalar(QStringLiteral("SELECT SUM(NUMERO) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"))
-            .toDouble(),
-        12.5);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(DATA) FROM KORVA.CLAUSULA_IN")).toDateTime(),
-              DateTime::fromDate(2024, 1, 31));
-    EXPECT_EQ(
-        errorOf(insert, {{QStringLiteral("CHAVE"), Variant::fromInteger(1)},
-                         {QStringLiteral("DADOS"), Variant::fromUString(QStringLiteral("12.5"))}}),
-        QStringLiteral("ORA-01722: invalid number"));
-    const auto del =
-        session_->execute(QStringLiteral("DELETE KORVA.CLAUSULA_IN WHERE CHAVE = :Chave"),
-                          {{QStringLiteral("Chave"), Variant::fromInteger(1)}});
-    EXPECT_EQ(del.rowsAffected, 2);
-}
-
-TEST_F(EngineTest, BetweenDatesExcludesALaterTimeOnTheLastDay) {
-    session_->executeScript(QStringLiteral(R"(
-        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (1, TO_DATE('2024-01-31 00:00:00', 'YYYY-MM-DD HH24:MI:SS'));
-        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (2, TO_DATE('2024-01-31 10:30:00', 'YYYY-MM-DD HH24:MI:SS'));
-        INSERT INTO KORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (3, TO_DATE('2024-01-01 00:00:00', 'YYYY-MM-DD HH24:MI:SS'));
-    )"));
-    const auto rs = session_->execute(
-        QStringLiteral("SELECT CHAVE, DATA FROM KORVA.CLAUSULA_IN WHERE DATA BETWEEN :DATA_INICIAL "
-                       "AND :DATA_FINAL ORDER BY CHAVE"),
-        {{QStringLiteral("DATA_INICIAL"), Variant::fromDate(DateTime::fromDate(2024, 1, 1))},
-         {QStringLiteral("DATA_FINAL"), Variant::fromDate(DateTime::fromDate(2024, 1, 31))}});
-    ASSERT_EQ(rs.rows.size(), 2u);
-    EXPECT_DOUBLE_EQ(rs.rows[0][0].toDouble(), 1);
-    EXPECT_DOUBLE_EQ(rs.rows[1][0].toDouble(), 3);
-    EXPECT_EQ(rs.columns[1].type, data::FieldType::DateTime);
 }
 
 TEST_F(EngineTest, ProceduresRunInBlocksWithAndWithoutParentheses) {
@@ -365,92 +156,15 @@ TEST_P(ErrorTest, FailsWithAnOracleStyleMessage) {
     }
 }
 
+// Errors of the server objects the fixture registers; the dialect's own errors are tested on
+// both engines (tests/dialect).
 INSTANTIATE_TEST_SUITE_P(
     Errors, ErrorTest,
-    ::testing::Values(
-        ErrorCase{"SELECT * FROM KORVA_MAT.NAO_EXISTE", "ORA-00942: table or view does not exist"},
-        ErrorCase{"SELECT * FROM NAO_EXISTE", "ORA-00942: table or view does not exist"},
-        ErrorCase{"SELECT NADA FROM DUAL", "ORA-00904: \"NADA\": invalid identifier"},
-        ErrorCase{"SELECT KORVA_MAT.FALHA FROM DUAL", "ORA-20001: Falha proposital"},
-        ErrorCase{"SELECT KORVA_MAT.NAO_HA(1) FROM DUAL", "ORA-00904: *"},
-        ErrorCase{"BEGIN KORVA.NAO_HA; END;",
-                  "ORA-06550: PLS-00201: identifier 'KORVA.NAO_HA' must be declared"},
-        ErrorCase{"SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO FROM DUAL", "ORA-06553: PLS-306: *"},
-        ErrorCase{"INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Dup', 1)",
-                  "ORA-00001: unique constraint *"},
-        ErrorCase{"SELECT 1 FROM DUAL WHERE ROWNUM > 1",
-                  "ORA-03001: unimplemented feature: ROWNUM"},
-        ErrorCase{"SELECT 1 FROM DUAL CONNECT BY 1 = 1",
-                  "ORA-03001: unimplemented feature: CONNECT BY"},
-        ErrorCase{"SELECT * FROM KORVA_MAT.ALMOXARIFADO FOR UPDATE",
-                  "ORA-03001: unimplemented feature: FOR UPDATE"},
-        ErrorCase{"MERGE INTO X USING Y ON (1=1)", "ORA-03001: unimplemented feature: MERGE"},
-        ErrorCase{"BEGIN IF 1 = 1 THEN NULL; END IF; END;",
-                  "ORA-03001: unimplemented feature: PL/SQL IF"},
-        ErrorCase{"SELECT 'aberto FROM DUAL", "ORA-01756: quoted string not properly terminated"}));
-
-} // namespace
-} // namespace korva::suitedb::test
-
-namespace korva::suitedb::test {
-namespace {
-
-// Where SQLite would answer quietly and Oracle refuses, the engine refuses: a quiet answer there
-// is a wrong figure. Writes are fitted to the column's declared size and scale.
-TEST_F(EngineTest, RefusesWhatOracleRefusesAndFitsWrites) {
-    const struct {
-        const char* sql;
-        const char* message;
-    } cases[] = {
-        {"SELECT NOME, COUNT(*) FROM KORVA_MAT.ALMOXARIFADO GROUP BY ATIVO",
-         "ORA-00979: not a GROUP BY expression"},
-        {"SELECT NOME, COUNT(*) FROM KORVA_MAT.ALMOXARIFADO",
-         "ORA-00937: not a single-group group function"},
-        {"SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE ATIVO = 1) FROM DUAL",
-         "ORA-01427: single-row subquery returns more than one row"},
-        {"SELECT 1 / (ATIVO - 1) FROM KORVA_MAT.ALMOXARIFADO",
-         "ORA-01476: divisor is equal to zero"},
-        {"UPDATE KORVA_MAT.ALMOXARIFADO SET NOME = '"
-         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-         "xxxxxxxxxxxxxxxxxxxxx' WHERE CODIGO_ALMOXARIFADO = "
-         "1",
-         "ORA-12899: value too large for column \"KORVA_MAT\".\"ALMOXARIFADO\".\"NOME\" (actual: "
-         "61, maximum: 60)"},
-        {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) VALUES (10000)",
-         "ORA-01438: value larger than specified precision allowed for this column"},
-        {"INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO) SELECT 12345 FROM DUAL",
-         "ORA-01438: value larger than specified precision allowed for this column"},
-        // A text compared with a NUMBER is converted, not quietly unequal.
-        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 'um'",
-         "ORA-01722: invalid number"},
-        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE NOME > 0", "ORA-01722: invalid number"},
-        {"SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO BETWEEN 'a' AND 2",
-         "ORA-01722: invalid number"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(errorOf(QString::fromUtf8(c.sql)), QString::fromUtf8(c.message)) << c.sql;
-    // The same shapes that Oracle answers.
-    EXPECT_EQ(scalar(QStringLiteral("SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE ATIVO "
-                                    "= 0) FROM DUAL"))
-                  .toString(),
-              QStringLiteral("Obra Norte"));
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT (SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE 1 = "
-                                      "0) FROM DUAL"))
-                    .isNull());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE "
-                                    "CODIGO_ALMOXARIFADO = ' 1' OR CODIGO_ALMOXARIFADO = '02'"))
-                  .toInt64(),
-              2);
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT CASE WHEN 1 = 1 THEN 'a' END || 'b' FROM DUAL")).toString(),
-        QStringLiteral("ab"));
-    session_->execute(QStringLiteral(
-        "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, ATIVO) VALUES (9999.4, 0.6)"));
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ATIVO FROM KORVA_MAT.ALMOXARIFADO WHERE "
-                                           "CODIGO_ALMOXARIFADO = 9999"))
-                         .toDouble(),
-                     1);
-}
+    ::testing::Values(ErrorCase{"SELECT KORVA_MAT.FALHA FROM DUAL", "ORA-20001: Falha proposital"},
+                      ErrorCase{"BEGIN KORVA.NAO_HA; END;",
+                                "ORA-06550: PLS-00201: identifier 'KORVA.NAO_HA' must be declared"},
+                      ErrorCase{"SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO FROM DUAL",
+                                "ORA-06553: PLS-306: *"}));
 
 } // namespace
 } // namespace korva::suitedb::test

@@ -46,10 +46,11 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         {"SELECT (DATA - 1) * 2, - (ID + 1), 7 / 2 FROM KORVA_MAT.MOV",
          "SELECT KORVA_NUM_MUL(KORVA_DATE_SUB(DATA, 1), 2), -KORVA_DATE_ADD(ID, 1), "
          "KORVA_NUM_DIV(7, 2) FROM KORVA_MAT__MOV"},
-        // || skips NULLs, whatever the operands: a CASE, an operator expression.
+        // || skips NULLs, whatever the operands: a CASE, an operator expression; what is not a
+        // text joins as TO_CHAR writes it.
         {"SELECT 'a' || NOME || (ID + 1) FROM KORVA_MAT.MOV",
-         "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || IFNULL(KORVA_DATE_ADD(ID, 1), ''), "
-         "'') FROM KORVA_MAT__MOV"},
+         "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || "
+         "IFNULL(KORVA_TO_CHAR(KORVA_DATE_ADD(ID, 1)), ''), '') FROM KORVA_MAT__MOV"},
         {"SELECT CASE WHEN ID > 1 THEN 'x' END || 'y' R FROM KORVA_MAT.MOV",
          "SELECT NULLIF(IFNULL(CASE WHEN ID > 1 THEN 'x' END, '') || IFNULL('y', ''), '') R FROM "
          "KORVA_MAT__MOV"},
@@ -94,6 +95,12 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
          "SELECT \"Descrição\" \"Nome Longo\" FROM KORVA_MAT__MOV M WHERE M.NOME LIKE 'a\\%' "
          "ESCAPE "
          "'\\'"},
+        // A text compared with a DATE is read under the session's date format.
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE DATA >= '01/02/2024'",
+         "SELECT ID FROM KORVA_MAT__MOV WHERE DATA >= KORVA_TO_DATE('01/02/2024')"},
+        // LIKE on a NUMBER compares the text TO_CHAR gives.
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE ID LIKE '1%'",
+         "SELECT ID FROM KORVA_MAT__MOV WHERE KORVA_TO_CHAR(ID) LIKE '1%'"},
     });
 }
 
@@ -201,13 +208,16 @@ TEST(EmitterGolden, SchemaStatements) {
          "DROP VIEW IF EXISTS KORVA_MAT__V ; CREATE VIEW KORVA_MAT__V (X) AS SELECT ID FROM "
          "KORVA_MAT__MOV"},
         {"DROP TABLE KORVA_MAT.MOV CASCADE CONSTRAINTS", "DROP TABLE KORVA_MAT__MOV"},
-        // Sequences are rows of the engine's table, read by its functions.
+        // Sequences are rows of the engine's table, read by its functions; CREATE checks that no
+        // table or view has the name, DROP that the sequence exists.
         {"CREATE SEQUENCE KORVA.SQ START WITH 10 INCREMENT BY -1 NOCACHE",
-         "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) VALUES ('KORVA.SQ', 10, "
-         "-1)"},
-        {"CREATE SEQUENCE SQ", "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT) "
-                               "VALUES ('SQ', 1, 1)"},
-        {"DROP SEQUENCE KORVA.SQ", "DELETE FROM KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ'"},
+         "SELECT KORVA_SEQUENCE_NAME_FREE('KORVA__SQ') ; INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, "
+         "NEXT_VALUE, INCREMENT) VALUES ('KORVA.SQ', 10, -1)"},
+        {"CREATE SEQUENCE SQ",
+         "SELECT KORVA_SEQUENCE_NAME_FREE('SQ') ; INSERT INTO KORVA_ENGINE_SEQUENCES (NAME, "
+         "NEXT_VALUE, INCREMENT) VALUES ('SQ', 1, 1)"},
+        {"DROP SEQUENCE KORVA.SQ", "SELECT KORVA_SEQUENCE_EXISTS('KORVA.SQ') ; DELETE FROM "
+                                   "KORVA_ENGINE_SEQUENCES WHERE NAME = 'KORVA.SQ'"},
         {"INSERT INTO KORVA_MAT.ITEM (ID) VALUES (KORVA.SQ.NEXTVAL)",
          "INSERT INTO KORVA_MAT__ITEM (ID) VALUES (KORVA_FIT_NUMBER(KORVA_NEXTVAL('KORVA.SQ'), "
          "NULL, NULL, 'KORVA_MAT.ITEM.ID'))"},

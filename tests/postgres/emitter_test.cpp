@@ -15,6 +15,9 @@ PgCatalog catalog() {
     c.addFunction(QStringLiteral("KORVA_MAT.SALDO_ANTERIOR"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.GET_EMPRESA"));
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
+    c.columns[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
+                                      {QStringLiteral("B"), sql::ValueType::Text, 40},
+                                      {QStringLiteral("D"), sql::ValueType::Date}};
     return c;
 }
 
@@ -48,7 +51,8 @@ TEST(Emitter, Expressions) {
              "DISTINCT FROM \"B\" THEN 'b' ELSE 'x' END AS \"D\" FROM \"T\""},
          Golden{"select a from t where b = ''", "SELECT \"A\" FROM \"T\" WHERE \"B\" = NULL"},
          Golden{"select a || b || :c x from t",
-                "SELECT NULLIF(CONCAT(\"A\", \"B\", $1::text), '') AS \"X\" FROM \"T\""},
+                "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), \"B\", korva_sql.to_char($1)), '') "
+                "AS \"X\" FROM \"T\""},
          Golden{"select a / 2 x from t", "SELECT CAST(\"A\" AS numeric) / 2 AS \"X\" FROM \"T\""},
          Golden{"select sysdate - 1 x from dual", "SELECT LOCALTIMESTAMP(0) - 1 AS \"X\""},
          // One parameter per distinct bind name, whatever its case.
@@ -71,8 +75,8 @@ TEST(Emitter, Expressions) {
          Golden{"select saldo_anterior(1, 2, :d) s from dual",
                 "SELECT \"KORVA_MAT\".\"SALDO_ANTERIOR\"(1, 2, $1) AS \"S\""},
          Golden{"select substr(a, -2) s, round(b, 2) r from t",
-                "SELECT korva_sql.substr(\"A\", -2) AS \"S\", korva_sql.round(\"B\", 2) AS \"R\" "
-                "FROM \"T\""},
+                "SELECT korva_sql.substr(korva_sql.to_char(\"A\"), -2) AS \"S\", "
+                "korva_sql.round(korva_sql.to_number(\"B\"), 2) AS \"R\" FROM \"T\""},
          Golden{"select count(*) from t", "SELECT count(*) AS \"COUNT(*)\" FROM \"T\""}});
 }
 
@@ -103,6 +107,61 @@ TEST(Emitter, Statements) {
                 "CREATE INDEX \"IX\" ON \"KORVA_MAT\".\"T\" (\"A\", \"B\" DESC)"}});
 }
 
+TEST(Emitter, RowLimitsSequencesAndTypes) {
+    expectGolden(
+        {// A ROWNUM bound is the block's row limit; in a select list ROWNUM numbers the rows.
+         Golden{"select a from (select a from t order by a) where rownum <= :n",
+                "SELECT \"A\" FROM (SELECT \"A\" FROM \"T\" ORDER BY \"A\") AS \"SUBQUERY_1\" "
+                "FETCH FIRST $1 ROWS ONLY"},
+         Golden{"select rownum r, a from t",
+                "SELECT ROW_NUMBER() OVER () AS \"R\", \"A\" FROM \"T\""},
+         Golden{"select a from t order by a offset 1 rows fetch next 2 rows only",
+                "SELECT \"A\" FROM \"T\" ORDER BY \"A\" OFFSET 1 ROWS FETCH FIRST 2 ROWS ONLY"},
+         Golden{"select korva_mat.sq.nextval n, korva_mat.sq.currval c from dual",
+                "SELECT korva_sql.nextval('\"KORVA_MAT\".\"SQ\"') AS \"N\", "
+                "korva_sql.currval('\"KORVA_MAT\".\"SQ\"') AS \"C\""},
+         Golden{"drop sequence korva_mat.sq",
+                "CALL korva_sql.drop_sequence('\"KORVA_MAT\".\"SQ\"')"},
+         // A text compared with a NUMBER is converted as Oracle converts it.
+         Golden{"select a from t where b = a and a between b and 2 and b = 'x'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = \"A\" AND "
+                "\"A\" BETWEEN korva_sql.to_number(\"B\"::text) AND 2 AND \"B\" = 'x'"},
+         Golden{
+             "select x.a from t x where x.b > 0",
+             "SELECT \"X\".\"A\" FROM \"T\" AS \"X\" WHERE korva_sql.to_number(\"X\".\"B\"::text) "
+             "> 0"},
+         // Writes are fitted to the column: texts and binds into NUMBER and DATE converted under
+         // the session's settings, texts into VARCHAR2(n) checked for length.
+         Golden{"insert into t values (:a, :b, '31/01/2024')",
+                "INSERT INTO \"T\" VALUES (korva_sql.number_value($1), korva_sql.fit_text($2, 40, "
+                "'\"T\".\"B\"'), korva_sql.date_value('31/01/2024'))"},
+         Golden{"insert into t (b, a) select a, 1 from t",
+                "INSERT INTO \"T\" (\"B\", \"A\") SELECT korva_sql.fit_text(\"A\", 40, "
+                "'\"T\".\"B\"'), 1 AS \"1\" FROM \"T\""},
+         Golden{"update t x set a = '12,5', d = sysdate where x.b = :b",
+                "UPDATE \"T\" AS \"X\" SET \"A\" = korva_sql.number_value('12,5'), \"D\" = "
+                "LOCALTIMESTAMP(0) WHERE \"X\".\"B\" = $1"},
+         Golden{"select a from t where a like '1%'",
+                "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_char(\"A\") LIKE '1%'"},
+         Golden{
+             "select a from t where d between '01/02/2024' and :d2",
+             "SELECT \"A\" FROM \"T\" WHERE \"D\" BETWEEN korva_sql.date_value('01/02/2024'::text) "
+             "AND $1"},
+         Golden{"select sum(b) s, avg(a) v from t",
+                "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", avg(\"A\") AS \"V\" FROM "
+                "\"T\""},
+         Golden{"delete t where b = 1",
+                "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
+         // An untyped NULL in date arithmetic is a NULL number.
+         Golden{"select null + d x from t",
+                "SELECT CAST(NULL AS numeric) + \"D\" AS \"X\" FROM \"T\""}});
+    const PgStatement s =
+        emit("create sequence korva_mat.sq start with 100 increment by 10 nocache");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[1].text.toStdString(),
+              "CREATE SEQUENCE \"KORVA_MAT\".\"SQ\" INCREMENT BY 10 START WITH 100");
+}
+
 struct Refusal {
     const char* oracle;
     int code;
@@ -114,7 +173,11 @@ TEST(Emitter, Refusals) {
         Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
         Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::Unimplemented},
         Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
-        Refusal{"select rownum from t", ora::Unimplemented},
+        Refusal{"select a from t where rownum > 1", ora::Unimplemented},
+        Refusal{"select a from t where rownum <= 2 order by a", ora::Unimplemented},
+        Refusal{"select a, count(*) from t", 937},
+        Refusal{"select b, count(*) from t group by a", 979},
+        Refusal{"create global temporary table korva.x (a number)", ora::Unimplemented},
         Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
     for (const Refusal& c : cases) {
         try {
@@ -149,6 +212,76 @@ TEST(Emitter, BlockIsOneCommandPerStatement) {
     EXPECT_EQ(s.commands[0].text.toStdString(), "SELECT \"KORVA\".\"PKG_KORVA.SET_EMPRESA\"($1)");
     EXPECT_EQ(s.commands[0].binds, QStringList{QStringLiteral("E")});
     EXPECT_TRUE(s.commands[1].binds.isEmpty());
+}
+
+// Oracle's functions: each argument converted to the type the function takes (Oracle's implicit
+// TO_CHAR / TO_NUMBER / TO_DATE) unless the expression already has it.
+TEST(Emitter, FunctionsTakeTheirArgumentsAsOraclesTypes) {
+    expectGolden({
+        Golden{"select lpad(a, 5, '0') x from t",
+               "SELECT korva_sql.lpad(korva_sql.to_char(\"A\"), 5, '0') AS \"X\" FROM \"T\""},
+        Golden{"select instr(a, 'x') i, instr(a, 'x', -1, 2) j from t",
+               "SELECT pg_catalog.strpos(korva_sql.to_char(\"A\"), 'x') AS \"I\", "
+               "korva_sql.instr(korva_sql.to_char(\"A\"), 'x', -1, 2) AS \"J\" FROM \"T\""},
+        Golden{"select trim(leading '0' from a) x, trim(a) y from t",
+               "SELECT korva_sql.trim('L', '0', korva_sql.to_char(\"A\")) AS \"X\", "
+               "korva_sql.trim('B', NULL, korva_sql.to_char(\"A\")) AS \"Y\" FROM \"T\""},
+        Golden{"select concat(a, 1.5) x from t",
+               "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), korva_sql.to_char(1.5)), '') AS "
+               "\"X\" FROM \"T\""},
+        Golden{"select mod(a, 0) m, abs(:n) b from t",
+               "SELECT korva_sql.mod(\"A\", 0) AS \"M\", pg_catalog.abs(korva_sql.to_number($1)) "
+               "AS \"B\" FROM \"T\""},
+        Golden{"select add_months(:d, 1) x, next_day(sysdate, 'SEXTA-FEIRA') y from dual",
+               "SELECT korva_sql.add_months(korva_sql.to_date($1), 1) AS \"X\", "
+               "korva_sql.next_day(LOCALTIMESTAMP(0), 'SEXTA-FEIRA') AS \"Y\""},
+        Golden{"select to_char(a, 'FM990D00') x, to_number(:t, '9G999') y from t",
+               "SELECT korva_sql.to_char(\"A\", 'FM990D00') AS \"X\", korva_sql.to_number($1, "
+               "'9G999') AS \"Y\" FROM \"T\""},
+        // ROUND and TRUNC: a date's unit is a text, a number's places a number.
+        Golden{"select round(sysdate, 'MM') x, trunc(a) y, round(1.5, :p) z from t",
+               "SELECT korva_sql.round(LOCALTIMESTAMP(0), 'MM') AS \"X\", korva_sql.trunc(\"A\") "
+               "AS \"Y\", korva_sql.round(1.5, korva_sql.to_number($1)) AS \"Z\" FROM \"T\""},
+        // GREATEST/LEAST compare as the first argument's type.
+        Golden{"select greatest('10', 9) x, least(sysdate, :d) y, greatest(a, 1) z from t",
+               "SELECT korva_sql.greatest('10', korva_sql.to_char(9)) AS \"X\", "
+               "korva_sql.least(LOCALTIMESTAMP(0), korva_sql.to_date($1)) AS \"Y\", "
+               "korva_sql.greatest(\"A\", 1) AS \"Z\" FROM \"T\""},
+        Golden{"select nvl(sysdate, :d) x from dual",
+               "SELECT COALESCE(LOCALTIMESTAMP(0), korva_sql.to_date($1)) AS \"X\""},
+        // LISTAGG: string_agg of the values as TO_CHAR writes them; as an analytic function the
+        // order moves into the window, over the whole partition.
+        Golden{"select listagg(a, ', ') within group (order by b desc) x from t",
+               "SELECT korva_sql.listagg_result(string_agg(korva_sql.to_char(\"A\"), ', ' ORDER "
+               "BY \"B\" DESC)) AS \"X\" FROM \"T\""},
+        Golden{"select listagg(a, ',') within group (order by b) over (partition by c) x from t",
+               "SELECT korva_sql.listagg_result(string_agg(korva_sql.to_char(\"A\"), ',') OVER "
+               "(PARTITION BY \"C\" ORDER BY \"B\" ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED "
+               "FOLLOWING)) AS \"X\" FROM \"T\""},
+        Golden{"select lag(a, 1, 0) over (order by b) x, rank() over (order by b desc) r from t",
+               "SELECT lag(\"A\", 1, 0) OVER (ORDER BY \"B\") AS \"X\", rank() OVER (ORDER BY "
+               "\"B\" DESC) AS \"R\" FROM \"T\""},
+    });
+}
+
+TEST(Emitter, FunctionRefusals) {
+    const Refusal cases[] = {
+        Refusal{"select lpad(a) from t", ora::InvalidArgumentCount},
+        Refusal{"select to_char(a, 'x', 'y', 'z') from t", ora::InvalidArgumentCount},
+        Refusal{"select greatest() from t", ora::InvalidArgumentCount},
+        // Oracle allows only PARTITION BY in LISTAGG's OVER.
+        Refusal{"select listagg(a) within group (order by b) over (order by c) from t",
+                ora::Unimplemented},
+        Refusal{"select percentile_cont(0.5) within group (order by a) from t",
+                ora::Unimplemented}};
+    for (const Refusal& c : cases) {
+        try {
+            emit(c.oracle);
+            ADD_FAILURE() << "emitted " << c.oracle;
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace
