@@ -1,4 +1,4 @@
-// PostgreSQL text of an Oracle-dialect syntax tree: a walk of the tree in PostgreSQL's spelling.
+// PostgreSQL text of an Oracle-dialect syntax tree: the shared SQL writer in PostgreSQL's spelling.
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
@@ -7,6 +7,7 @@
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
 #include "suitedb/sql/rownum.h"
+#include "suitedb/sql/sql_writer.h"
 
 #include <map>
 
@@ -79,11 +80,7 @@ namespace {
     throw PgError(ora::Unimplemented, QStringLiteral("unimplemented feature: ") + what);
 }
 
-QString quotedText(const QString& s) {
-    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-class Emitter {
+class Emitter : public SqlWriter {
 public:
     explicit Emitter(const PgCatalog& catalog) : catalog_(catalog) {}
 
@@ -97,33 +94,25 @@ private:
         return c;
     }
 
-    QString bind(const QString& name) {
-        qsizetype i = binds_.indexOf(name);
+    QString bind(const BindRef& b) override {
+        qsizetype i = binds_.indexOf(b.name);
         if (i < 0) {
-            binds_.push_back(name);
+            binds_.push_back(b.name);
             i = binds_.size() - 1;
         }
         return u'$' + QString::number(i + 1);
     }
 
-    QString ident(const Identifier& id) const { return quoteIdentifier(id.text); }
-    QString tableName(const QualifiedName& n) const;
-    QString objectName(const QualifiedName& n) const; // an index or other schema object
+    QString ident(const Identifier& id) const override { return quoteIdentifier(id.text); }
+    QString tableName(const QualifiedName& n) override;
     std::optional<QString> functionName(const QualifiedName& n, bool withParentheses) const;
 
-    QString expr(const Expr& e);
-    QString child(const Expr& e, Precedence minimum) {
-        const QString s = expr(e);
-        return e.precedence() < minimum ? u'(' + s + u')' : s;
-    }
-    QString list(const ExprList& l) {
-        QStringList parts;
-        for (const ExprPtr& e : l)
-            parts.push_back(expr(*e));
-        return parts.join(QStringLiteral(", "));
-    }
-    QString name(const NameRef& n);
-    QString call(const Call& c);
+    QString literal(const Literal& l) override;
+    QString name(const NameRef& n) override;
+    QString binary(const Binary& b) override;
+    QString compared(const Expr& operand, ValueType other, const QString& text) override;
+    QString likeValue(const Expr& value, const QString& text) override;
+    QString call(const Call& c) override;
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);
     QString converted(const Expr& e, ValueType to);
@@ -140,17 +129,15 @@ private:
         }
     }
     QString decode(const Call& c);
-    QString orderItems(const std::vector<OrderItem>& items);
-    QString window(const Window& w);
-    QString bound(const FrameBound& b);
-    QString query(Query& q);
-    QString selectBlock(Query& q);
-    QString setOperand(Query& q, bool right) {
-        const QString s = query(q);
-        return q.hasTail() || (right && q.isSetOperation()) ? u'(' + s + u')' : s;
-    }
-    QString tableRef(const TableRef& t);
-    QString columnDefinitions(const CreateTableStatement& s);
+    QString typeName(const TypeName& t) override { return postgresType(t); }
+    QString selectBlock(Query& q) override;
+    QString selectItem(Query& block, std::size_t index) override;
+    QString fromClause(Query& q) override;
+    QString alias(const Identifier& a) override { return QStringLiteral(" AS ") + ident(a); }
+    QString rowLimit(Query& q) override;
+    QString tableRef(const TableRef& t) override;
+    QString insert(const InsertStatement& s) override;
+    QString assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) override;
     void statementInto(const Statement& s, PgStatement& out);
     void createSchemaOf(const QualifiedName& n, PgStatement& out) {
         if (n.parts.size() == 2)
@@ -159,41 +146,24 @@ private:
     }
 
     // The typing pass: what the tables of the blocks being emitted declare.
-    struct ScopeItem {
-        QString alias; // or the table's own name
-        QString table; // "S.T"; empty for a sub-query
-    };
-    void collectScope(const TableRef& t, std::vector<ScopeItem>& out) const;
-    sql::ValueType typeOf(const Expr& e) const;
-    QString comparedAs(const Expr& operand, sql::ValueType other, const QString& text) const;
+    std::optional<ValueType> declaredColumnType(const QString& table,
+                                                const QString& column) const override;
     QString fitted(const Expr& value, const QString& table, const Identifier& column);
     QString summedText(const Call& c);
     QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
 
     const PgCatalog& catalog_;
-    std::vector<std::vector<ScopeItem>> scopes_;
     std::map<const Expr*, QString> fitItems_; // INSERT ... SELECT items and their columns
     QString fitTable_;
     QStringList binds_;
     int subqueryAliases_ = 0;
-    bool inSelectList_ = false; // ROWNUM numbers the rows there
 };
 
-QString Emitter::tableName(const QualifiedName& n) const {
+QString Emitter::tableName(const QualifiedName& n) {
     const QString joined = n.joined();
     if (catalog_.temporaryTables.contains(joined))
         return QStringLiteral("pg_temp.") + quoteIdentifier(joined);
-    QStringList parts;
-    for (const Identifier& p : n.parts)
-        parts.push_back(ident(p));
-    return parts.join(u'.');
-}
-
-QString Emitter::objectName(const QualifiedName& n) const {
-    QStringList parts;
-    for (const Identifier& p : n.parts)
-        parts.push_back(ident(p));
-    return parts.join(u'.');
+    return dottedName(n);
 }
 
 std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withParentheses) const {
@@ -214,57 +184,17 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
            quoteIdentifier(full.section(u'.', 1));
 }
 
-void Emitter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) const {
-    switch (t.kind) {
-    case TableRef::Kind::Table:
-        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, t.table.joined()});
-        break;
-    case TableRef::Kind::Subquery:
-        out.push_back({t.alias ? t.alias->text : QString(), QString()});
-        break;
-    case TableRef::Kind::Join:
-        collectScope(*t.left, out);
-        collectScope(*t.right, out);
-        break;
-    }
-}
-
-ValueType Emitter::typeOf(const Expr& e) const {
-    return inferType(e, [this](const NameRef& n) {
-        const auto& parts = n.name.parts;
-        if (parts.empty() || parts.size() > 2)
-            return ValueType::Unknown;
-        const QString column = parts.back().text;
-        const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
-        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-            ValueType found = ValueType::Unknown;
-            int matches = 0;
-            for (const ScopeItem& item : *scope) {
-                if (!qualifier.isEmpty() && item.alias != qualifier)
-                    continue;
-                if (item.table.isEmpty()) {
-                    if (!qualifier.isEmpty())
-                        return ValueType::Unknown; // a sub-query's column: not typed here
-                    continue;
-                }
-                if (const PgCatalog::Column* c = catalog_.column(item.table, column)) {
-                    found = c->type;
-                    ++matches;
-                }
-            }
-            if (matches == 1)
-                return found;
-            if (matches > 1 || !qualifier.isEmpty())
-                return ValueType::Unknown;
-        }
-        return ValueType::Unknown;
-    });
+std::optional<ValueType> Emitter::declaredColumnType(const QString& table,
+                                                     const QString& column) const {
+    if (const PgCatalog::Column* c = catalog_.column(table, column))
+        return c->type;
+    return std::nullopt;
 }
 
 // Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
 // a text with a DATE as dates read under the session's date format; the server would refuse
 // the comparison of two types, compare texts, or read the date its own way.
-QString Emitter::comparedAs(const Expr& operand, ValueType other, const QString& text) const {
+QString Emitter::compared(const Expr& operand, ValueType other, const QString& text) {
     if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
         return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
                QStringLiteral("::text)");
@@ -337,8 +267,8 @@ QStringList Emitter::targetColumns(const QualifiedName& table,
 
 QString Emitter::name(const NameRef& n) {
     if (n.outerJoin)
-        unimplemented(inSelectList_ ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
-                                    : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
+        unimplemented(inSelectList() ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
+                                     : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
     const auto& parts = n.name.parts;
     // S.SEQ.NEXTVAL / CURRVAL, with Oracle's errors for a missing sequence and for CURRVAL
     // before the session's first NEXTVAL.
@@ -360,7 +290,7 @@ QString Emitter::name(const NameRef& n) {
             return QStringLiteral("upper(session_user::text)");
         if (w == QLatin1String("ROWID"))
             return QStringLiteral("ctid");
-        if (w == QLatin1String("ROWNUM") && inSelectList_)
+        if (w == QLatin1String("ROWNUM") && inSelectList())
             return QStringLiteral("ROW_NUMBER() OVER ()");
         if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
             unimplemented(w);
@@ -566,6 +496,8 @@ QString Emitter::listagg(const Call& c) {
 }
 
 QString Emitter::call(const Call& c) {
+    if (const QString s = summedText(c); !s.isEmpty())
+        return s;
     if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {
         const QString fn = c.name.parts[0].text;
         if (fn == QLatin1String("LISTAGG") && c.withinGroup)
@@ -591,197 +523,54 @@ QString Emitter::call(const Call& c) {
     return *f + u'(' + list(c.args) + u')';
 }
 
-QString Emitter::expr(const Expr& e) {
-    switch (e.kind) {
-    case Expr::Kind::Literal: {
-        const auto& l = e.as<Literal>();
-        switch (l.type) {
-        case Literal::Type::Number:
-            return l.value;
-        case Literal::Type::String:
-            // '' is NULL, as in Oracle.
-            return l.value.isEmpty() ? QStringLiteral("NULL") : quotedText(l.value);
-        case Literal::Type::Null:
-            return QStringLiteral("NULL");
-        case Literal::Type::Date:
-            return QStringLiteral("TIMESTAMP ") + quotedText(l.value);
-        }
-        break;
+QString Emitter::literal(const Literal& l) {
+    switch (l.type) {
+    case Literal::Type::String:
+        // '' is NULL, as in Oracle.
+        return l.value.isEmpty() ? QStringLiteral("NULL") : quotedText(l.value);
+    case Literal::Type::Date:
+        return QStringLiteral("TIMESTAMP ") + quotedText(l.value);
+    default:
+        return SqlWriter::literal(l);
     }
-    case Expr::Kind::Name:
-        return name(e.as<NameRef>());
-    case Expr::Kind::Bind:
-        return bind(e.as<BindRef>().name);
-    case Expr::Kind::Star: {
-        const auto& s = e.as<Star>();
-        return s.qualifier.parts.empty() ? QStringLiteral("*")
-                                         : tableName(s.qualifier) + QStringLiteral(".*");
+}
+
+QString Emitter::binary(const Binary& b) {
+    if (b.op == Binary::Op::Concat) {
+        // Oracle's || skips NULLs and gives NULL for an empty result.
+        QStringList operands;
+        concatChain(b, operands);
+        return QStringLiteral("NULLIF(CONCAT(") + operands.join(QStringLiteral(", ")) +
+               QStringLiteral("), '')");
     }
-    case Expr::Kind::Unary: {
-        const auto& u = e.as<Unary>();
-        if (u.op == Unary::Op::Not)
-            return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
-        const QString operand = child(*u.operand, Precedence::Unary);
-        const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
-        const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
-        return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
+    if (b.op == Binary::Op::Div) {
+        // NUMBER division is never an integer division.
+        const QString left = expr(*b.left);
+        return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
+               child(*b.right, Precedence::Unary);
     }
-    case Expr::Kind::Binary: {
-        const auto& b = e.as<Binary>();
-        if (b.op == Binary::Op::Concat) {
-            // Oracle's || skips NULLs and gives NULL for an empty result.
-            QStringList operands;
-            concatChain(e, operands);
-            return QStringLiteral("NULLIF(CONCAT(") + operands.join(QStringLiteral(", ")) +
-                   QStringLiteral("), '')");
-        }
-        const Precedence p = b.precedence();
-        const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
-        const Precedence leftMinimum = p == Precedence::Comparison ? next : p;
-        if (b.op == Binary::Op::Div) {
-            // NUMBER division is never an integer division.
-            const QString left = expr(*b.left);
-            return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
-                   child(*b.right, next);
-        }
-        // Binds are numbered as met: the left operand first. A NULL in date arithmetic is a
-        // NULL number, as the server cannot choose an operator for an untyped one.
-        const bool arithmetic = b.op == Binary::Op::Add || b.op == Binary::Op::Sub;
+    if (b.op == Binary::Op::Add || b.op == Binary::Op::Sub) {
+        // A NULL in date arithmetic is a NULL number, as the server cannot choose an operator
+        // for an untyped one.
         auto operand = [&](const Expr& o, Precedence minimum) {
-            if (arithmetic && o.kind == Expr::Kind::Literal &&
-                (o.as<Literal>().type == Literal::Type::Null ||
-                 (o.as<Literal>().type == Literal::Type::String &&
-                  o.as<Literal>().value.isEmpty())))
+            if (o.kind == Expr::Kind::Literal && (o.as<Literal>().type == Literal::Type::Null ||
+                                                  (o.as<Literal>().type == Literal::Type::String &&
+                                                   o.as<Literal>().value.isEmpty())))
                 return QStringLiteral("CAST(NULL AS numeric)");
             return child(o, minimum);
         };
-        QString left = operand(*b.left, leftMinimum);
-        QString right = operand(*b.right, next);
-        if (p == Precedence::Comparison) {
-            left = comparedAs(*b.left, typeOf(*b.right), left);
-            right = comparedAs(*b.right, typeOf(*b.left), right);
-        }
-        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
+        const QString left = operand(*b.left, Precedence::Additive);
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' +
+               operand(*b.right, Precedence::Multiplicative);
     }
-    case Expr::Kind::Between: {
-        const auto& b = e.as<Between>();
-        const ValueType type = typeOf(*b.value);
-        auto boundsAre = [&](ValueType t) { return typeOf(*b.low) == t || typeOf(*b.high) == t; };
-        const ValueType bounds = boundsAre(ValueType::Number) ? ValueType::Number
-                                 : boundsAre(ValueType::Date) ? ValueType::Date
-                                                              : ValueType::Unknown;
-        const QString value = comparedAs(*b.value, bounds, child(*b.value, Precedence::Additive));
-        const QString low = comparedAs(*b.low, type, child(*b.low, Precedence::Additive));
-        return value + (b.negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-               low + QStringLiteral(" AND ") +
-               comparedAs(*b.high, type, child(*b.high, Precedence::Additive));
-    }
-    case Expr::Kind::InList: {
-        const auto& i = e.as<InList>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list(i.list) +
-               u')';
-    }
-    case Expr::Kind::InQuery: {
-        const auto& i = e.as<InQuery>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-               query(*i.query) + u')';
-    }
-    case Expr::Kind::Like: {
-        const auto& l = e.as<Like>();
-        // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
-        QString value = child(*l.value, Precedence::Additive);
-        if (typeOf(*l.value) == ValueType::Number)
-            value = QLatin1String(supportSchema) + QStringLiteral(".to_char(") + value + u')';
-        QString s = value + (l.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
-                    child(*l.pattern, Precedence::Additive);
-        if (l.escape)
-            s += QStringLiteral(" ESCAPE ") + child(*l.escape, Precedence::Additive);
-        return s;
-    }
-    case Expr::Kind::IsNull: {
-        const auto& i = e.as<IsNull>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
-    }
-    case Expr::Kind::Exists:
-        return QStringLiteral("EXISTS (") + query(*e.as<Exists>().query) + u')';
-    case Expr::Kind::Subquery:
-        return u'(' + query(*e.as<Subquery>().query) + u')';
-    case Expr::Kind::Case: {
-        const auto& c = e.as<Case>();
-        QString s = QStringLiteral("CASE");
-        if (c.operand)
-            s += u' ' + expr(*c.operand);
-        for (const Case::When& w : c.whens)
-            s += QStringLiteral(" WHEN ") + expr(*w.condition) + QStringLiteral(" THEN ") +
-                 expr(*w.result);
-        if (c.otherwise)
-            s += QStringLiteral(" ELSE ") + expr(*c.otherwise);
-        return s + QStringLiteral(" END");
-    }
-    case Expr::Kind::Call:
-        if (const QString s = summedText(e.as<Call>()); !s.isEmpty())
-            return s;
-        return call(e.as<Call>());
-    case Expr::Kind::Cast: {
-        const auto& c = e.as<Cast>();
-        return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +
-               postgresType(c.type) + u')';
-    }
-    }
-    return QString();
+    return SqlWriter::binary(b);
 }
 
-QString Emitter::orderItems(const std::vector<OrderItem>& items) {
-    QStringList parts;
-    for (const OrderItem& i : items) {
-        QString s = expr(*i.expr);
-        if (i.explicitDirection)
-            s += i.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
-        // Oracle's default placement of NULLs (last ascending, first descending) is ours too.
-        if (i.nulls == OrderItem::Nulls::First)
-            s += QStringLiteral(" NULLS FIRST");
-        else if (i.nulls == OrderItem::Nulls::Last)
-            s += QStringLiteral(" NULLS LAST");
-        parts.push_back(s);
-    }
-    return parts.join(QStringLiteral(", "));
-}
-
-QString Emitter::bound(const FrameBound& b) {
-    switch (b.kind) {
-    case FrameBound::Kind::UnboundedPreceding:
-        return QStringLiteral("UNBOUNDED PRECEDING");
-    case FrameBound::Kind::UnboundedFollowing:
-        return QStringLiteral("UNBOUNDED FOLLOWING");
-    case FrameBound::Kind::CurrentRow:
-        return QStringLiteral("CURRENT ROW");
-    case FrameBound::Kind::Preceding:
-        return child(*b.offset, Precedence::Additive) + QStringLiteral(" PRECEDING");
-    case FrameBound::Kind::Following:
-        return child(*b.offset, Precedence::Additive) + QStringLiteral(" FOLLOWING");
-    }
-    return QString();
-}
-
-QString Emitter::window(const Window& w) {
-    QStringList parts;
-    if (!w.partitionBy.empty())
-        parts.push_back(QStringLiteral("PARTITION BY ") + list(w.partitionBy));
-    if (!w.orderBy.empty())
-        parts.push_back(QStringLiteral("ORDER BY ") + orderItems(w.orderBy));
-    if (w.frame) {
-        QString f = w.frame->range ? QStringLiteral("RANGE ") : QStringLiteral("ROWS ");
-        if (w.frame->end)
-            f += QStringLiteral("BETWEEN ") + bound(w.frame->start) + QStringLiteral(" AND ") +
-                 bound(*w.frame->end);
-        else
-            f += bound(w.frame->start);
-        parts.push_back(f);
-    }
-    return parts.join(u' ');
+QString Emitter::likeValue(const Expr& value, const QString& text) {
+    // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+    if (typeOf(value) == ValueType::Number)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_char(") + text + u')';
+    return text;
 }
 
 QString Emitter::selectBlock(Query& q) {
@@ -792,74 +581,32 @@ QString Emitter::selectBlock(Query& q) {
     // it (the server's own refusal would not be Oracle's error).
     sql::rewriteRownumLimit(q);
     sql::checkGrouping(q);
-    std::vector<ScopeItem> scope;
-    for (const TableRefPtr& t : q.from)
-        collectScope(*t, scope);
-    scopes_.push_back(std::move(scope));
-    QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
-    QStringList items;
-    const bool outerSelectList = inSelectList_;
-    for (const SelectItem& i : q.items) {
-        inSelectList_ = true;
-        const auto target = fitItems_.find(i.expr.get());
-        QString item = target != fitItems_.end() && !target->second.isEmpty()
-                           ? fitted(*i.expr, fitTable_, Identifier{target->second, true, {}})
-                           : expr(*i.expr);
-        inSelectList_ = false;
-        if (i.alias)
-            item += QStringLiteral(" AS ") + ident(*i.alias);
-        else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
-            // Oracle names an unaliased expression by its text.
-            item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
-        items.push_back(item);
-    }
-    inSelectList_ = false;
-    s += items.join(QStringLiteral(", "));
-    const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
-                          q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
-    if (!onlyDual) {
-        QStringList from;
-        for (const TableRefPtr& t : q.from)
-            from.push_back(tableRef(*t));
-        s += QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
-    }
-    if (q.where)
-        s += QStringLiteral(" WHERE ") + expr(*q.where);
-    if (!q.groupBy.empty())
-        s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
-    if (q.having)
-        s += QStringLiteral(" HAVING ") + expr(*q.having);
-    inSelectList_ = outerSelectList;
-    scopes_.pop_back();
-    return s;
+    return SqlWriter::selectBlock(q);
 }
 
-QString Emitter::query(Query& q) {
+QString Emitter::selectItem(Query& block, std::size_t index) {
+    const SelectItem& i = block.items[index];
+    const auto target = fitItems_.find(i.expr.get());
+    QString item = target != fitItems_.end() && !target->second.isEmpty()
+                       ? fitted(*i.expr, fitTable_, Identifier{target->second, true, {}})
+                       : expr(*i.expr);
+    if (i.alias)
+        item += alias(*i.alias);
+    else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
+        // Oracle names an unaliased expression by its text.
+        item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
+    return item;
+}
+
+QString Emitter::fromClause(Query& q) {
+    const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
+                          q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
+    return onlyDual ? QString() : SqlWriter::fromClause(q);
+}
+
+QString Emitter::rowLimit(Query& q) {
+    // The server takes an operator expression here only in parentheses.
     QString s;
-    if (!q.with.empty()) {
-        QStringList parts;
-        for (const CommonTable& ct : q.with) {
-            QString columns;
-            if (!ct.columns.empty()) {
-                QStringList c;
-                for (const Identifier& i : ct.columns)
-                    c.push_back(ident(i));
-                columns = QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
-            }
-            parts.push_back(ident(ct.name) + columns + QStringLiteral(" AS (") + query(*ct.query) +
-                            u')');
-        }
-        s += QStringLiteral("WITH ") + parts.join(QStringLiteral(", ")) + u' ';
-    }
-    if (q.isSetOperation()) {
-        static const char* const ops[] = {"", " UNION ", " UNION ALL ", " INTERSECT ", " EXCEPT "};
-        s += setOperand(*q.left, false) + QLatin1String(ops[static_cast<int>(q.kind)]) +
-             setOperand(*q.right, true);
-    } else {
-        s += selectBlock(q);
-    }
-    if (!q.orderBy.empty())
-        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy);
     if (q.offset)
         s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Primary) +
              QStringLiteral(" ROWS");
@@ -876,98 +623,54 @@ QString Emitter::tableRef(const TableRef& t) {
             t.table.joined() == QLatin1String("SYS.DUAL"))
             return QStringLiteral("(SELECT 'X'::varchar AS \"DUMMY\") AS ") +
                    (t.alias ? ident(*t.alias) : QStringLiteral("\"DUAL\""));
-        return tableName(t.table) +
-               (t.alias ? QStringLiteral(" AS ") + ident(*t.alias) : QString());
+        break;
     case TableRef::Kind::Subquery:
         // PostgreSQL wants a name for every sub-query in FROM.
         return u'(' + query(*t.query) + QStringLiteral(") AS ") +
                (t.alias ? ident(*t.alias)
                         : quoteIdentifier(QStringLiteral("SUBQUERY_%1").arg(++subqueryAliases_)));
-    case TableRef::Kind::Join: {
-        static const char* const joins[] = {" JOIN ", " LEFT JOIN ", " RIGHT JOIN ", " FULL JOIN ",
-                                            " CROSS JOIN "};
-        const QString right = tableRef(*t.right);
-        QString s = tableRef(*t.left) + QLatin1String(joins[static_cast<int>(t.joinType)]) +
-                    (t.right->kind == TableRef::Kind::Join ? u'(' + right + u')' : right);
-        if (t.on) {
-            s += QStringLiteral(" ON ") + expr(*t.on);
-        } else if (!t.usingColumns.empty()) {
-            QStringList c;
-            for (const Identifier& i : t.usingColumns)
-                c.push_back(ident(i));
-            s += QStringLiteral(" USING (") + c.join(QStringLiteral(", ")) + u')';
-        }
-        return s;
+    case TableRef::Kind::Join:
+        break;
     }
-    }
-    return QString();
+    return SqlWriter::tableRef(t);
 }
 
-QString Emitter::columnDefinitions(const CreateTableStatement& s) {
-    QStringList elements;
-    auto columns = [&](const std::vector<Identifier>& ids) {
-        QStringList c;
-        for (const Identifier& i : ids)
-            c.push_back(ident(i));
-        return u'(' + c.join(QStringLiteral(", ")) + u')';
+QString Emitter::insert(const InsertStatement& s) {
+    QString t = QStringLiteral("INSERT INTO ") + tableName(s.table);
+    if (s.alias)
+        t += alias(*s.alias);
+    if (!s.columns.empty())
+        t += u' ' + idents(s.columns);
+    const QString table = s.table.joined();
+    const QStringList targets = targetColumns(s.table, s.columns);
+    auto fit = [&](const Expr& value, qsizetype k) {
+        return k < targets.size() ? fitted(value, table, Identifier{targets[k], true, {}})
+                                  : expr(value);
     };
-    auto onDelete = [](const QString& a) {
-        return a.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + a;
-    };
-    for (const ColumnDef& c : s.columns) {
-        QString e = ident(c.name) + u' ' + postgresType(c.type);
-        if (c.defaultValue)
-            e += QStringLiteral(" DEFAULT ") + expr(*c.defaultValue);
-        for (const ColumnConstraint& k : c.constraints) {
-            if (k.name)
-                e += QStringLiteral(" CONSTRAINT ") + ident(*k.name);
-            switch (k.kind) {
-            case ColumnConstraint::Kind::NotNull:
-                e += QStringLiteral(" NOT NULL");
-                break;
-            case ColumnConstraint::Kind::Null:
-                e += QStringLiteral(" NULL");
-                break;
-            case ColumnConstraint::Kind::PrimaryKey:
-                e += QStringLiteral(" PRIMARY KEY");
-                break;
-            case ColumnConstraint::Kind::Unique:
-                e += QStringLiteral(" UNIQUE");
-                break;
-            case ColumnConstraint::Kind::References:
-                e += QStringLiteral(" REFERENCES ") + tableName(k.refTable) +
-                     (k.refColumns.empty() ? QString() : u' ' + columns(k.refColumns)) +
-                     onDelete(k.onDelete);
-                break;
-            case ColumnConstraint::Kind::Check:
-                e += QStringLiteral(" CHECK (") + expr(*k.check) + u')';
-                break;
-            }
+    if (s.query) {
+        // The rows of a plain SELECT are fitted item by item.
+        Query& q = *s.query;
+        if (!q.isSetOperation() && q.with.empty()) {
+            for (std::size_t k = 0; k < q.items.size(); ++k)
+                if (q.items[k].expr->kind != Expr::Kind::Star)
+                    fitItems_[q.items[k].expr.get()] = targets.value(static_cast<qsizetype>(k));
+            fitTable_ = table;
         }
-        elements.push_back(e);
+        t += u' ' + query(q);
+        fitItems_.clear();
+    } else {
+        QStringList values;
+        for (std::size_t k = 0; k < s.values.size(); ++k)
+            values.push_back(fit(*s.values[k], static_cast<qsizetype>(k)));
+        t += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
     }
-    for (const TableConstraint& k : s.constraints) {
-        QString e = k.name ? QStringLiteral("CONSTRAINT ") + ident(*k.name) + u' ' : QString();
-        switch (k.kind) {
-        case TableConstraint::Kind::PrimaryKey:
-            e += QStringLiteral("PRIMARY KEY ") + columns(k.columns);
-            break;
-        case TableConstraint::Kind::Unique:
-            e += QStringLiteral("UNIQUE ") + columns(k.columns);
-            break;
-        case TableConstraint::Kind::ForeignKey:
-            e += QStringLiteral("FOREIGN KEY ") + columns(k.columns) +
-                 QStringLiteral(" REFERENCES ") + tableName(k.refTable) +
-                 (k.refColumns.empty() ? QString() : u' ' + columns(k.refColumns)) +
-                 onDelete(k.onDelete);
-            break;
-        case TableConstraint::Kind::Check:
-            e += QStringLiteral("CHECK (") + expr(*k.check) + u')';
-            break;
-        }
-        elements.push_back(e);
-    }
-    return u'(' + elements.join(QStringLiteral(", ")) + u')';
+    return t;
+}
+
+QString Emitter::assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) {
+    // The target column takes no qualifier here.
+    return ident(a.column.parts.back()) + QStringLiteral(" = ") +
+           fitted(*a.value, s.table.joined(), a.column.parts.back());
 }
 
 void Emitter::statementInto(const Statement& st, PgStatement& out) {
@@ -975,76 +678,15 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::Select:
         out.commands.push_back(command(query(*st.as<SelectStatement>().query)));
         return;
-    case Statement::Kind::Insert: {
-        const auto& s = st.as<InsertStatement>();
-        QString t = QStringLiteral("INSERT INTO ") + tableName(s.table);
-        if (s.alias)
-            t += QStringLiteral(" AS ") + ident(*s.alias);
-        if (!s.columns.empty()) {
-            QStringList c;
-            for (const Identifier& i : s.columns)
-                c.push_back(ident(i));
-            t += QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
-        }
-        const QString table = s.table.joined();
-        const QStringList targets = targetColumns(s.table, s.columns);
-        auto fit = [&](const Expr& value, qsizetype k) {
-            return k < targets.size() ? fitted(value, table, Identifier{targets[k], true, {}})
-                                      : expr(value);
-        };
-        if (s.query) {
-            // The rows of a plain SELECT are fitted item by item.
-            Query& q = *s.query;
-            if (!q.isSetOperation() && q.with.empty()) {
-                for (std::size_t k = 0; k < q.items.size(); ++k)
-                    if (q.items[k].expr->kind != Expr::Kind::Star)
-                        fitItems_[q.items[k].expr.get()] = targets.value(static_cast<qsizetype>(k));
-                fitTable_ = table;
-            }
-            t += u' ' + query(q);
-            fitItems_.clear();
-        } else {
-            QStringList values;
-            for (std::size_t k = 0; k < s.values.size(); ++k)
-                values.push_back(fit(*s.values[k], static_cast<qsizetype>(k)));
-            t += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
-        }
-        out.commands.push_back(command(t));
+    case Statement::Kind::Insert:
+        out.commands.push_back(command(insert(st.as<InsertStatement>())));
         return;
-    }
-    case Statement::Kind::Update: {
-        const auto& s = st.as<UpdateStatement>();
-        QString t = QStringLiteral("UPDATE ") + tableName(s.table);
-        if (s.alias)
-            t += QStringLiteral(" AS ") + ident(*s.alias);
-        QStringList sets;
-        std::vector<ScopeItem> scope{
-            {s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}};
-        scopes_.push_back(std::move(scope));
-        for (const auto& a : s.assignments)
-            // The target column takes no qualifier here.
-            sets.push_back(ident(a.column.parts.back()) + QStringLiteral(" = ") +
-                           fitted(*a.value, s.table.joined(), a.column.parts.back()));
-        t += QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-        if (s.where)
-            t += QStringLiteral(" WHERE ") + expr(*s.where);
-        scopes_.pop_back();
-        out.commands.push_back(command(t));
+    case Statement::Kind::Update:
+        out.commands.push_back(command(update(st.as<UpdateStatement>())));
         return;
-    }
-    case Statement::Kind::Delete: {
-        const auto& s = st.as<DeleteStatement>();
-        QString t = QStringLiteral("DELETE FROM ") + tableName(s.table);
-        if (s.alias)
-            t += QStringLiteral(" AS ") + ident(*s.alias);
-        scopes_.push_back(
-            {{s.alias ? s.alias->text : s.table.parts.back().text, s.table.joined()}});
-        if (s.where)
-            t += QStringLiteral(" WHERE ") + expr(*s.where);
-        scopes_.pop_back();
-        out.commands.push_back(command(t));
+    case Statement::Kind::Delete:
+        out.commands.push_back(command(remove(st.as<DeleteStatement>())));
         return;
-    }
     case Statement::Kind::Block:
         out.block = true;
         for (const StatementPtr& s : st.as<BlockStatement>().statements)
@@ -1072,7 +714,7 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
             unimplemented(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"));
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
-        const QString definition = columnDefinitions(s);
+        const QString definition = tableElements(s);
         if (!s.globalTemporary) {
             out.commands.push_back(
                 command(QStringLiteral("CREATE TABLE ") + tableName(s.name) + u' ' + definition));
@@ -1092,23 +734,15 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     case Statement::Kind::CreateIndex: {
         const auto& s = st.as<CreateIndexStatement>();
         out.changesCatalog = true;
-        out.commands.push_back(command(
-            (s.unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
-            ident(s.name.parts.back()) + QStringLiteral(" ON ") + tableName(s.table) +
-            QStringLiteral(" (") + orderItems(s.items) + u')'));
+        out.commands.push_back(
+            command(createIndexText(s, ident(s.name.parts.back()), tableName(s.table), true)));
         return;
     }
     case Statement::Kind::CreateView: {
         const auto& s = st.as<CreateViewStatement>();
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
-        QString columns;
-        if (!s.columns.empty()) {
-            QStringList c;
-            for (const Identifier& i : s.columns)
-                c.push_back(ident(i));
-            columns = QStringLiteral(" (") + c.join(QStringLiteral(", ")) + u')';
-        }
+        const QString columns = s.columns.empty() ? QString() : u' ' + idents(s.columns);
         out.commands.push_back(command(QStringLiteral("CREATE ") +
                                        (s.orReplace ? QStringLiteral("OR REPLACE ") : QString()) +
                                        QStringLiteral("VIEW ") + tableName(s.name) + columns +
@@ -1122,11 +756,11 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
             // ORA-02289 rather than the server's "relation does not exist".
             out.commands.push_back(
                 command(QStringLiteral("CALL %1.drop_sequence(%2)")
-                            .arg(QLatin1String(supportSchema), quotedText(objectName(s.name)))));
+                            .arg(QLatin1String(supportSchema), quotedText(dottedName(s.name)))));
             return;
         }
         const QString what =
-            s.what == QLatin1String("INDEX") ? objectName(s.name) : tableName(s.name);
+            s.what == QLatin1String("INDEX") ? dottedName(s.name) : tableName(s.name);
         out.commands.push_back(command(QStringLiteral("DROP ") + s.what + u' ' + what +
                                        (s.cascade ? QStringLiteral(" CASCADE") : QString())));
         return;
@@ -1145,7 +779,7 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         const auto& s = st.as<CreateSequenceStatement>();
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
-        QString t = QStringLiteral("CREATE SEQUENCE ") + objectName(s.name);
+        QString t = QStringLiteral("CREATE SEQUENCE ") + dottedName(s.name);
         if (s.incrementBy)
             t += QStringLiteral(" INCREMENT BY ") + *s.incrementBy;
         if (s.startWith)
