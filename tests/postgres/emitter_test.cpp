@@ -152,6 +152,10 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
                 "\"T\""},
          Golden{"delete t where b = 1",
                 "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
+         // A block's ORDER BY sees the block's tables, as its WHERE does.
+         Golden{"select a from t order by case when b = 1 then 0 end",
+                "SELECT \"A\" FROM \"T\" ORDER BY CASE WHEN korva_sql.to_number(\"B\"::text) "
+                "= 1 THEN 0 END"},
          // An untyped NULL in date arithmetic is a NULL number.
          Golden{"select null + d x from t",
                 "SELECT CAST(NULL AS numeric) + \"D\" AS \"X\" FROM \"T\""}});
