@@ -808,6 +808,20 @@ QString Emitter::columnDefinitions(const CreateTableStatement& s) {
     auto onDelete = [](const QString& a) {
         return a.isEmpty() ? QString() : QStringLiteral(" ON DELETE ") + a;
     };
+    // A key without a name is named as the embedded engine names it, SYS_C_<TABLE>_PK or _UK
+    // (a further unique key _UK2, ...), so that ORA-00001 names the same object on both.
+    int uniqueKeys = 0;
+    auto keyName = [&](bool primary) {
+        const QString table = s.name.parts.back().text;
+        if (primary)
+            return QStringLiteral(" CONSTRAINT ") +
+                   quoteIdentifier(QStringLiteral("SYS_C_%1_PK").arg(table));
+        ++uniqueKeys;
+        return QStringLiteral(" CONSTRAINT ") +
+               quoteIdentifier(
+                   QStringLiteral("SYS_C_%1_UK%2")
+                       .arg(table, uniqueKeys > 1 ? QString::number(uniqueKeys) : QString()));
+    };
     for (const ColumnDef& c : s.columns) {
         QString e = ident(c.name) + u' ' + postgresType(c.type);
         if (c.defaultValue)
@@ -815,6 +829,9 @@ QString Emitter::columnDefinitions(const CreateTableStatement& s) {
         for (const ColumnConstraint& k : c.constraints) {
             if (k.name)
                 e += QStringLiteral(" CONSTRAINT ") + ident(*k.name);
+            else if (k.kind == ColumnConstraint::Kind::PrimaryKey ||
+                     k.kind == ColumnConstraint::Kind::Unique)
+                e += keyName(k.kind == ColumnConstraint::Kind::PrimaryKey);
             switch (k.kind) {
             case ColumnConstraint::Kind::NotNull:
                 e += QStringLiteral(" NOT NULL");
@@ -842,6 +859,9 @@ QString Emitter::columnDefinitions(const CreateTableStatement& s) {
     }
     for (const TableConstraint& k : s.constraints) {
         QString e = k.name ? QStringLiteral("CONSTRAINT ") + ident(*k.name) + u' ' : QString();
+        if (!k.name && (k.kind == TableConstraint::Kind::PrimaryKey ||
+                        k.kind == TableConstraint::Kind::Unique))
+            e = keyName(k.kind == TableConstraint::Kind::PrimaryKey).mid(1) + u' ';
         switch (k.kind) {
         case TableConstraint::Kind::PrimaryKey:
             e += QStringLiteral("PRIMARY KEY ") + columns(k.columns);

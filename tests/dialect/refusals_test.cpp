@@ -38,6 +38,18 @@ const Case kConstraints[] = {
      .expected = "ORA-00001: unique constraint (KORVA_MAT.UK_ALMOX_NOME) violated"},
     {.sql = "INSERT INTO KORVA_MAT.SALDO VALUES (1, 202401, 5)",
      .expected = "ORA-00001: unique constraint (KORVA_MAT.PK_SALDO) violated"},
+    // A key without a name is named after its table.
+    {.sql = "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'b')",
+     .expected = "ORA-00001: unique constraint (KORVA_MAT.SYS_C_SEM_NOME_PK) violated",
+     .setup = {"CREATE TABLE KORVA_MAT.SEM_NOME (A NUMBER PRIMARY KEY, B VARCHAR2(1) UNIQUE)",
+               "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'a')"},
+     .cleanup = {"DROP TABLE KORVA_MAT.SEM_NOME"}},
+    {.sql = "INSERT INTO KORVA_MAT.SEM_NOME VALUES (2, 'a')",
+     .expected = "ORA-00001: unique constraint (KORVA_MAT.SYS_C_SEM_NOME_UK) violated",
+     .setup = {"CREATE TABLE KORVA_MAT.SEM_NOME (A NUMBER, B VARCHAR2(1), PRIMARY KEY (A), "
+               "UNIQUE (B))",
+               "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'a')"},
+     .cleanup = {"DROP TABLE KORVA_MAT.SEM_NOME"}},
     {.sql = "INSERT INTO KORVA_MAT.MOVIMENTO VALUES (9)",
      .expected = "ORA-02291"}, // the embedded engine cannot name the key
     // Writes are fitted to the column's size and scale.

@@ -203,6 +203,17 @@ TEST(Emitter, TypesOfColumns) {
     EXPECT_TRUE(s.changesCatalog);
 }
 
+TEST(Emitter, KeysWithoutANameAreNamedAfterTheTable) {
+    const PgStatement s = emit("create table korva_mat.u (a number primary key, b varchar2(1) "
+                               "unique, c number, unique (c))");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(
+        s.commands[1].text.toStdString(),
+        "CREATE TABLE \"KORVA_MAT\".\"U\" (\"A\" numeric CONSTRAINT \"SYS_C_U_PK\" PRIMARY KEY, "
+        "\"B\" varchar(1) CONSTRAINT \"SYS_C_U_UK\" UNIQUE, \"C\" numeric, CONSTRAINT "
+        "\"SYS_C_U_UK2\" UNIQUE (\"C\"))");
+}
+
 TEST(Emitter, BlockIsOneCommandPerStatement) {
     const PgStatement s =
         emit("begin korva.pkg_korva.set_empresa(:e); delete korva.clausula_in; null; end;");
