@@ -50,6 +50,10 @@ const Case kConstraints[] = {
                "UNIQUE (B))",
                "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'a')"},
      .cleanup = {"DROP TABLE KORVA_MAT.SEM_NOME"}},
+    {.sql = "INSERT INTO KORVA_MAT.COM_REGRA VALUES (0)",
+     .expected = "ORA-02290", // the embedded engine names the constraint without its schema
+     .setup = {"CREATE TABLE KORVA_MAT.COM_REGRA (A NUMBER CONSTRAINT CK_POSITIVO CHECK (A > 0))"},
+     .cleanup = {"DROP TABLE KORVA_MAT.COM_REGRA"}},
     {.sql = "INSERT INTO KORVA_MAT.MOVIMENTO VALUES (9)",
      .expected = "ORA-02291"}, // the embedded engine cannot name the key
     // Writes are fitted to the column's size and scale.
