@@ -69,12 +69,12 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             state->started = true;
             if (argc < 3)
                 throw ServerError(OraError::InvalidArgumentCount,
-                                  QStringLiteral("invalid number of arguments"));
+                                  sql::functionErrorText(OraError::InvalidArgumentCount));
             state->separator = isNull(argv[1]) ? QString() : text(ctx, argv[1]);
             state->directions = isNull(argv[2]) ? QString() : text(ctx, argv[2]).toUpper();
             if (!validDirections(state->directions, argc - 3))
                 throw ServerError(OraError::InvalidArgumentCount,
-                                  QStringLiteral("invalid number of arguments"));
+                                  sql::functionErrorText(OraError::InvalidArgumentCount));
         }
         if (isNull(argv[0]))
             return;
@@ -136,8 +136,7 @@ void resultList(sqlite3_context* ctx, const ListState* state) {
         out += order[i]->value;
     }
     if (out.toUtf8().size() > 4000)
-        throw ServerError(OraError::ResultTooLong,
-                          QStringLiteral("result of string concatenation is too long"));
+        throw ServerError(OraError::ResultTooLong, sql::functionErrorText(OraError::ResultTooLong));
     resultText(ctx, out);
 }
 

@@ -58,7 +58,7 @@ Unit unitOf(const QString& model) {
         if (QString::fromLatin1(u.names).split(u' ').contains(m))
             return u.unit;
     throw ServerError(OraError::DateFormatNotRecognized,
-                      QStringLiteral("date format not recognized"));
+                      sql::functionErrorText(OraError::DateFormatNotRecognized));
 }
 
 // The start of the unit that holds `d`, and the start of the next one.
@@ -147,9 +147,7 @@ void roundOrTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool
     const bool up = round && d.days() >= roundingPoint(d, unit, start, next) - 1e-9;
     const rtl::DateTime result = rtl::DateTime::fromDays(up ? next : start);
     if (result.date().year() > 9999)
-        throw ServerError(OraError::InvalidYear,
-                          QStringLiteral("(full) year must be between -4713 and +9999, and not "
-                                         "be 0"));
+        throw ServerError(OraError::InvalidYear, sql::functionErrorText(OraError::InvalidYear));
     resultDate(ctx, result);
 }
 
@@ -163,9 +161,7 @@ void addMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const QDate q = d.date();
         const QDate first = QDate(q.year(), q.month(), 1).addMonths(static_cast<int>(months));
         if (!first.isValid() || first.year() < 1 || first.year() > 9999)
-            throw ServerError(OraError::InvalidYear,
-                              QStringLiteral("(full) year must be between -4713 and +9999, "
-                                             "and not be 0"));
+            throw ServerError(OraError::InvalidYear, sql::functionErrorText(OraError::InvalidYear));
         const int day = q.day() == q.daysInMonth() ? first.daysInMonth()
                                                    : std::min(q.day(), first.daysInMonth());
         resultDate(ctx, withTimeOf(QDate(first.year(), first.month(), day), d));
@@ -216,7 +212,7 @@ void nextDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 wanted = i;
         if (wanted < 0)
             throw ServerError(OraError::InvalidWeekday,
-                              QStringLiteral("not a valid day of the week"));
+                              sql::functionErrorText(OraError::InvalidWeekday));
         const QDate q = d.date();
         int ahead = (wanted - q.dayOfWeek() % 7 + 7) % 7;
         if (ahead == 0)

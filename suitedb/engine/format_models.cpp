@@ -18,28 +18,9 @@ namespace korva::suitedb::detail {
 
 namespace {
 
-[[noreturn]] void fail(int code, const char* text) {
-    throw ServerError(code, QString::fromLatin1(text));
+[[noreturn]] void fail(int code) {
+    throw ServerError(code, sql::functionErrorText(code));
 }
-
-QStringList words(const char* text) {
-    return QString::fromUtf8(text).split(u' ');
-}
-
-const DateLanguage kAmerican{
-    "AMERICAN",
-    words("JANUARY FEBRUARY MARCH APRIL MAY JUNE JULY AUGUST SEPTEMBER OCTOBER NOVEMBER DECEMBER"),
-    words("JAN FEB MAR APR MAY JUN JUL AUG SEP OCT NOV DEC"),
-    words("SUNDAY MONDAY TUESDAY WEDNESDAY THURSDAY FRIDAY SATURDAY"),
-    words("SUN MON TUE WED THU FRI SAT")};
-
-const DateLanguage kBrazilian{
-    "BRAZILIAN PORTUGUESE",
-    words("JANEIRO FEVEREIRO MARÇO ABRIL MAIO JUNHO JULHO AGOSTO SETEMBRO OUTUBRO NOVEMBRO "
-          "DEZEMBRO"),
-    words("JAN FEV MAR ABR MAI JUN JUL AGO SET OUT NOV DEZ"),
-    words("DOMINGO SEGUNDA-FEIRA TERÇA-FEIRA QUARTA-FEIRA QUINTA-FEIRA SEXTA-FEIRA SÁBADO"),
-    words("DOM SEG TER QUA QUI SEX SÁB")};
 
 // ---- Date models ---------------------------------------------------------------------------
 
@@ -111,7 +92,7 @@ std::vector<Element> dateElements(const QString& model) {
         if (c == u'"') {
             const qsizetype end = model.indexOf(u'"', i + 1);
             if (end < 0)
-                fail(OraError::DateFormatNotRecognized, "date format not recognized");
+                fail(OraError::DateFormatNotRecognized);
             out.push_back({E::Quoted, model.mid(i + 1, end - i - 1)});
             i = end + 1;
             continue;
@@ -129,7 +110,7 @@ std::vector<Element> dateElements(const QString& model) {
         if (matched)
             continue;
         if (!isModelPunctuation(c))
-            fail(OraError::DateFormatNotRecognized, "date format not recognized");
+            fail(OraError::DateFormatNotRecognized);
         out.push_back({E::Literal, QString(c)});
         ++i;
     }
@@ -183,21 +164,12 @@ QString number(qint64 value, int width, bool fill) {
 
 } // namespace
 
-const DateLanguage* dateLanguage(const QString& name) {
-    const QString n = name.simplified().toUpper();
-    if (n == u"AMERICAN" || n == u"ENGLISH")
-        return &kAmerican;
-    if (n == u"BRAZILIAN PORTUGUESE")
-        return &kBrazilian;
-    return nullptr;
-}
-
 QString formatDateModel(const rtl::DateTime& value, const QString& model,
                         const DateLanguage& language) {
     const QDate d = value.date();
     const QTime t = value.time();
     if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear);
     bool fill = true;
     QString out;
     for (const Element& e : dateElements(model)) {
@@ -327,11 +299,9 @@ public:
         while (p_ < text_.size() && p_ - start < width && text_[p_].isDigit())
             ++p_;
         if (p_ == start)
-            fail(OraError::NonNumericForNumeric,
-                 "a non-numeric character was found where a numeric was expected");
+            fail(OraError::NonNumericForNumeric);
         if (exact && p_ - start < width)
-            fail(OraError::LengthMismatch,
-                 "the numeric value does not match the length of the format item");
+            fail(OraError::LengthMismatch);
         digitCount_ = static_cast<int>(p_ - start);
         return text_.mid(start, p_ - start).toInt();
     }
@@ -454,12 +424,12 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     for (const Element& e : elements) {
         if (e.kind == E::Q || e.kind == E::WW || e.kind == E::IW || e.kind == E::W ||
             e.kind == E::IYYY)
-            fail(OraError::NotInInputFormat, "format code cannot appear in date input format");
+            fail(OraError::NotInInputFormat);
         if (e.kind == E::Literal || e.kind == E::Quoted || e.kind == E::FM || e.kind == E::FX)
             continue;
         const Field f = fieldOf(e.kind);
         if (f != Weekday && seen[f])
-            fail(OraError::FormatCodeTwice, "format code appears twice");
+            fail(OraError::FormatCodeTwice);
         seen[f] = true;
     }
 
@@ -480,8 +450,7 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             r.skipBlanks();
         if (r.atEnd()) {
             if (fx)
-                fail(OraError::InputTooLongForFormat,
-                     "input value not long enough for date format");
+                fail(OraError::InputTooLongForFormat);
             break;
         }
         const bool exact = fx && !fill;
@@ -489,17 +458,17 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
         case E::Literal:
             if (fx) {
                 if (r.peek() != e.text[0])
-                    fail(OraError::DateFormat, "literal does not match format string");
+                    fail(OraError::DateFormat);
                 r.advance();
             } else if (!r.peek().isLetterOrNumber()) {
                 r.advance(); // any punctuation stands for the model's
             } else if (r.peek().isLetter() && e.text != u" ") {
-                fail(OraError::DateFormat, "literal does not match format string");
+                fail(OraError::DateFormat);
             } // otherwise the separator was left out
             break;
         case E::Quoted:
             if (!r.literal(e.text))
-                fail(OraError::DateFormat, "literal does not match format string");
+                fail(OraError::DateFormat);
             break;
         case E::YYYY:
         case E::RRRR:
@@ -524,13 +493,13 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             if (!fx && r.peek().isLetter()) {
                 const int m = r.name({&language.months, &language.monthAbbreviations});
                 if (m < 0)
-                    fail(OraError::InvalidMonth, "not a valid month");
+                    fail(OraError::InvalidMonth);
                 month = m + 1;
                 break;
             }
             month = r.digits(2, exact);
             if (month < 1 || month > 12)
-                fail(OraError::InvalidMonth, "not a valid month");
+                fail(OraError::InvalidMonth);
             break;
         case E::MON:
         case E::MONTH: {
@@ -540,15 +509,14 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             const int m =
                 fx ? r.name({&asked}) : r.name({&language.months, &language.monthAbbreviations});
             if (m < 0)
-                fail(OraError::InvalidMonth, "not a valid month");
+                fail(OraError::InvalidMonth);
             month = m + 1;
             break;
         }
         case E::DD:
             day = r.digits(2, exact);
             if (day < 1 || day > 31)
-                fail(OraError::DayOfMonthRange,
-                     "day of month must be between 1 and last day of month");
+                fail(OraError::DayOfMonthRange);
             break;
         case E::DDD:
             yearDay = r.digits(3, exact);
@@ -556,7 +524,7 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
         case E::D: {
             const int wd = r.digits(1, exact);
             if (wd < 1 || wd > 7)
-                fail(OraError::InvalidWeekday, "not a valid day of the week");
+                fail(OraError::InvalidWeekday);
             break;
         }
         case E::DY:
@@ -565,7 +533,7 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             const int wd =
                 fx ? r.name({&asked}) : r.name({&language.days, &language.dayAbbreviations});
             if (wd < 0)
-                fail(OraError::InvalidWeekday, "not a valid day of the week");
+                fail(OraError::InvalidWeekday);
             break;
         }
         case E::HH:
@@ -573,27 +541,27 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             hour = r.digits(2, exact);
             twelveHour = true;
             if (hour < 1 || hour > 12)
-                fail(OraError::Hour12Range, "hour must be between 1 and 12");
+                fail(OraError::Hour12Range);
             break;
         case E::HH24:
             hour = r.digits(2, exact);
             if (hour > 23)
-                fail(OraError::Hour24Range, "hour must be between 0 and 23");
+                fail(OraError::Hour24Range);
             break;
         case E::MI:
             minute = r.digits(2, exact);
             if (minute > 59)
-                fail(OraError::MinutesRange, "minutes must be between 0 and 59");
+                fail(OraError::MinutesRange);
             break;
         case E::SS:
             second = r.digits(2, exact);
             if (second > 59)
-                fail(OraError::SecondsRange, "seconds must be between 0 and 59");
+                fail(OraError::SecondsRange);
             break;
         case E::SSSSS:
             daySeconds = r.digits(5, exact);
             if (*daySeconds > 86399)
-                fail(OraError::SecondsOfDayRange, "seconds in day must be between 0 and 86399");
+                fail(OraError::SecondsOfDayRange);
             break;
         case E::AM:
         case E::AMDot:
@@ -602,12 +570,12 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
             else if (r.literal(QStringLiteral("PM")) || r.literal(QStringLiteral("P.M.")))
                 pm = true;
             else
-                fail(OraError::MeridianRequired, "AM/A.M. or PM/P.M. required");
+                fail(OraError::MeridianRequired);
             break;
         case E::J:
             julian = r.digits(7, exact);
             if (*julian < 1 || *julian > 5373484)
-                fail(OraError::JulianDateRange, "julian date must be between 1 and 5373484");
+                fail(OraError::JulianDateRange);
             break;
         default:
             break;
@@ -616,19 +584,17 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     if (!fx)
         r.skipBlanks();
     if (!r.atEnd())
-        fail(OraError::DateFormatEndsEarly,
-             "date format picture ends before converting entire input string");
+        fail(OraError::DateFormatEndsEarly);
     if (fx) {
         for (; i < elements.size(); ++i)
             if (elements[i].kind != E::FM && elements[i].kind != E::FX)
-                fail(OraError::InputTooLongForFormat,
-                     "input value not long enough for date format");
+                fail(OraError::InputTooLongForFormat);
     }
 
     if (year < 1 || year > 9999)
-        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear);
     if (pm && seen[Hour] && !twelveHour)
-        fail(OraError::MeridianPrecluded, "'HH24' precludes use of meridian indicator");
+        fail(OraError::MeridianPrecluded);
     if (twelveHour || pm)
         hour = hour % 12 + (pm.value_or(false) ? 12 : 0);
     if (daySeconds) {
@@ -642,16 +608,15 @@ rtl::DateTime parseDateModel(const QString& input, const QString& model,
     } else if (yearDay) {
         const int days = QDate::isLeapYear(year) ? 366 : 365;
         if (*yearDay < 1 || *yearDay > days)
-            fail(OraError::DayOfYearRange,
-                 "day of year must be between 1 and 365 (366 for leap year)");
+            fail(OraError::DayOfYearRange);
         date = QDate(year, 1, 1).addDays(*yearDay - 1);
     } else {
         if (!QDate::isValid(year, month, day))
-            fail(OraError::DayNotInMonth, "date not valid for month specified");
+            fail(OraError::DayNotInMonth);
         date = QDate(year, month, day);
     }
     if (date.year() < 1 || date.year() > 9999)
-        fail(OraError::InvalidYear, "(full) year must be between -4713 and +9999, and not be 0");
+        fail(OraError::InvalidYear);
     return rtl::DateTime::fromParts(date.year(), date.month(), date.day(), hour, minute, second);
 }
 
@@ -676,7 +641,7 @@ struct NumberModelParts {
 NumberModelParts numberModel(const QString& model, const NumberSymbols& symbols) {
     NumberModelParts m;
     QString s = model.toUpper();
-    auto bad = [] { fail(OraError::InvalidNumberFormat, "invalid number format model"); };
+    auto bad = [] { fail(OraError::InvalidNumberFormat); };
     if (s.startsWith(QLatin1String("FM"))) {
         m.fill = true;
         s.remove(0, 2);
@@ -781,7 +746,7 @@ Fixed fixedOf(double value, int places) {
 QString formatNumberModel(double value, const QString& model, const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
     if (!std::isfinite(value))
-        fail(OraError::InvalidNumber, "invalid number");
+        fail(OraError::InvalidNumber);
     const Fixed f = fixedOf(value, m.fractionPositions);
     const int width = static_cast<int>(m.digits.size() + m.currency.size()) + 1;
     if (static_cast<int>(f.integer.size()) > m.integerPositions)
@@ -870,7 +835,7 @@ QString formatNumberModel(double value, const QString& model, const NumberSymbol
 
 double parseNumberModel(const QString& input, const QString& model, const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
-    auto invalid = [] { fail(OraError::InvalidNumber, "invalid number"); };
+    auto invalid = [] { fail(OraError::InvalidNumber); };
     QString s = input.trimmed();
     bool negative = false;
     if (m.leadingSign || (!m.trailingSign && !m.trailingMinus)) {
@@ -923,9 +888,7 @@ NlsParameters parseNlsParameters(const QString& text) {
     NlsParameters p;
     static const QRegularExpression item(
         QStringLiteral(R"(\s*([A-Za-z_]+)\s*=\s*('(?:[^']|'')*'|[^\s']+)\s*)"));
-    auto bad = [] {
-        fail(OraError::InvalidNlsParameter, "invalid NLS parameter string used in SQL function");
-    };
+    auto bad = [] { fail(OraError::InvalidNlsParameter); };
     qsizetype at = 0;
     while (at < text.size()) {
         const auto match = item.match(text, at, QRegularExpression::NormalMatch,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/rtl/datetime.h"
+#include "suitedb/sql/function_rules.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,18 +10,9 @@
 
 namespace korva::suitedb::detail {
 
-/// Names of months and days in one NLS_DATE_LANGUAGE; days start on Sunday.
-struct DateLanguage {
-    const char* name;
-    QStringList months;
-    QStringList monthAbbreviations;
-    QStringList days;
-    QStringList dayAbbreviations;
-};
-
-/// The language of an NLS_DATE_LANGUAGE name (AMERICAN, ENGLISH, BRAZILIAN PORTUGUESE, without
-/// regard to case); nullptr when it is not one of them.
-const DateLanguage* dateLanguage(const QString& name);
+/// The date languages are the table both back ends share.
+using sql::DateLanguage;
+using sql::dateLanguage;
 
 /// TO_CHAR(date, model). Elements: YYYY YYY YY Y IYYY RRRR RR MM MON MONTH DD DDD D DY DAY HH
 /// HH12 HH24 MI SS SSSSS AM PM A.M. P.M. Q WW IW W J, FM (toggles fill mode), FX, punctuation

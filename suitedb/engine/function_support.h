@@ -6,6 +6,7 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
 #include "suitedb/engine/sql_values.h"
+#include "suitedb/sql/function_rules.h"
 
 #include <cmath>
 #include <optional>

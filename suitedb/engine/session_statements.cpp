@@ -6,6 +6,7 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
 #include "suitedb/engine/sql_values.h"
+#include "suitedb/sql/function_rules.h"
 
 namespace korva::suitedb {
 
@@ -231,6 +232,16 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
                         "Cannot access NLS data files or invalid environment specified"));
             s_.nls.decimalSeparator = tr.settingValue[0];
             s_.nls.groupSeparator = tr.settingValue[1];
+        } else if (tr.settingName == QLatin1String("NLS_DATE_LANGUAGE")) {
+            const sql::DateLanguage* language = sql::dateLanguage(tr.settingValue);
+            if (!language)
+                throw ServerError(
+                    OraError::InvalidNlsEnvironment,
+                    QStringLiteral(
+                        "Cannot access NLS data files or invalid environment specified"));
+            s_.nls.dateLanguage = QLatin1String(language->name);
+        } else if (tr.settingName == QLatin1String("NLS_CURRENCY")) {
+            s_.nls.currency = tr.settingValue;
         } else {
             s_.nls.dateFormat = tr.settingValue;
         }

@@ -320,12 +320,17 @@ QString SqliteEmitter::scalarSubquery(Query& q) {
 }
 
 QString SqliteEmitter::concatenation(Binary& b) {
-    // Oracle's || skips NULLs and gives NULL only for an empty result.
+    // Oracle's || skips NULLs and gives NULL only for an empty result; a number or a date joins
+    // as TO_CHAR writes it under the session's NLS.
     std::vector<Expr*> operands;
     concatOperands(b, operands);
     QStringList parts;
-    for (Expr* e : operands)
-        parts.push_back(QStringLiteral("IFNULL(%1, '')").arg(expr(*e)));
+    for (Expr* e : operands) {
+        const QString operand = expr(*e);
+        parts.push_back(typeOf(*e) == ValueType::Text
+                            ? QStringLiteral("IFNULL(%1, '')").arg(operand)
+                            : QStringLiteral("IFNULL(KORVA_TO_CHAR(%1), '')").arg(operand));
+    }
     return QStringLiteral("NULLIF(%1, '')").arg(parts.join(QStringLiteral(" || ")));
 }
 

@@ -349,7 +349,9 @@ Translation SqliteEmitter::alterSession(AlterSessionStatement& s) {
     tr_.settingName = s.parameter.text;
     tr_.settingValue = s.value;
     if (tr_.settingName != QLatin1String("NLS_NUMERIC_CHARACTERS") &&
-        tr_.settingName != QLatin1String("NLS_DATE_FORMAT"))
+        tr_.settingName != QLatin1String("NLS_DATE_FORMAT") &&
+        tr_.settingName != QLatin1String("NLS_DATE_LANGUAGE") &&
+        tr_.settingName != QLatin1String("NLS_CURRENCY"))
         refuseAt(QStringLiteral("ALTER SESSION SET %1").arg(tr_.settingName), s.parameter.pos);
     return tr_;
 }

@@ -66,7 +66,7 @@ void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest
     guarded(ctx, [&] {
         if (argc < 1)
             throw ServerError(OraError::InvalidArgumentCount,
-                              QStringLiteral("invalid number of arguments"));
+                              sql::functionErrorText(OraError::InvalidArgumentCount));
         if (anyNull(argc, argv))
             return sqlite3_result_null(ctx);
         const Kind kind = isNumeric(argv[0])    ? Kind::Number
@@ -157,8 +157,9 @@ void instr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const long long pos = argc > 2 ? integer(ctx, argv[2]) : 1;
         const long long occurrence = argc > 3 ? integer(ctx, argv[3]) : 1;
         if (occurrence < 1)
-            throw ServerError(OraError::ArgumentOutOfRange,
-                              QStringLiteral("argument '%1' is out of range").arg(occurrence));
+            throw ServerError(
+                OraError::ArgumentOutOfRange,
+                sql::functionErrorText(OraError::ArgumentOutOfRange, QString::number(occurrence)));
         const long long len = static_cast<long long>(s.size());
         if (pos == 0 || std::llabs(pos) > len)
             return sqlite3_result_int64(ctx, 0);
@@ -287,7 +288,7 @@ void trim(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_value* args[2] = {argv[2], argv[1]};
         if (!isNull(argv[1]) && textChars(ctx, argv[1]).size() != 1)
             throw ServerError(OraError::TrimSetTooLong,
-                              QStringLiteral("trim set should have only one character"));
+                              sql::functionErrorText(OraError::TrimSetTooLong));
         trimSide(ctx, isNull(argv[1]) ? 1 : 2, args, mode != u"T", mode != u"L");
     });
 }
@@ -316,8 +317,9 @@ void chr(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return sqlite3_result_null(ctx);
         const long long n = integer(ctx, argv[0]);
         if (n < 0 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
-            throw ServerError(OraError::ArgumentOutOfRange,
-                              QStringLiteral("argument '%1' is out of range").arg(n));
+            throw ServerError(
+                OraError::ArgumentOutOfRange,
+                sql::functionErrorText(OraError::ArgumentOutOfRange, QString::number(n)));
         const char32_t c = static_cast<char32_t>(n);
         resultText(ctx, QString::fromUcs4(&c, 1));
     });

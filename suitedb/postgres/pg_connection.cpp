@@ -2,10 +2,11 @@
 #include "suitedb/postgres/pg_connection.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/postgres/pg_support.h"
+#include "suitedb/sql/function_rules.h"
 #include "suitedb/sql/parser.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -368,13 +369,7 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
 }
 
 void PgConnection::installSupport() {
-    for (const char* name : {"sql_support.sql", "session_state.sql"}) {
-        QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
-        if (!file.open(QIODevice::ReadOnly))
-            throw PgError(ora::RecursiveSql,
-                          QStringLiteral("the dialect's support objects are missing"));
-        executeNative(QString::fromUtf8(file.readAll()));
-    }
+    executeNative(supportScript());
     refreshCatalog();
 }
 
@@ -510,14 +505,30 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     if (parsed->kind == sql::Statement::Kind::AlterSession) {
         const auto& s = parsed->as<sql::AlterSessionStatement>();
         QString setting;
-        if (s.parameter.is("NLS_DATE_FORMAT"))
+        QString value = s.value;
+        const auto invalidEnvironment = [] {
+            return PgError(12705, QStringLiteral("Cannot access NLS data files or invalid "
+                                                 "environment specified"));
+        };
+        if (s.parameter.is("NLS_DATE_FORMAT")) {
             setting = QStringLiteral("korva.nls_date_format");
-        else if (s.parameter.is("NLS_NUMERIC_CHARACTERS"))
+        } else if (s.parameter.is("NLS_NUMERIC_CHARACTERS")) {
             setting = QStringLiteral("korva.nls_numeric_characters");
-        else
+            if (value.size() != 2 || value[0] == value[1])
+                throw invalidEnvironment();
+        } else if (s.parameter.is("NLS_DATE_LANGUAGE")) {
+            setting = QStringLiteral("korva.nls_date_language");
+            const sql::DateLanguage* language = sql::dateLanguage(value);
+            if (!language)
+                throw invalidEnvironment();
+            value = QLatin1String(language->name);
+        } else if (s.parameter.is("NLS_CURRENCY")) {
+            setting = QStringLiteral("korva.nls_currency");
+        } else {
             throw PgError(2248, QStringLiteral("invalid option for ALTER SESSION"));
+        }
         executeNative(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"),
-                      {rtl::Variant::fromUString(setting), rtl::Variant::fromUString(s.value)});
+                      {rtl::Variant::fromUString(setting), rtl::Variant::fromUString(value)});
         return {};
     }
     const auto& s = parsed->as<sql::AccountStatement>();

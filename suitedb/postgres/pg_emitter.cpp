@@ -2,6 +2,7 @@
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/expression_types.h"
 #include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
@@ -124,9 +125,11 @@ private:
     QString name(const NameRef& n);
     QString call(const Call& c);
     QString builtin(const QString& fn, const Call& c);
+    QString listagg(const Call& c);
+    QString converted(const Expr& e, ValueType to);
     QString concatOperand(const Expr& e) {
-        // CONCAT takes any type; a bind of unknown type needs one.
-        return e.kind == Expr::Kind::Bind ? expr(e) + QStringLiteral("::text") : expr(e);
+        // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.
+        return converted(e, ValueType::Text);
     }
     void concatChain(const Expr& e, QStringList& out) {
         if (e.kind == Expr::Kind::Binary && e.as<Binary>().op == Binary::Op::Concat) {
@@ -408,64 +411,167 @@ QString Emitter::decode(const Call& c) {
     return s + QStringLiteral(" END");
 }
 
+// Oracle's functions as korva_sql's (sql_functions.sql) or PostgreSQL's own where they agree.
+// Each argument goes in as the type the function takes, through Oracle's implicit conversion
+// (T text, N number, D date; '?' passes as it is, for functions that take several types).
+struct FunctionRoute {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    const char* target;
+    const char* argTypes;
+};
+
+const FunctionRoute kFunctionRoutes[] = {
+    {"LPAD", 2, 3, "korva_sql.lpad", "TNT"},
+    {"RPAD", 2, 3, "korva_sql.rpad", "TNT"},
+    {"REPLACE", 2, 3, "korva_sql.replace", "TTT"},
+    {"TRANSLATE", 3, 3, "korva_sql.translate", "TTT"},
+    {"INSTR", 3, 4, "korva_sql.instr", "TTNN"},
+    {"INITCAP", 1, 1, "pg_catalog.initcap", "T"},
+    {"LTRIM", 1, 2, "korva_sql.ltrim", "TT"},
+    {"RTRIM", 1, 2, "korva_sql.rtrim", "TT"},
+    {"LENGTH", 1, 1, "pg_catalog.length", "T"},
+    {"CHR", 1, 1, "korva_sql.chr", "N"},
+    {"ASCII", 1, 1, "pg_catalog.ascii", "T"},
+    {"UPPER", 1, 1, "pg_catalog.upper", "T"},
+    {"LOWER", 1, 1, "pg_catalog.lower", "T"},
+    {"SUBSTR", 2, 3, "korva_sql.substr", "TNN"},
+    {"TO_CHAR", 1, 3, "korva_sql.to_char", "?TT"},
+    {"TO_NUMBER", 1, 3, "korva_sql.to_number", "?TT"},
+    {"TO_DATE", 1, 3, "korva_sql.to_date", "?TT"},
+    {"ADD_MONTHS", 2, 2, "korva_sql.add_months", "DN"},
+    {"LAST_DAY", 1, 1, "korva_sql.last_day", "D"},
+    {"MONTHS_BETWEEN", 2, 2, "korva_sql.months_between", "DD"},
+    {"NEXT_DAY", 2, 2, "korva_sql.next_day", "DT"},
+    {"MOD", 2, 2, "korva_sql.mod", "NN"},
+    {"ABS", 1, 1, "pg_catalog.abs", "N"},
+    {"SIGN", 1, 1, "pg_catalog.sign", "N"},
+    {"CEIL", 1, 1, "pg_catalog.ceil", "N"},
+    {"FLOOR", 1, 1, "pg_catalog.floor", "N"},
+    {"POWER", 2, 2, "pg_catalog.power", "NN"},
+    {"NVL2", 3, 3, nullptr, "???"},
+    {"CONCAT", 2, 2, nullptr, "??"},
+    {"ROUND", 1, 2, nullptr, "??"},
+    {"TRUNC", 1, 2, nullptr, "??"},
+};
+
+const FunctionRoute* functionRoute(const QString& fn) {
+    for (const FunctionRoute& r : kFunctionRoutes)
+        if (fn == QLatin1String(r.name))
+            return &r;
+    return nullptr;
+}
+
+QString Emitter::converted(const Expr& e, ValueType to) {
+    const QString s = expr(e);
+    if (to == ValueType::Unknown || typeOf(e) == to)
+        return s;
+    const char* fn = to == ValueType::Text     ? "korva_sql.to_char("
+                     : to == ValueType::Number ? "korva_sql.to_number("
+                                               : "korva_sql.to_date(";
+    return QLatin1String(fn) + s + u')';
+}
+
 QString Emitter::builtin(const QString& fn, const Call& c) {
     const std::size_t n = c.args.size();
     auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
-    auto integerArg = [&](std::size_t i) {
-        return QStringLiteral("CAST(%1 AS integer)").arg(arg(i));
-    };
-    const QString support = QLatin1String(supportSchema) + u'.';
     if (fn == QLatin1String("NVL") && n == 2)
-        return QStringLiteral("COALESCE(%1, %2)").arg(arg(0), arg(1));
-    if (fn == QLatin1String("NVL2") && n == 3)
-        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
-            .arg(arg(0), arg(1), arg(2));
+        // The second value takes the first's type, as Oracle converts it.
+        return QStringLiteral("COALESCE(%1, %2)")
+            .arg(arg(0), converted(*c.args[1], typeOf(*c.args[0])));
     if (fn == QLatin1String("DECODE"))
         return decode(c);
-    if (fn == QLatin1String("SUBSTR") && (n == 2 || n == 3))
-        return support + QStringLiteral("substr(") + list(c.args) + u')';
-    if ((fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) && (n == 1 || n == 2))
-        return support + fn.toLower() + u'(' + list(c.args) + u')';
-    if (fn == QLatin1String("TO_CHAR") && (n == 1 || n == 2))
-        return support + QStringLiteral("to_char(") + list(c.args) + u')';
-    if (fn == QLatin1String("TO_DATE") && (n == 1 || n == 2))
-        return support + QStringLiteral("to_date(") + list(c.args) + u')';
-    if (fn == QLatin1String("TO_NUMBER") && n == 1)
-        return support + QStringLiteral("to_number(") + list(c.args) + u')';
-    if (fn == QLatin1String("ADD_MONTHS") && n == 2)
-        return support + QStringLiteral("add_months(") + list(c.args) + u')';
-    if (fn == QLatin1String("INSTR") && n == 2)
-        return QStringLiteral("strpos(%1, %2)").arg(arg(0), arg(1));
-    if (fn == QLatin1String("REPLACE") && (n == 2 || n == 3))
-        return QStringLiteral("NULLIF(replace(%1, %2, %3), '')")
-            .arg(arg(0), arg(1),
-                 n == 3 ? QStringLiteral("COALESCE(%1, '')").arg(arg(2)) : QStringLiteral("''"));
-    if ((fn == QLatin1String("LPAD") || fn == QLatin1String("RPAD")) && (n == 2 || n == 3))
-        return QStringLiteral("NULLIF(%1(%2, %3%4), '')")
-            .arg(fn.toLower(), arg(0), integerArg(1),
-                 n == 3 ? QStringLiteral(", ") + arg(2) : QString());
-    if (fn == QLatin1String("TRIM") || fn == QLatin1String("LTRIM") || fn == QLatin1String("RTRIM"))
-        return QStringLiteral("NULLIF(%1(%2), '')").arg(fn.toLower(), list(c.args));
-    if (fn == QLatin1String("LENGTH") && n == 1)
-        return QStringLiteral("length(%1)").arg(arg(0));
-    if ((fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) && n >= 1) {
-        // Oracle's answer is NULL when any argument is.
-        QStringList tests;
-        for (std::size_t i = 0; i < n; ++i)
-            tests.push_back(child(*c.args[i], Precedence::Additive) + QStringLiteral(" IS NULL"));
-        return QStringLiteral("CASE WHEN %1 THEN NULL ELSE %2(%3) END")
-            .arg(tests.join(QStringLiteral(" OR ")), fn.toLower(), list(c.args));
+    if (fn == QLatin1String("TRIM")) {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): mode L, T or B; c NULL for a blank.
+        const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+        return QStringLiteral("korva_sql.trim('%1', %2, %3)")
+            .arg(mode, n == 2 ? converted(*c.args[0], ValueType::Text) : QStringLiteral("NULL"),
+                 converted(*c.args.back(), ValueType::Text));
     }
-    if (fn == QLatin1String("LISTAGG") && c.withinGroup && (n == 1 || n == 2))
-        return QStringLiteral("string_agg(%1, %2 ORDER BY %3)")
-            .arg(concatOperand(*c.args[0]), n == 2 ? arg(1) : QStringLiteral("''"),
-                 orderItems(*c.withinGroup));
-    return {};
+    if (fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) {
+        // Compared as the first argument's type, the others converted to it; NULL when any
+        // argument is (korva_sql.greatest / least).
+        if (n < 1)
+            throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+        const ValueType first = typeOf(*c.args[0]);
+        QStringList args;
+        for (const ExprPtr& a : c.args)
+            args.push_back(converted(*a, first));
+        return QStringLiteral("korva_sql.") + fn.toLower() + u'(' +
+               args.join(QStringLiteral(", ")) + u')';
+    }
+    if (fn == QLatin1String("INSTR") && n == 2)
+        return QStringLiteral("pg_catalog.strpos(%1, %2)")
+            .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));
+    const FunctionRoute* route = functionRoute(fn);
+    if (!route)
+        return {};
+    if (static_cast<int>(n) < route->minArgs || static_cast<int>(n) > route->maxArgs)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (fn == QLatin1String("NVL2"))
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+            .arg(arg(0), arg(1), arg(2));
+    if (fn == QLatin1String("CONCAT"))
+        // CONCAT(a, b) is a || b.
+        return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")
+            .arg(concatOperand(*c.args[0]), concatOperand(*c.args[1]));
+    if (fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) {
+        // A date to a unit (a text), or a number to places; a text is a number here, as Oracle
+        // converts it. An argument of unknown type is left to the overloads.
+        ValueType first = typeOf(*c.args[0]);
+        if (first == ValueType::Text)
+            first = ValueType::Number;
+        QString s =
+            QStringLiteral("korva_sql.") + fn.toLower() + u'(' + converted(*c.args[0], first);
+        if (n == 2)
+            s += QStringLiteral(", ") +
+                 converted(*c.args[1], first == ValueType::Date ? ValueType::Text : first);
+        return s + u')';
+    }
+    QStringList args;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char t = route->argTypes[i];
+        args.push_back(converted(*c.args[i], t == 'T'   ? ValueType::Text
+                                             : t == 'N' ? ValueType::Number
+                                             : t == 'D' ? ValueType::Date
+                                                        : ValueType::Unknown));
+    }
+    return QLatin1String(route->target) + u'(' + args.join(QStringLiteral(", ")) + u')';
+}
+
+QString Emitter::listagg(const Call& c) {
+    // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k): string_agg of x as TO_CHAR writes it. As an
+    // analytic function the order moves into the window, over the whole partition, since
+    // PostgreSQL orders no aggregate's input inside a window; Oracle allows only PARTITION BY
+    // there.
+    if (c.args.empty() || c.args.size() > 2)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (c.distinct)
+        unimplemented(QStringLiteral("LISTAGG with DISTINCT"));
+    const QString value = converted(*c.args[0], ValueType::Text);
+    const QString separator =
+        c.args.size() == 2 ? converted(*c.args[1], ValueType::Text) : QStringLiteral("NULL");
+    if (!c.over)
+        return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2 ORDER BY %3))")
+            .arg(value, separator, orderItems(*c.withinGroup));
+    if (!c.over->orderBy.empty() || c.over->frame)
+        unimplemented(QStringLiteral("LISTAGG with ORDER BY or a window frame in OVER"));
+    QString w;
+    if (!c.over->partitionBy.empty())
+        w = QStringLiteral("PARTITION BY ") + list(c.over->partitionBy) + u' ';
+    return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2) OVER (%3ORDER BY %4 ROWS "
+                          "BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING))")
+        .arg(value, separator, w, orderItems(*c.withinGroup));
 }
 
 QString Emitter::call(const Call& c) {
     if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {
         const QString fn = c.name.parts[0].text;
+        if (fn == QLatin1String("LISTAGG") && c.withinGroup)
+            return listagg(c);
+        if (c.withinGroup)
+            unimplemented(QStringLiteral("WITHIN GROUP"));
         QString s = builtin(fn, c);
         if (s.isEmpty()) {
             if (auto f = functionName(c.name, true))

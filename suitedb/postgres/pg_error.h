@@ -22,6 +22,7 @@ inline constexpr int ResourceBusy = 54;
 inline constexpr int Deadlock = 60;
 inline constexpr int InvalidStatement = 900;
 inline constexpr int InvalidIdentifier = 904;
+inline constexpr int InvalidArgumentCount = 909;
 inline constexpr int NameInUse = 955;
 inline constexpr int TableNotFound = 942;
 inline constexpr int RecursiveSql = 604;

@@ -164,56 +164,22 @@ $$ SELECT CASE
                         END, '')
           END $$;
 
--- ROUND and TRUNC of numbers (half away from zero, as Oracle's) and of dates (to the day).
-CREATE OR REPLACE FUNCTION korva_sql.round(numeric, numeric DEFAULT 0) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.round($1, $2::int) $$;
-CREATE OR REPLACE FUNCTION korva_sql.round(timestamp) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.date_trunc('day', $1 + interval '12 hours') $$;
-CREATE OR REPLACE FUNCTION korva_sql.trunc(numeric, numeric DEFAULT 0) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.trunc($1, $2::int) $$;
+-- TRUNC of a date to the day; ROUND, TRUNC by unit and the other functions are in
+-- sql_functions.sql.
 CREATE OR REPLACE FUNCTION korva_sql.trunc(timestamp) RETURNS timestamp
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT pg_catalog.date_trunc('day', $1) $$;
-CREATE OR REPLACE FUNCTION korva_sql.trunc(timestamp, text) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.date_trunc(CASE upper($2) WHEN 'MM' THEN 'month' WHEN 'MONTH' THEN 'month'
-                                    WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year'
-                                    WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour'
-                                    WHEN 'MI' THEN 'minute' ELSE 'day' END, $1) $$;
 
--- TO_CHAR: numbers as their shortest text (".5", "12"), dates under the session's format; with a
--- format model, the session's decimal and group characters.
+-- TO_CHAR without a model of a number: its shortest text (".5", "12") with the session's decimal
+-- character; of a text: the text. (Dates and models: sql_functions.sql.)
 CREATE OR REPLACE FUNCTION korva_sql.to_char(numeric) RETURNS text
   LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
 $$ SELECT pg_catalog.translate(pg_catalog.regexp_replace(pg_catalog.trim_scale($1)::text, '^(-?)0\.', '\1.'), '.',
                     pg_catalog.substr(korva_sql.nls_numeric_characters(), 1, 1)) $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(numeric, text) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT NULLIF(pg_catalog.translate(pg_catalog.to_char($1, $2), '.,', korva_sql.nls_numeric_characters()), '') $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS
-$$ SELECT pg_catalog.to_char($1, korva_sql.nls_date_format()) $$;
-CREATE OR REPLACE FUNCTION korva_sql.to_char(timestamp, text) RETURNS text
-  LANGUAGE sql STABLE STRICT PARALLEL SAFE AS $$ SELECT NULLIF(pg_catalog.to_char($1, $2), '') $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_char(text) RETURNS text
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
 
--- TO_DATE and TO_NUMBER under the session's format and decimal character.
-CREATE OR REPLACE FUNCTION korva_sql.to_date(text, text DEFAULT NULL) RETURNS timestamp
-  LANGUAGE sql STABLE PARALLEL SAFE AS
-$$ SELECT CASE WHEN $1 IS NULL THEN NULL
-               ELSE pg_catalog.to_timestamp($1, COALESCE($2, korva_sql.nls_date_format()))::timestamp(0)
-          END $$;
+-- TO_NUMBER without a model: number_value's rule (no group separators).
 CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
   LANGUAGE sql STABLE STRICT AS $$ SELECT korva_sql.number_value($1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
-
--- ADD_MONTHS: the last day of a month gives the last day of the other month.
-CREATE OR REPLACE FUNCTION korva_sql.add_months(timestamp, numeric) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT CASE WHEN pg_catalog.date_trunc('day', $1) = pg_catalog.date_trunc('month', $1) + interval '1 month - 1 day'
-               THEN pg_catalog.date_trunc('month', $1) + pg_catalog.make_interval(months => pg_catalog.trunc($2)::int + 1)
-                    - interval '1 day' + ($1 OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', $1))
-               ELSE $1 + pg_catalog.make_interval(months => pg_catalog.trunc($2)::int)
-          END $$;

@@ -144,7 +144,9 @@ CREATE TRIGGER "TG_CCE"
 -- NLS and the current company: settings of the session.
 CREATE OR REPLACE FUNCTION "KORVA"."SET_NLS_PARAMETERS"() RETURNS void LANGUAGE sql AS
 $$ SELECT pg_catalog.set_config('korva.nls_numeric_characters', ',.', false),
-          pg_catalog.set_config('korva.nls_date_format', 'DD/MM/YYYY', false) $$;
+          pg_catalog.set_config('korva.nls_date_format', 'DD/MM/YYYY', false),
+          pg_catalog.set_config('korva.nls_date_language', 'BRAZILIAN PORTUGUESE', false),
+          pg_catalog.set_config('korva.nls_currency', 'R$', false) $$;
 
 CREATE OR REPLACE FUNCTION "KORVA"."PKG_KORVA.SET_EMPRESA"(p_empresa numeric) RETURNS void
   LANGUAGE plpgsql AS

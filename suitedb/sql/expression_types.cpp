@@ -32,6 +32,9 @@ const QHash<QString, FunctionType>& functionTypes() {
         for (const char* f : {"NVL", "COALESCE", "NVL2"})
             m.insert(QLatin1String(f), {Rule::AnyArgument});
         m.insert(QStringLiteral("DECODE"), {Rule::ThirdArgument});
+        for (const char* f : {"CONCAT", "CHR"})
+            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Text});
+        m.insert(QStringLiteral("ASCII"), {Rule::Fixed, ValueType::Number});
         return m;
     }();
     return map;

@@ -46,10 +46,11 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         {"SELECT (DATA - 1) * 2, - (ID + 1), 7 / 2 FROM KORVA_MAT.MOV",
          "SELECT KORVA_NUM_MUL(KORVA_DATE_SUB(DATA, 1), 2), -KORVA_DATE_ADD(ID, 1), "
          "KORVA_NUM_DIV(7, 2) FROM KORVA_MAT__MOV"},
-        // || skips NULLs, whatever the operands: a CASE, an operator expression.
+        // || skips NULLs, whatever the operands: a CASE, an operator expression; what is not a
+        // text joins as TO_CHAR writes it.
         {"SELECT 'a' || NOME || (ID + 1) FROM KORVA_MAT.MOV",
-         "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || IFNULL(KORVA_DATE_ADD(ID, 1), ''), "
-         "'') FROM KORVA_MAT__MOV"},
+         "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || "
+         "IFNULL(KORVA_TO_CHAR(KORVA_DATE_ADD(ID, 1)), ''), '') FROM KORVA_MAT__MOV"},
         {"SELECT CASE WHEN ID > 1 THEN 'x' END || 'y' R FROM KORVA_MAT.MOV",
          "SELECT NULLIF(IFNULL(CASE WHEN ID > 1 THEN 'x' END, '') || IFNULL('y', ''), '') R FROM "
          "KORVA_MAT__MOV"},

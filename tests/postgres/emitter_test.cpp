@@ -51,7 +51,8 @@ TEST(Emitter, Expressions) {
              "DISTINCT FROM \"B\" THEN 'b' ELSE 'x' END AS \"D\" FROM \"T\""},
          Golden{"select a from t where b = ''", "SELECT \"A\" FROM \"T\" WHERE \"B\" = NULL"},
          Golden{"select a || b || :c x from t",
-                "SELECT NULLIF(CONCAT(\"A\", \"B\", $1::text), '') AS \"X\" FROM \"T\""},
+                "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), \"B\", korva_sql.to_char($1)), '') "
+                "AS \"X\" FROM \"T\""},
          Golden{"select a / 2 x from t", "SELECT CAST(\"A\" AS numeric) / 2 AS \"X\" FROM \"T\""},
          Golden{"select sysdate - 1 x from dual", "SELECT LOCALTIMESTAMP(0) - 1 AS \"X\""},
          // One parameter per distinct bind name, whatever its case.
@@ -74,8 +75,8 @@ TEST(Emitter, Expressions) {
          Golden{"select saldo_anterior(1, 2, :d) s from dual",
                 "SELECT \"KORVA_MAT\".\"SALDO_ANTERIOR\"(1, 2, $1) AS \"S\""},
          Golden{"select substr(a, -2) s, round(b, 2) r from t",
-                "SELECT korva_sql.substr(\"A\", -2) AS \"S\", korva_sql.round(\"B\", 2) AS \"R\" "
-                "FROM \"T\""},
+                "SELECT korva_sql.substr(korva_sql.to_char(\"A\"), -2) AS \"S\", "
+                "korva_sql.round(korva_sql.to_number(\"B\"), 2) AS \"R\" FROM \"T\""},
          Golden{"select count(*) from t", "SELECT count(*) AS \"COUNT(*)\" FROM \"T\""}});
 }
 
@@ -222,6 +223,76 @@ TEST(Emitter, BlockIsOneCommandPerStatement) {
     EXPECT_EQ(s.commands[0].text.toStdString(), "SELECT \"KORVA\".\"PKG_KORVA.SET_EMPRESA\"($1)");
     EXPECT_EQ(s.commands[0].binds, QStringList{QStringLiteral("E")});
     EXPECT_TRUE(s.commands[1].binds.isEmpty());
+}
+
+// Oracle's functions: each argument converted to the type the function takes (Oracle's implicit
+// TO_CHAR / TO_NUMBER / TO_DATE) unless the expression already has it.
+TEST(Emitter, FunctionsTakeTheirArgumentsAsOraclesTypes) {
+    expectGolden({
+        Golden{"select lpad(a, 5, '0') x from t",
+               "SELECT korva_sql.lpad(korva_sql.to_char(\"A\"), 5, '0') AS \"X\" FROM \"T\""},
+        Golden{"select instr(a, 'x') i, instr(a, 'x', -1, 2) j from t",
+               "SELECT pg_catalog.strpos(korva_sql.to_char(\"A\"), 'x') AS \"I\", "
+               "korva_sql.instr(korva_sql.to_char(\"A\"), 'x', -1, 2) AS \"J\" FROM \"T\""},
+        Golden{"select trim(leading '0' from a) x, trim(a) y from t",
+               "SELECT korva_sql.trim('L', '0', korva_sql.to_char(\"A\")) AS \"X\", "
+               "korva_sql.trim('B', NULL, korva_sql.to_char(\"A\")) AS \"Y\" FROM \"T\""},
+        Golden{"select concat(a, 1.5) x from t",
+               "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), korva_sql.to_char(1.5)), '') AS "
+               "\"X\" FROM \"T\""},
+        Golden{"select mod(a, 0) m, abs(:n) b from t",
+               "SELECT korva_sql.mod(\"A\", 0) AS \"M\", pg_catalog.abs(korva_sql.to_number($1)) "
+               "AS \"B\" FROM \"T\""},
+        Golden{"select add_months(:d, 1) x, next_day(sysdate, 'SEXTA-FEIRA') y from dual",
+               "SELECT korva_sql.add_months(korva_sql.to_date($1), 1) AS \"X\", "
+               "korva_sql.next_day(LOCALTIMESTAMP(0), 'SEXTA-FEIRA') AS \"Y\""},
+        Golden{"select to_char(a, 'FM990D00') x, to_number(:t, '9G999') y from t",
+               "SELECT korva_sql.to_char(\"A\", 'FM990D00') AS \"X\", korva_sql.to_number($1, "
+               "'9G999') AS \"Y\" FROM \"T\""},
+        // ROUND and TRUNC: a date's unit is a text, a number's places a number.
+        Golden{"select round(sysdate, 'MM') x, trunc(a) y, round(1.5, :p) z from t",
+               "SELECT korva_sql.round(LOCALTIMESTAMP(0), 'MM') AS \"X\", korva_sql.trunc(\"A\") "
+               "AS \"Y\", korva_sql.round(1.5, korva_sql.to_number($1)) AS \"Z\" FROM \"T\""},
+        // GREATEST/LEAST compare as the first argument's type.
+        Golden{"select greatest('10', 9) x, least(sysdate, :d) y, greatest(a, 1) z from t",
+               "SELECT korva_sql.greatest('10', korva_sql.to_char(9)) AS \"X\", "
+               "korva_sql.least(LOCALTIMESTAMP(0), korva_sql.to_date($1)) AS \"Y\", "
+               "korva_sql.greatest(\"A\", 1) AS \"Z\" FROM \"T\""},
+        Golden{"select nvl(sysdate, :d) x from dual",
+               "SELECT COALESCE(LOCALTIMESTAMP(0), korva_sql.to_date($1)) AS \"X\""},
+        // LISTAGG: string_agg of the values as TO_CHAR writes them; as an analytic function the
+        // order moves into the window, over the whole partition.
+        Golden{"select listagg(a, ', ') within group (order by b desc) x from t",
+               "SELECT korva_sql.listagg_result(string_agg(korva_sql.to_char(\"A\"), ', ' ORDER "
+               "BY \"B\" DESC)) AS \"X\" FROM \"T\""},
+        Golden{"select listagg(a, ',') within group (order by b) over (partition by c) x from t",
+               "SELECT korva_sql.listagg_result(string_agg(korva_sql.to_char(\"A\"), ',') OVER "
+               "(PARTITION BY \"C\" ORDER BY \"B\" ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED "
+               "FOLLOWING)) AS \"X\" FROM \"T\""},
+        Golden{"select lag(a, 1, 0) over (order by b) x, rank() over (order by b desc) r from t",
+               "SELECT lag(\"A\", 1, 0) OVER (ORDER BY \"B\") AS \"X\", rank() OVER (ORDER BY "
+               "\"B\" DESC) AS \"R\" FROM \"T\""},
+    });
+}
+
+TEST(Emitter, FunctionRefusals) {
+    const Refusal cases[] = {
+        Refusal{"select lpad(a) from t", ora::InvalidArgumentCount},
+        Refusal{"select to_char(a, 'x', 'y', 'z') from t", ora::InvalidArgumentCount},
+        Refusal{"select greatest() from t", ora::InvalidArgumentCount},
+        // Oracle allows only PARTITION BY in LISTAGG's OVER.
+        Refusal{"select listagg(a) within group (order by b) over (order by c) from t",
+                ora::Unimplemented},
+        Refusal{"select percentile_cont(0.5) within group (order by a) from t",
+                ora::Unimplemented}};
+    for (const Refusal& c : cases) {
+        try {
+            emit(c.oracle);
+            ADD_FAILURE() << "emitted " << c.oracle;
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -300,6 +300,28 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     (void)embedded;
 }
 
+// After the suite's NLS procedure both engines write numbers and dates as a Brazilian Oracle
+// client has them: ',' decimals, '.' groups, "R$", Portuguese names.
+TEST_F(SuiteTest, TheNlsProcedureGivesBothEnginesTheSuitesSession) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    const QString nls = QStringLiteral("begin korva.set_nls_parameters; end;");
+    const QString sql = QStringLiteral(
+        "select to_char(date '2024-03-05', 'FMDay, DD \"de\" Month \"de\" YYYY') d, "
+        "to_char(1234.5, 'FML9G990D00') n, to_char(0.5) || '' t, to_char(date '2024-03-05') f, "
+        "to_date('05-fev-2024', 'DD-MON-YYYY') - date '2024-02-01' x from dual");
+    embedded->execute(nls);
+    pg->execute(nls, {});
+    const data::ResultSet pgResult = pg->execute(sql, {});
+    expectSameResult(embedded->execute(sql), pgResult, "after SET_NLS_PARAMETERS");
+    ASSERT_EQ(pgResult.rows.size(), 1u);
+    EXPECT_EQ(pgResult.rows[0][0].toString(), QStringLiteral("Terça-Feira, 5 de Março de 2024"));
+    EXPECT_EQ(pgResult.rows[0][1].toString(), QStringLiteral("R$1.234,50"));
+    EXPECT_EQ(pgResult.rows[0][2].toString(), QStringLiteral(",5"));
+    EXPECT_EQ(pgResult.rows[0][3].toString(), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(pgResult.rows[0][4].toDouble(), 4.0);
+}
+
 TEST_F(SuiteTest, LedgerTriggerKeepsRunningFigures) {
     auto pg = openPg();
     const auto before = pg->execute(
