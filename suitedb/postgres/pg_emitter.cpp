@@ -678,9 +678,19 @@ QString Emitter::expr(const Expr& e) {
     }
     case Expr::Kind::InList: {
         const auto& i = e.as<InList>();
-        return child(*i.value, Precedence::Additive) +
-               (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list(i.list) +
-               u')';
+        // Each item is compared as `value = item` is: a text side meets a NUMBER or DATE as one.
+        ValueType items = ValueType::Unknown;
+        for (const ExprPtr& item : i.list)
+            if (const ValueType t = typeOf(*item);
+                t == ValueType::Number || (t == ValueType::Date && items == ValueType::Unknown))
+                items = t;
+        const QString value = comparedAs(*i.value, items, child(*i.value, Precedence::Additive));
+        const ValueType valueType = typeOf(*i.value);
+        QStringList parts;
+        for (const ExprPtr& item : i.list)
+            parts.push_back(comparedAs(*item, valueType, expr(*item)));
+        return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
+               parts.join(QStringLiteral(", ")) + u')';
     }
     case Expr::Kind::InQuery: {
         const auto& i = e.as<InQuery>();

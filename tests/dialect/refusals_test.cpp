@@ -111,6 +111,13 @@ const Case kOraclesRefusals[] = {
     {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = ' 1' OR "
             "CODIGO_ALMOXARIFADO = '02'",
      .expected = "2"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE NOME IN (1, 2)",
+     .expected = "ORA-01722: invalid number"},
+    {.sql = "SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CARACTER IN (12, 1.5)",
+     .expected = "2",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '12')",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '1.5')",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '2')"}},
     // LIKE compares texts: a NUMBER is written as TO_CHAR writes it.
     {.sql = "SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO "
             "LIKE '3%'",

@@ -147,6 +147,10 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
              "select a from t where d between '01/02/2024' and :d2",
              "SELECT \"A\" FROM \"T\" WHERE \"D\" BETWEEN korva_sql.date_value('01/02/2024'::text) "
              "AND $1"},
+         Golden{
+             "select a from t where b in (1, :x) and a not in ('1', b)",
+             "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) IN (1, $1) AND \"A\" "
+             "NOT IN (korva_sql.to_number('1'::text), korva_sql.to_number(\"B\"::text))"},
          Golden{"select sum(b) s, avg(a) v from t",
                 "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", avg(\"A\") AS \"V\" FROM "
                 "\"T\""},
