@@ -1,4 +1,4 @@
-// PostgreSQL text of an Oracle-dialect syntax tree: the shared SQL writer in PostgreSQL's spelling.
+// PostgreSQL text of an Oracle-dialect syntax tree: a walk of the tree in PostgreSQL's spelling.
 #include "suitedb/postgres/pg_emitter.h"
 
 #include "suitedb/postgres/pg_error.h"
@@ -138,6 +138,8 @@ private:
     QString tableRef(const TableRef& t) override;
     QString insert(const InsertStatement& s) override;
     QString assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) override;
+    QString constraintName(const std::optional<Identifier>& name, bool primaryKey,
+                           bool uniqueKey) override;
     void statementInto(const Statement& s, PgStatement& out);
     void createSchemaOf(const QualifiedName& n, PgStatement& out) {
         if (n.parts.size() == 2)
@@ -157,6 +159,8 @@ private:
     QString fitTable_;
     QStringList binds_;
     int subqueryAliases_ = 0;
+    QString keyTable_; // CREATE TABLE: the table its unnamed keys are named after
+    int uniqueKeys_ = 0;
 };
 
 QString Emitter::tableName(const QualifiedName& n) {
@@ -673,6 +677,20 @@ QString Emitter::assignment(const UpdateStatement& s, const UpdateStatement::Ass
            fitted(*a.value, s.table.joined(), a.column.parts.back());
 }
 
+QString Emitter::constraintName(const std::optional<Identifier>& name, bool primaryKey,
+                                bool uniqueKey) {
+    if (name || !(primaryKey || uniqueKey))
+        return SqlWriter::constraintName(name, primaryKey, uniqueKey);
+    // A key without a name is named as the embedded engine names it, SYS_C_<TABLE>_PK or _UK
+    // (a further unique key _UK2, ...), so that ORA-00001 names the same object on both.
+    const QString key =
+        primaryKey
+            ? QStringLiteral("SYS_C_%1_PK").arg(keyTable_)
+            : QStringLiteral("SYS_C_%1_UK%2")
+                  .arg(keyTable_, ++uniqueKeys_ > 1 ? QString::number(uniqueKeys_) : QString());
+    return QStringLiteral("CONSTRAINT ") + quoteIdentifier(key) + u' ';
+}
+
 void Emitter::statementInto(const Statement& st, PgStatement& out) {
     switch (st.kind) {
     case Statement::Kind::Select:
@@ -714,6 +732,8 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
             unimplemented(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"));
         out.changesCatalog = true;
         createSchemaOf(s.name, out);
+        keyTable_ = s.name.parts.back().text;
+        uniqueKeys_ = 0;
         const QString definition = tableElements(s);
         if (!s.globalTemporary) {
             out.commands.push_back(

@@ -60,6 +60,9 @@ PgError errorOf(const PGresult* r) {
                                                "not found")
                                     .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
     }
+    if (state == QLatin1String("23514"))
+        return PgError(ora::CheckViolated, QStringLiteral("check constraint (%1) violated")
+                                               .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
     if (state == QLatin1String("22012"))
         return PgError(ora::DivisorZero, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("22P02")) {

@@ -39,6 +39,7 @@ inline constexpr int InvalidDate = 1861;
 inline constexpr int RoleNotGranted = 1924;
 inline constexpr int RolePassword = 1979;
 inline constexpr int SequenceNotFound = 2289;
+inline constexpr int CheckViolated = 2290;
 inline constexpr int ParentKeyNotFound = 2291;
 inline constexpr int ChildRecordFound = 2292;
 inline constexpr int Unimplemented = 3001;

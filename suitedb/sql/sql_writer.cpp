@@ -169,10 +169,20 @@ QString SqlWriter::expr(const Expr& e) {
                low + QStringLiteral(" AND ") + high;
     }
     case Expr::Kind::InList: {
+        // Each item is compared as `value = item` is: a text side meets a NUMBER or DATE as one.
         const auto& i = e.as<InList>();
-        const QString value = child(*i.value, Precedence::Additive);
+        ValueType items = ValueType::Unknown;
+        for (const ExprPtr& item : i.list)
+            if (const ValueType t = typeOf(*item);
+                t == ValueType::Number || (t == ValueType::Date && items == ValueType::Unknown))
+                items = t;
+        const QString value = compared(*i.value, items, child(*i.value, Precedence::Additive));
+        const ValueType valueType = typeOf(*i.value);
+        QStringList parts;
+        for (const ExprPtr& item : i.list)
+            parts.push_back(compared(*item, valueType, expr(*item)));
         return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
-               list(i.list) + u')';
+               parts.join(QStringLiteral(", ")) + u')';
     }
     case Expr::Kind::InQuery: {
         const auto& i = e.as<InQuery>();
@@ -509,8 +519,13 @@ QString SqlWriter::defaultValue(const Expr& e) {
     return expr(e);
 }
 
+QString SqlWriter::constraintName(const std::optional<Identifier>& name, bool, bool) {
+    return name ? QStringLiteral("CONSTRAINT ") + ident(*name) + u' ' : QString();
+}
+
 QString SqlWriter::columnConstraint(const ColumnConstraint& c) {
-    QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
+    const QString s = constraintName(c.name, c.kind == ColumnConstraint::Kind::PrimaryKey,
+                                     c.kind == ColumnConstraint::Kind::Unique);
     switch (c.kind) {
     case ColumnConstraint::Kind::NotNull:
         return s + QStringLiteral("NOT NULL");
@@ -531,7 +546,8 @@ QString SqlWriter::columnConstraint(const ColumnConstraint& c) {
 }
 
 QString SqlWriter::tableConstraint(const TableConstraint& c) {
-    QString s = c.name ? QStringLiteral("CONSTRAINT ") + ident(*c.name) + u' ' : QString();
+    const QString s = constraintName(c.name, c.kind == TableConstraint::Kind::PrimaryKey,
+                                     c.kind == TableConstraint::Kind::Unique);
     switch (c.kind) {
     case TableConstraint::Kind::PrimaryKey:
         return s + QStringLiteral("PRIMARY KEY ") + idents(c.columns);

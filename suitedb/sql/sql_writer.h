@@ -103,6 +103,10 @@ protected:
     /// "(column definitions and table constraints)".
     QString tableElements(const CreateTableStatement& s);
     virtual QString defaultValue(const Expr& e);
+    /// "CONSTRAINT name " of a column or table constraint, or nothing when it has no name; a
+    /// dialect may name a primary or unique key the statement left unnamed.
+    virtual QString constraintName(const std::optional<Identifier>& name, bool primaryKey,
+                                   bool uniqueKey);
     QString columnConstraint(const ColumnConstraint& c);
     QString tableConstraint(const TableConstraint& c);
     /// CREATE [UNIQUE] INDEX name ON table (items).

@@ -38,6 +38,22 @@ const Case kConstraints[] = {
      .expected = "ORA-00001: unique constraint (KORVA_MAT.UK_ALMOX_NOME) violated"},
     {.sql = "INSERT INTO KORVA_MAT.SALDO VALUES (1, 202401, 5)",
      .expected = "ORA-00001: unique constraint (KORVA_MAT.PK_SALDO) violated"},
+    // A key without a name is named after its table.
+    {.sql = "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'b')",
+     .expected = "ORA-00001: unique constraint (KORVA_MAT.SYS_C_SEM_NOME_PK) violated",
+     .setup = {"CREATE TABLE KORVA_MAT.SEM_NOME (A NUMBER PRIMARY KEY, B VARCHAR2(1) UNIQUE)",
+               "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'a')"},
+     .cleanup = {"DROP TABLE KORVA_MAT.SEM_NOME"}},
+    {.sql = "INSERT INTO KORVA_MAT.SEM_NOME VALUES (2, 'a')",
+     .expected = "ORA-00001: unique constraint (KORVA_MAT.SYS_C_SEM_NOME_UK) violated",
+     .setup = {"CREATE TABLE KORVA_MAT.SEM_NOME (A NUMBER, B VARCHAR2(1), PRIMARY KEY (A), "
+               "UNIQUE (B))",
+               "INSERT INTO KORVA_MAT.SEM_NOME VALUES (1, 'a')"},
+     .cleanup = {"DROP TABLE KORVA_MAT.SEM_NOME"}},
+    {.sql = "INSERT INTO KORVA_MAT.COM_REGRA VALUES (0)",
+     .expected = "ORA-02290", // the embedded engine names the constraint without its schema
+     .setup = {"CREATE TABLE KORVA_MAT.COM_REGRA (A NUMBER CONSTRAINT CK_POSITIVO CHECK (A > 0))"},
+     .cleanup = {"DROP TABLE KORVA_MAT.COM_REGRA"}},
     {.sql = "INSERT INTO KORVA_MAT.MOVIMENTO VALUES (9)",
      .expected = "ORA-02291"}, // the embedded engine cannot name the key
     // Writes are fitted to the column's size and scale.
@@ -95,6 +111,13 @@ const Case kOraclesRefusals[] = {
     {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = ' 1' OR "
             "CODIGO_ALMOXARIFADO = '02'",
      .expected = "2"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE NOME IN (1, 2)",
+     .expected = "ORA-01722: invalid number"},
+    {.sql = "SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CARACTER IN (12, 1.5)",
+     .expected = "2",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '12')",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '1.5')",
+               "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (1, '2')"}},
     // LIKE compares texts: a NUMBER is written as TO_CHAR writes it.
     {.sql = "SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO "
             "LIKE '3%'",

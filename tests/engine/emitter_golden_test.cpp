@@ -98,6 +98,8 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // A text compared with a DATE is read under the session's date format.
         {"SELECT ID FROM KORVA_MAT.MOV WHERE DATA >= '01/02/2024'",
          "SELECT ID FROM KORVA_MAT__MOV WHERE DATA >= KORVA_TO_DATE('01/02/2024')"},
+        {"SELECT ID FROM KORVA_MAT.MOV WHERE NOME IN (1, 2)",
+         "SELECT ID FROM KORVA_MAT__MOV WHERE KORVA_TO_NUMBER(NOME) IN (1, 2)"},
         // LIKE on a NUMBER compares the text TO_CHAR gives.
         {"SELECT ID FROM KORVA_MAT.MOV WHERE ID LIKE '1%'",
          "SELECT ID FROM KORVA_MAT__MOV WHERE KORVA_TO_CHAR(ID) LIKE '1%'"},

@@ -147,6 +147,10 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
              "select a from t where d between '01/02/2024' and :d2",
              "SELECT \"A\" FROM \"T\" WHERE \"D\" BETWEEN korva_sql.date_value('01/02/2024'::text) "
              "AND $1"},
+         Golden{
+             "select a from t where b in (1, :x) and a not in ('1', b)",
+             "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) IN (1, $1) AND \"A\" "
+             "NOT IN (korva_sql.to_number('1'::text), korva_sql.to_number(\"B\"::text))"},
          Golden{"select sum(b) s, avg(a) v from t",
                 "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", avg(\"A\") AS \"V\" FROM "
                 "\"T\""},
@@ -206,6 +210,17 @@ TEST(Emitter, TypesOfColumns) {
               "numeric(15,4), \"C\" numeric, \"D\" varchar(40), \"E\" char(1), \"F\" "
               "timestamp(0), \"G\" bytea, CONSTRAINT \"PK_T\" PRIMARY KEY (\"A\"))");
     EXPECT_TRUE(s.changesCatalog);
+}
+
+TEST(Emitter, KeysWithoutANameAreNamedAfterTheTable) {
+    const PgStatement s = emit("create table korva_mat.u (a number primary key, b varchar2(1) "
+                               "unique, c number, unique (c))");
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(
+        s.commands[1].text.toStdString(),
+        "CREATE TABLE \"KORVA_MAT\".\"U\" (\"A\" numeric CONSTRAINT \"SYS_C_U_PK\" PRIMARY KEY, "
+        "\"B\" varchar(1) CONSTRAINT \"SYS_C_U_UK\" UNIQUE, \"C\" numeric, CONSTRAINT "
+        "\"SYS_C_U_UK2\" UNIQUE (\"C\"))");
 }
 
 TEST(Emitter, BlockIsOneCommandPerStatement) {
