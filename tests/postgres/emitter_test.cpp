@@ -175,6 +175,20 @@ struct Refusal {
     int code;
 };
 
+// The parser refuses some statements before the emitter sees them; either refusal counts.
+template <std::size_t N> void expectRefusals(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) {
+        try {
+            emit(c.oracle);
+            ADD_FAILURE() << "emitted " << c.oracle;
+        } catch (const PgError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        } catch (const sql::ParseError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
+        }
+    }
+}
+
 TEST(Emitter, Refusals) {
     const Refusal cases[] = {
         Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", ora::Unimplemented},
@@ -187,16 +201,7 @@ TEST(Emitter, Refusals) {
         Refusal{"select b, count(*) from t group by a", 979},
         Refusal{"create global temporary table korva.x (a number)", ora::Unimplemented},
         Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
-    for (const Refusal& c : cases) {
-        try {
-            emit(c.oracle);
-            ADD_FAILURE() << "emitted " << c.oracle;
-        } catch (const PgError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
-        } catch (const sql::ParseError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
-        }
-    }
+    expectRefusals(cases);
 }
 
 TEST(Emitter, TypesOfColumns) {
@@ -293,14 +298,7 @@ TEST(Emitter, FunctionRefusals) {
                 ora::Unimplemented},
         Refusal{"select percentile_cont(0.5) within group (order by a) from t",
                 ora::Unimplemented}};
-    for (const Refusal& c : cases) {
-        try {
-            emit(c.oracle);
-            ADD_FAILURE() << "emitted " << c.oracle;
-        } catch (const PgError& e) {
-            EXPECT_EQ(e.code(), c.code) << c.oracle << ": " << e.message().toStdString();
-        }
-    }
+    expectRefusals(cases);
 }
 
 } // namespace
