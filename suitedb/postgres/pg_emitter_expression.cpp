@@ -1,0 +1,426 @@
+// The PostgreSQL emitter's expressions: names, typing, Oracle's functions, literals, operators.
+#include "suitedb/postgres/pg_emitter_writer.h"
+#include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/printer.h"
+
+namespace korva::suitedb::postgres::detail {
+
+QString Emitter::tableName(const QualifiedName& n) {
+    const QString joined = n.joined();
+    if (catalog_.temporaryTables.contains(joined))
+        return QStringLiteral("pg_temp.") + quoteIdentifier(joined);
+    return dottedName(n);
+}
+
+std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withParentheses) const {
+    const QString joined = n.joined();
+    QString full;
+    if (n.parts.size() >= 2 && catalog_.schemas.contains(n.parts[0].text) &&
+        catalog_.functions.contains(joined)) {
+        full = joined;
+    } else {
+        auto it = catalog_.unqualifiedFunctions.find(joined);
+        if (it != catalog_.unqualifiedFunctions.end() && !it->second.isEmpty() &&
+            (withParentheses || n.parts.size() >= 2))
+            full = it->second;
+    }
+    if (full.isEmpty())
+        return std::nullopt;
+    return quoteIdentifier(full.section(u'.', 0, 0)) + u'.' +
+           quoteIdentifier(full.section(u'.', 1));
+}
+
+std::optional<ValueType> Emitter::declaredColumnType(const QString& table,
+                                                     const QString& column) const {
+    if (const PgCatalog::Column* c = catalog_.column(table, column))
+        return c->type;
+    return std::nullopt;
+}
+
+// Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
+// a text with a DATE as dates read under the session's date format; the server would refuse
+// the comparison of two types, compare texts, or read the date its own way.
+QString Emitter::compared(const Expr& operand, ValueType other, const QString& text) {
+    if (other == ValueType::Number && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_number(") + text +
+               QStringLiteral("::text)");
+    if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
+        return QLatin1String(supportSchema) + QStringLiteral(".date_value(") + text +
+               QStringLiteral("::text)");
+    return text;
+}
+
+// A value written into a column, converted as Oracle converts it: a text (or a bind, whose
+// type only the run knows) into a NUMBER or DATE column under the session's NLS settings, and
+// a text longer than a VARCHAR2(n) or CHAR(n) column refused with ORA-12899 naming the column.
+QString Emitter::fitted(const Expr& value, const QString& table, const Identifier& column) {
+    const QString text = expr(value);
+    const PgCatalog::Column* c = catalog_.column(table, column.text);
+    if (!c)
+        return text;
+    const ValueType type = typeOf(value);
+    const bool untyped = value.kind == Expr::Kind::Bind || type == ValueType::Text;
+    const QString support = QLatin1String(supportSchema) + u'.';
+    if (c->type == ValueType::Number && untyped)
+        return support + QStringLiteral("number_value(") + text + u')';
+    if (c->type == ValueType::Date && untyped)
+        return support + QStringLiteral("date_value(") + text + u')';
+    if (c->type == ValueType::Text && c->maxLength > 0 &&
+        (untyped || type == ValueType::Number || type == ValueType::Date))
+        return support + QStringLiteral("fit_text(%1, %2, %3)")
+                             .arg(text)
+                             .arg(c->maxLength)
+                             .arg(quotedText(QStringLiteral("\"%1\".\"%2\"")
+                                                 .arg(table.contains(u'.')
+                                                          ? QString(table).replace(
+                                                                u'.', QStringLiteral("\".\""))
+                                                          : table,
+                                                      column.text)));
+    return text;
+}
+
+// SUM and AVG of a text: Oracle sums it as a NUMBER (ORA-01722 for a text that is not one); the
+// server has no sum of texts. Empty when `c` is no such call.
+QString Emitter::summedText(const Call& c) {
+    if (c.name.parts.size() != 1 || c.name.parts[0].quoted || c.args.size() != 1 ||
+        !(c.name.parts[0].is("SUM") || c.name.parts[0].is("AVG")) ||
+        typeOf(*c.args[0]) != ValueType::Text)
+        return {};
+    QString s = c.name.parts[0].text.toLower() + u'(' +
+                (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                QLatin1String(supportSchema) + QStringLiteral(".to_number(") + expr(*c.args[0]) +
+                QStringLiteral("::text))");
+    if (c.over)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+    return s;
+}
+
+// The columns an INSERT writes: those listed, or every column of the table in its order.
+QStringList Emitter::targetColumns(const QualifiedName& table,
+                                   const std::vector<Identifier>& listed) {
+    QStringList out;
+    if (!listed.empty()) {
+        for (const Identifier& i : listed)
+            out.push_back(i.text);
+        return out;
+    }
+    const auto t = catalog_.columns.find(table.joined());
+    if (t != catalog_.columns.end())
+        for (const PgCatalog::Column& c : t->second)
+            out.push_back(c.name);
+    return out;
+}
+
+QString Emitter::name(const NameRef& n) {
+    if (n.outerJoin)
+        unimplemented(inSelectList() ? QStringLiteral("(+) outside the WHERE clause of a SELECT")
+                                     : QStringLiteral("(+) outside the WHERE conjuncts of a join"));
+    const auto& parts = n.name.parts;
+    // S.SEQ.NEXTVAL / CURRVAL, with Oracle's errors for a missing sequence and for CURRVAL
+    // before the session's first NEXTVAL.
+    if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        QStringList sequence;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            sequence.push_back(ident(parts[k]));
+        return QStringLiteral("%1.%2(%3)")
+            .arg(QLatin1String(supportSchema), parts.back().text.toLower(),
+                 quotedText(sequence.join(u'.')));
+    }
+    if (parts.size() == 1 && !parts[0].quoted) {
+        const QString& w = parts[0].text;
+        if (w == QLatin1String("SYSDATE"))
+            return QStringLiteral("LOCALTIMESTAMP(0)");
+        if (w == QLatin1String("SYSTIMESTAMP"))
+            return QStringLiteral("LOCALTIMESTAMP");
+        if (w == QLatin1String("USER"))
+            return QStringLiteral("upper(session_user::text)");
+        if (w == QLatin1String("ROWID"))
+            return QStringLiteral("ctid");
+        if (w == QLatin1String("ROWNUM") && inSelectList())
+            return QStringLiteral("ROW_NUMBER() OVER ()");
+        if (w == QLatin1String("ROWNUM") || w == QLatin1String("LEVEL"))
+            unimplemented(w);
+    }
+    // A server function of no arguments, written without parentheses.
+    if (parts.size() >= 2) {
+        if (auto f = functionName(n.name, false))
+            return *f + QStringLiteral("()");
+    }
+    QStringList out;
+    const std::size_t last = parts.size() - 1;
+    // schema.table.column of a session-private table
+    if (parts.size() == 3) {
+        const QString table = parts[0].text + u'.' + parts[1].text;
+        if (catalog_.temporaryTables.contains(table))
+            return QStringLiteral("pg_temp.") + quoteIdentifier(table) + u'.' + ident(parts[2]);
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out.push_back(i == last && parts[i].is("ROWID") ? QStringLiteral("ctid") : ident(parts[i]));
+    return out.join(u'.');
+}
+
+QString Emitter::decode(const Call& c) {
+    if (c.args.size() < 3)
+        throw PgError(ora::InvalidIdentifier, QStringLiteral("not enough arguments for DECODE"));
+    const QString subject = expr(*c.args[0]);
+    QString s = QStringLiteral("CASE");
+    std::size_t i = 1;
+    for (; i + 1 < c.args.size(); i += 2) {
+        const Expr& search = *c.args[i];
+        const bool nullSearch = search.kind == Expr::Kind::Literal &&
+                                (search.as<Literal>().type == Literal::Type::Null ||
+                                 (search.as<Literal>().type == Literal::Type::String &&
+                                  search.as<Literal>().value.isEmpty()));
+        const bool literal = search.kind == Expr::Kind::Literal;
+        // DECODE matches NULL with NULL; a literal search value can use a plain comparison.
+        if (nullSearch)
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NULL");
+        else if (literal)
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" = ") + expr(search);
+        else
+            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NOT DISTINCT FROM ") +
+                 expr(search);
+        s += QStringLiteral(" THEN ") + expr(*c.args[i + 1]);
+    }
+    if (i < c.args.size())
+        s += QStringLiteral(" ELSE ") + expr(*c.args[i]);
+    return s + QStringLiteral(" END");
+}
+
+// Oracle's functions as korva_sql's (sql_functions.sql) or PostgreSQL's own where they agree.
+// Each argument goes in as the type the function takes, through Oracle's implicit conversion
+// (T text, N number, D date; '?' passes as it is, for functions that take several types).
+namespace {
+
+struct FunctionRoute {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    const char* target;
+    const char* argTypes;
+};
+
+const FunctionRoute kFunctionRoutes[] = {
+    {"LPAD", 2, 3, "korva_sql.lpad", "TNT"},
+    {"RPAD", 2, 3, "korva_sql.rpad", "TNT"},
+    {"REPLACE", 2, 3, "korva_sql.replace", "TTT"},
+    {"TRANSLATE", 3, 3, "korva_sql.translate", "TTT"},
+    {"INSTR", 3, 4, "korva_sql.instr", "TTNN"},
+    {"INITCAP", 1, 1, "pg_catalog.initcap", "T"},
+    {"LTRIM", 1, 2, "korva_sql.ltrim", "TT"},
+    {"RTRIM", 1, 2, "korva_sql.rtrim", "TT"},
+    {"LENGTH", 1, 1, "pg_catalog.length", "T"},
+    {"CHR", 1, 1, "korva_sql.chr", "N"},
+    {"ASCII", 1, 1, "pg_catalog.ascii", "T"},
+    {"UPPER", 1, 1, "pg_catalog.upper", "T"},
+    {"LOWER", 1, 1, "pg_catalog.lower", "T"},
+    {"SUBSTR", 2, 3, "korva_sql.substr", "TNN"},
+    {"TO_CHAR", 1, 3, "korva_sql.to_char", "?TT"},
+    {"TO_NUMBER", 1, 3, "korva_sql.to_number", "?TT"},
+    {"TO_DATE", 1, 3, "korva_sql.to_date", "?TT"},
+    {"ADD_MONTHS", 2, 2, "korva_sql.add_months", "DN"},
+    {"LAST_DAY", 1, 1, "korva_sql.last_day", "D"},
+    {"MONTHS_BETWEEN", 2, 2, "korva_sql.months_between", "DD"},
+    {"NEXT_DAY", 2, 2, "korva_sql.next_day", "DT"},
+    {"MOD", 2, 2, "korva_sql.mod", "NN"},
+    {"ABS", 1, 1, "pg_catalog.abs", "N"},
+    {"SIGN", 1, 1, "pg_catalog.sign", "N"},
+    {"CEIL", 1, 1, "pg_catalog.ceil", "N"},
+    {"FLOOR", 1, 1, "pg_catalog.floor", "N"},
+    {"POWER", 2, 2, "pg_catalog.power", "NN"},
+    {"NVL2", 3, 3, nullptr, "???"},
+    {"CONCAT", 2, 2, nullptr, "??"},
+    {"ROUND", 1, 2, nullptr, "??"},
+    {"TRUNC", 1, 2, nullptr, "??"},
+};
+
+const FunctionRoute* functionRoute(const QString& fn) {
+    for (const FunctionRoute& r : kFunctionRoutes)
+        if (fn == QLatin1String(r.name))
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
+QString Emitter::converted(const Expr& e, ValueType to) {
+    const QString s = expr(e);
+    if (to == ValueType::Unknown || typeOf(e) == to)
+        return s;
+    const char* fn = to == ValueType::Text     ? "korva_sql.to_char("
+                     : to == ValueType::Number ? "korva_sql.to_number("
+                                               : "korva_sql.to_date(";
+    return QLatin1String(fn) + s + u')';
+}
+
+QString Emitter::builtin(const QString& fn, const Call& c) {
+    const std::size_t n = c.args.size();
+    auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
+    if (fn == QLatin1String("NVL") && n == 2)
+        // The second value takes the first's type, as Oracle converts it.
+        return QStringLiteral("COALESCE(%1, %2)")
+            .arg(arg(0), converted(*c.args[1], typeOf(*c.args[0])));
+    if (fn == QLatin1String("DECODE"))
+        return decode(c);
+    if (fn == QLatin1String("TRIM")) {
+        // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): mode L, T or B; c NULL for a blank.
+        const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+        return QStringLiteral("korva_sql.trim('%1', %2, %3)")
+            .arg(mode, n == 2 ? converted(*c.args[0], ValueType::Text) : QStringLiteral("NULL"),
+                 converted(*c.args.back(), ValueType::Text));
+    }
+    if (fn == QLatin1String("GREATEST") || fn == QLatin1String("LEAST")) {
+        // Compared as the first argument's type, the others converted to it; NULL when any
+        // argument is (korva_sql.greatest / least).
+        if (n < 1)
+            throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+        const ValueType first = typeOf(*c.args[0]);
+        QStringList args;
+        for (const ExprPtr& a : c.args)
+            args.push_back(converted(*a, first));
+        return QStringLiteral("korva_sql.") + fn.toLower() + u'(' +
+               args.join(QStringLiteral(", ")) + u')';
+    }
+    if (fn == QLatin1String("INSTR") && n == 2)
+        return QStringLiteral("pg_catalog.strpos(%1, %2)")
+            .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));
+    const FunctionRoute* route = functionRoute(fn);
+    if (!route)
+        return {};
+    if (static_cast<int>(n) < route->minArgs || static_cast<int>(n) > route->maxArgs)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (fn == QLatin1String("NVL2"))
+        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+            .arg(arg(0), arg(1), arg(2));
+    if (fn == QLatin1String("CONCAT"))
+        // CONCAT(a, b) is a || b.
+        return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")
+            .arg(concatOperand(*c.args[0]), concatOperand(*c.args[1]));
+    if (fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) {
+        // A date to a unit (a text), or a number to places; a text is a number here, as Oracle
+        // converts it. An argument of unknown type is left to the overloads.
+        ValueType first = typeOf(*c.args[0]);
+        if (first == ValueType::Text)
+            first = ValueType::Number;
+        QString s =
+            QStringLiteral("korva_sql.") + fn.toLower() + u'(' + converted(*c.args[0], first);
+        if (n == 2)
+            s += QStringLiteral(", ") +
+                 converted(*c.args[1], first == ValueType::Date ? ValueType::Text : first);
+        return s + u')';
+    }
+    QStringList args;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char t = route->argTypes[i];
+        args.push_back(converted(*c.args[i], t == 'T'   ? ValueType::Text
+                                             : t == 'N' ? ValueType::Number
+                                             : t == 'D' ? ValueType::Date
+                                                        : ValueType::Unknown));
+    }
+    return QLatin1String(route->target) + u'(' + args.join(QStringLiteral(", ")) + u')';
+}
+
+QString Emitter::listagg(const Call& c) {
+    // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k): string_agg of x as TO_CHAR writes it. As an
+    // analytic function the order moves into the window, over the whole partition, since
+    // PostgreSQL orders no aggregate's input inside a window; Oracle allows only PARTITION BY
+    // there.
+    if (c.args.empty() || c.args.size() > 2)
+        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+    if (c.distinct)
+        unimplemented(QStringLiteral("LISTAGG with DISTINCT"));
+    const QString value = converted(*c.args[0], ValueType::Text);
+    const QString separator =
+        c.args.size() == 2 ? converted(*c.args[1], ValueType::Text) : QStringLiteral("NULL");
+    if (!c.over)
+        return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2 ORDER BY %3))")
+            .arg(value, separator, orderItems(*c.withinGroup));
+    if (!c.over->orderBy.empty() || c.over->frame)
+        unimplemented(QStringLiteral("LISTAGG with ORDER BY or a window frame in OVER"));
+    QString w;
+    if (!c.over->partitionBy.empty())
+        w = QStringLiteral("PARTITION BY ") + list(c.over->partitionBy) + u' ';
+    return QStringLiteral("korva_sql.listagg_result(string_agg(%1, %2) OVER (%3ORDER BY %4 ROWS "
+                          "BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING))")
+        .arg(value, separator, w, orderItems(*c.withinGroup));
+}
+
+QString Emitter::call(const Call& c) {
+    if (const QString s = summedText(c); !s.isEmpty())
+        return s;
+    if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {
+        const QString fn = c.name.parts[0].text;
+        if (fn == QLatin1String("LISTAGG") && c.withinGroup)
+            return listagg(c);
+        if (c.withinGroup)
+            unimplemented(QStringLiteral("WITHIN GROUP"));
+        QString s = builtin(fn, c);
+        if (s.isEmpty()) {
+            if (auto f = functionName(c.name, true))
+                s = *f + u'(' + list(c.args) + u')';
+            else
+                s = fn.toLower() + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+                    list(c.args) + u')';
+        }
+        if (c.over)
+            s += QStringLiteral(" OVER (") + window(*c.over) + u')';
+        return s;
+    }
+    auto f = functionName(c.name, true);
+    if (!f)
+        throw PgError(ora::InvalidIdentifier,
+                      QStringLiteral("invalid identifier: \"%1\"").arg(c.name.joined()));
+    return *f + u'(' + list(c.args) + u')';
+}
+
+QString Emitter::literal(const Literal& l) {
+    switch (l.type) {
+    case Literal::Type::String:
+        // '' is NULL, as in Oracle.
+        return l.value.isEmpty() ? QStringLiteral("NULL") : quotedText(l.value);
+    case Literal::Type::Date:
+        return QStringLiteral("TIMESTAMP ") + quotedText(l.value);
+    default:
+        return SqlWriter::literal(l);
+    }
+}
+
+QString Emitter::binary(const Binary& b) {
+    if (b.op == Binary::Op::Concat) {
+        // Oracle's || skips NULLs and gives NULL for an empty result.
+        QStringList operands;
+        concatChain(b, operands);
+        return QStringLiteral("NULLIF(CONCAT(") + operands.join(QStringLiteral(", ")) +
+               QStringLiteral("), '')");
+    }
+    if (b.op == Binary::Op::Div) {
+        // NUMBER division is never an integer division.
+        const QString left = expr(*b.left);
+        return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
+               child(*b.right, Precedence::Unary);
+    }
+    if (b.op == Binary::Op::Add || b.op == Binary::Op::Sub) {
+        // A NULL in date arithmetic is a NULL number, as the server cannot choose an operator
+        // for an untyped one.
+        auto operand = [&](const Expr& o, Precedence minimum) {
+            if (o.kind == Expr::Kind::Literal && (o.as<Literal>().type == Literal::Type::Null ||
+                                                  (o.as<Literal>().type == Literal::Type::String &&
+                                                   o.as<Literal>().value.isEmpty())))
+                return QStringLiteral("CAST(NULL AS numeric)");
+            return child(o, minimum);
+        };
+        const QString left = operand(*b.left, Precedence::Additive);
+        return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' +
+               operand(*b.right, Precedence::Multiplicative);
+    }
+    return SqlWriter::binary(b);
+}
+
+QString Emitter::likeValue(const Expr& value, const QString& text) {
+    // LIKE compares texts: a NUMBER is written as TO_CHAR writes it (0.1 as ".1").
+    if (typeOf(value) == ValueType::Number)
+        return QLatin1String(supportSchema) + QStringLiteral(".to_char(") + text + u')';
+    return text;
+}
+
+} // namespace korva::suitedb::postgres::detail
