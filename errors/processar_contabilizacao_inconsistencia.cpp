@@ -150,10 +150,11 @@ void TF_ProcessarContabilizacaoInconsistencia::generateReport() {
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject*) {
     generateReport();
-    report::printReport(Relatorio.pages(), [](QPrinter& printer, int) {
-        ui::Application* app = ui::Application::current();
-        return app && app->messages().runPrintDialog(printer, true);
-    });
+    report::printReport(Relatorio.pages(),
+                        [](QPrinter& printer, int, const QStringList& fileTypes) {
+                            ui::Application* app = ui::Application::current();
+                            return app && app->messages().runPrintDialog(printer, true, fileTypes);
+                        });
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::resizeEvent(QResizeEvent* event) {

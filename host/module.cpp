@@ -10,13 +10,13 @@
 #include "platform/grid/grid_texts.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
-#include "platform/rtl/qt_translations.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 #include "report_movement/relatorio_movimentacao.h"
 #include "session/data_module.h"
 #include "session/environment.h"
 #include "session/module_settings.h"
+#include "session/user_language.h"
 
 #include <QApplication>
 
@@ -38,9 +38,9 @@ void Module::startUp(const QString& settingsFile) {
             throw rtl::Error(QStringLiteral("Another module application object exists in this "
                                             "process: load one module at a time"));
         application_ = std::make_unique<ui::Application>();
-        // Qt's own dialogs (printer, files, standard buttons) in the user's language; a no-op
-        // when the host program has installed them already.
-        rtl::installQtTranslations();
+        // Qt's own dialogs (printer, files, standard buttons), separators and the platform's
+        // texts in the user's language: the dispatcher's first until the host's LANGUAGE comes.
+        applyUserLanguage(1);
         if (const auto& factory = moduleEnvironment().messageService)
             application_->setMessageService(factory());
 

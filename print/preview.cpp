@@ -7,6 +7,7 @@
 #include "platform/report/viewer.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/formatting.h"
+#include "platform/rtl/language.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
 
@@ -61,9 +62,9 @@ TF_Preview::TF_Preview(QWidget* parent)
     v->setZoomPercentage(100);
     v->setZoomSetting(report::Viewer::ZoomSetting::PageWidth);
     v->setBackgroundRole(QPalette::Dark);
-    v->setPrinterDialog([](QPrinter& printer, int) {
+    v->setPrinterDialog([](QPrinter& printer, int, const QStringList& fileTypes) {
         ui::Application* app = ui::Application::current();
-        return app && app->messages().runPrintDialog(printer, true);
+        return app && app->messages().runPrintDialog(printer, true, fileTypes);
     });
     // A failure in a later generation slice: generate again at the next entry of the edit.
     v->setErrorHandler([this](std::exception_ptr error) {
@@ -130,7 +131,7 @@ void TF_Preview::NumEdit1Exit(QObject*) {
     const QString text = rtl::floatToString(ui_->NumEdit1->value());
     const std::int64_t page = rtl::parseInteger(text);
     if (page > std::numeric_limits<int>::max() || page < std::numeric_limits<int>::min())
-        throw rtl::ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw rtl::ConversionError(rtl::conversionMessage(rtl::Conversion::Integer, text));
     ui_->ppViewer1->gotoPage(static_cast<int>(page));
 }
 

@@ -70,7 +70,7 @@ void TF_Print_Form::B_ImprimeClick(QObject*) {}
 
 void TF_Print_Form::B_ConfiguraClick(QObject*) {
     if (auto* app = ui::Application::current())
-        app->messages().runPrintDialog(printer(), true);
+        app->messages().runPrintDialog(printer(), true, {QStringLiteral("pdf")});
 }
 
 QPrinter& TF_Print_Form::printer() {

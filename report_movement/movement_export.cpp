@@ -78,11 +78,17 @@ const QStringList balanceNames = {
     QStringLiteral("SALDO_ATUAL_QTD"),     QStringLiteral("SALDO_ATUAL_VALOR"),
 };
 
+// The balances CSV's least places: codes, then quantity and value of each pair (the ledger
+// keeps quantities to four places; the report's values are money, to two or more).
+const std::vector<int> balancePlaces = {0, 0, 4, 2, 4, 2, 4, 2, 4, 2};
+
 std::vector<Variant> figures(const BlocoMaterial& b) {
-    return {Variant::fromDouble(b.saldoAnteriorQtd), Variant::fromDouble(b.saldoAnteriorValor),
-            Variant::fromDouble(b.entradasQtd),      Variant::fromDouble(b.entradasValor),
-            Variant::fromDouble(b.saidasQtd),        Variant::fromDouble(b.saidasValor),
-            Variant::fromDouble(b.saldoAtualQtd),    Variant::fromDouble(b.saldoAtualValor)};
+    std::vector<Variant> values;
+    for (const rtl::Numeric* n :
+         {&b.saldoAnteriorQtd, &b.saldoAnteriorValor, &b.entradasQtd, &b.entradasValor,
+          &b.saidasQtd, &b.saidasValor, &b.saldoAtualQtd, &b.saldoAtualValor})
+        values.push_back(Variant::fromDouble(n->toDouble()));
+    return values;
 }
 
 // A CSV file under its temporary name.
@@ -148,6 +154,7 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
     if (!targets.balancesCsv.isEmpty()) {
         balancesCsv = std::make_unique<CsvTarget>(targets.balancesCsv);
         balancesCsv->csv->writeHeader(balanceNames);
+        balancesCsv->csv->setColumnPlaces(balancePlaces);
     }
 
     MovementExportSummary summary;

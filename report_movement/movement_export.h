@@ -1,6 +1,8 @@
 // The movement report as a workbook and as CSV files, from the data its printed pages show.
 #pragma once
 
+#include "platform/rtl/numeric.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -12,18 +14,19 @@ class Query;
 }
 
 /// The figures of one material's block in one warehouse, before display formatting, as the
-/// block's handler computed them while the report generated (closing value already clamped).
+/// block's handler computed them while the report generated (closing value already clamped):
+/// the decimals the statements returned, added up exactly.
 struct BlocoMaterial {
     std::int32_t material = 0;
     std::int32_t almoxarifado = 0;
-    double saldoAnteriorQtd = 0;
-    double saldoAnteriorValor = 0;
-    double entradasQtd = 0;
-    double entradasValor = 0;
-    double saidasQtd = 0;
-    double saidasValor = 0;
-    double saldoAtualQtd = 0;
-    double saldoAtualValor = 0;
+    rtl::Numeric saldoAnteriorQtd;
+    rtl::Numeric saldoAnteriorValor;
+    rtl::Numeric entradasQtd;
+    rtl::Numeric entradasValor;
+    rtl::Numeric saidasQtd;
+    rtl::Numeric saidasValor;
+    rtl::Numeric saldoAtualQtd;
+    rtl::Numeric saldoAtualValor;
 };
 
 /// Where an export goes: any of the three files (an empty path: not asked for).
@@ -52,7 +55,9 @@ struct MovementExportSummary {
 /// "Saldos" one row per material block (warehouse, material, name, the eight figures), one
 /// bold row per warehouse total (its quantity and value totals) and a last bold row with the
 /// total stock value. Movement CSV: the query's columns in order with their names. Balances
-/// CSV: CODIGO_ALMOXARIFADO, CODIGO_MATERIAL and the eight figures.
+/// CSV: CODIGO_ALMOXARIFADO, CODIGO_MATERIAL and the eight figures, quantities with at least the
+/// ledger's four places and values with at least two. Every figure is the decimal the statement
+/// returned or the block computed (a workbook cell holds the double nearest to it).
 MovementExportSummary exportMovement(data::Query& relatorio,
                                      const std::vector<BlocoMaterial>& blocos,
                                      const MovementExportTargets& targets);

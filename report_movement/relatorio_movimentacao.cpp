@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/formatting.h"
+#include "platform/rtl/language.h"
 #include "platform/ui/application.h"
 #include "print/preview.h"
 #include "report_movement/movement_statements.h"
@@ -39,7 +40,8 @@ std::int32_t inteiro(std::int64_t value) {
     // The edits hold 64 bits; the report binds 32. A code beyond that range matches nothing.
     if (value > std::numeric_limits<std::int32_t>::max() ||
         value < std::numeric_limits<std::int32_t>::min())
-        throw rtl::ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+        throw rtl::ConversionError(
+            rtl::conversionMessage(rtl::Conversion::Integer, QString::number(value)));
     return static_cast<std::int32_t>(value);
 }
 
@@ -72,8 +74,8 @@ std::unique_ptr<data::Query> blockQuery(const QString& statement) {
     return query;
 }
 
-QString figura(double value) {
-    return rtl::formatFloat(QStringLiteral("##,###,###,##0.00"), value);
+QString figura(const rtl::Numeric& value) {
+    return rtl::formatFloat(QStringLiteral("##,###,###,##0.00"), value.toDouble());
 }
 
 } // namespace
@@ -142,6 +144,8 @@ void TF_Relatorio_Movimentacao::setUpReport() {
                                [this] { ppGroupFooterBand2BeforePrint(); });
     ppReport1_->setFileWriter(
         [this](const QString& path, int from, int to) { return escreveArquivo(path, from, to); });
+    ppReport1_->setFileTypes(
+        {QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("csv")});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,11 +448,11 @@ void TF_Relatorio_Movimentacao::printReport() {
     ppReport1_->generate();
     const bool printed = report::printReport(
         ppReport1_->pages(),
-        [](QPrinter& printer, int) {
+        [](QPrinter& printer, int, const QStringList& fileTypes) {
             ui::Application* app = ui::Application::current();
-            return app && app->messages().runPrintDialog(printer, true);
+            return app && app->messages().runPrintDialog(printer, true, fileTypes);
         },
-        ppReport1_->fileWriter());
+        ppReport1_->fileWriter(), ppReport1_->fileTypes());
     if (printed)
         notifyPrinted(*Q_Relatorio_, ppReport1_->pages().pageCount());
 }
@@ -490,8 +494,10 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint() {
     const auto label = [&r](const char* name) -> QString& {
         return r.component(QString::fromLatin1(name)).caption;
     };
+    // The block adds up decimals exactly: a binary sum would end a cent off or print
+    // 3569.6999999999994 in an export.
     const auto valor = [](data::Query& q, const char* name) {
-        return q.fieldByName(QString::fromLatin1(name)).asFloat();
+        return rtl::Numeric::fromDouble(q.fieldByName(QString::fromLatin1(name)).asFloat());
     };
 
     const auto saldo = [&](data::Query& q, const rtl::Variant& dia) {
@@ -522,8 +528,8 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint() {
     label("ppLabel25") = figura(valor(*Q_Saidas, "QUANTIDADE"));
     label("ppLabel29") = figura(valor(*Q_Saidas, "VALOR_TOTAL"));
 
-    double quantidade = 0;
-    double valorAtual = 0;
+    rtl::Numeric quantidade;
+    rtl::Numeric valorAtual;
     if (ui_->ckbCustoMedio->isChecked()) {
         quantidade = valor(*Q_Saldo_Atual, "ESTOQUE_ATUAL");
         valorAtual = valor(*Q_Saldo_Atual, "VALOR_ATUAL");
@@ -533,8 +539,8 @@ void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint() {
         valorAtual = valor(*Q_Saldo_Anterior, "VALOR_ANTERIOR") +
                      valor(*Q_Entradas, "VALOR_TOTAL") - valor(*Q_Saidas, "VALOR_TOTAL");
     }
-    if (valorAtual < 0) // a negative stock is worth nothing; its quantity keeps its sign
-        valorAtual = 0;
+    if (valorAtual.sign() < 0) // a negative stock is worth nothing; its quantity keeps its sign
+        valorAtual = {};
     label("ppLabel26") = figura(quantidade);
     label("ppLabel30") = figura(valorAtual);
     blocos_.push_back({static_cast<std::int32_t>(material.toInt64()),

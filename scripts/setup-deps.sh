@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the project needs, only those missing; quiet when all are there.
 set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config qt6-base-dev libgl-dev libsqlite3-dev
-          libgtest-dev fonts-liberation poppler-utils qt6-translations-l10n libxlsxwriter-dev
+          libgtest-dev fonts-liberation poppler-utils qt6-translations-l10n libxlsxwriter-dev zlib1g-dev
           libboost-dev libsodium-dev postgresql libpq-dev)
 missing=()
 for p in "${packages[@]}"; do

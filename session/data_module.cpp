@@ -6,6 +6,7 @@
 #include "session/environment.h"
 #include "session/routines.h"
 #include "session/session_parameters.h"
+#include "session/user_language.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +39,7 @@ TDataModule_Library::TDataModule_Library(const ModuleSettings& settings, QObject
     Database1.setLoginPrompt(false);
     Database1.setParams(storedParams(settings));
     Database1.setAfterConnect([this](data::Database& db) { Database1AfterConnect(db); });
+    siLangDispatcher_Main.registerTranslator(applyUserLanguage);
     DataModuleCreate();
 }
 

@@ -12,7 +12,8 @@ namespace korva {
 /// Keeps the active language, numbered from 1 in the order of languages() ("Portuguese",
 /// "Spanish", "English"), and hands every change to the translators registered with it. The
 /// number is taken as given, without a range check: a translator decides what an unknown
-/// number means. The module's own windows register no translator.
+/// number means. The module's own windows register no translator; the data module registers
+/// the platform's (applyUserLanguage).
 class LanguageDispatcher {
 public:
     using Translator = std::function<void(int language)>;

@@ -1,6 +1,7 @@
 // Filling the report window's filters and printing it to a file, as a user would.
 #include "apps/korva-report/batch_run.h"
 
+#include "platform/rtl/text.h"
 #include "platform/ui/code_edit.h"
 #include "platform/ui/date_edit.h"
 #include "platform/ui/form.h"
@@ -21,11 +22,12 @@ QString BatchMessageService::reportWindowName() {
 }
 
 ui::ModalResult BatchMessageService::showMessage(const ui::MessageRequest& request) {
+    // The module's texts may be literals in its memory: keep copies that outlive its unload.
     if (message_.isEmpty() && (filling_ || printing_)) {
-        message_ = request.text;
+        message_ = rtl::ownedCopy(request.text);
         outcome_ = filling_ ? Outcome::Refused : Outcome::Failed;
     } else if (message_.isEmpty()) {
-        message_ = request.text;
+        message_ = rtl::ownedCopy(request.text);
     }
     return ScriptedMessageService::showMessage(request);
 }
@@ -41,15 +43,17 @@ ui::ModalResult BatchMessageService::runModal(ui::Form& form) {
         for (const QLabel* label : form.findChildren<QLabel*>())
             if (!label->text().trimmed().isEmpty())
                 texts << label->text().trimmed();
-        message_ = texts.isEmpty() ? form.windowTitle() : texts.join(QLatin1Char(' '));
+        message_ =
+            rtl::ownedCopy(texts.isEmpty() ? form.windowTitle() : texts.join(QLatin1Char(' ')));
     }
     if (outcome_ != Outcome::Refused)
         outcome_ = filling_ ? Outcome::Refused : Outcome::Failed;
     return ScriptedMessageService::runModal(form);
 }
 
-bool BatchMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange) {
-    ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+bool BatchMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange,
+                                         const QStringList& fileTypes) {
+    ScriptedMessageService::runPrintDialog(printer, allowPageRange, fileTypes);
     printer.setPrintRange(QPrinter::AllPages);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(printPath_);
@@ -65,10 +69,18 @@ ui::ModalResult BatchMessageService::drive(ui::Form& window) {
         outcome_ = Outcome::Refused;
         return ui::ModalResult::Cancel;
     }
+    // The window offers Print only to a user with the print right on it.
+    auto* imprime = window.component<QAbstractButton>(QStringLiteral("B_Imprime"));
+    if (!imprime->isEnabled()) {
+        outcome_ = Outcome::Refused;
+        message_ = QStringLiteral("the user %1 has no access to print the stock movement report")
+                       .arg(options_.session.user);
+        return ui::ModalResult::Cancel;
+    }
     if (!balancesPath_.isEmpty())
         window.setProperty("arquivoSaldos", balancesPath_);
     printing_ = true;
-    window.component<QAbstractButton>(QStringLiteral("B_Imprime"))->click();
+    imprime->click();
     printing_ = false;
     if (outcome_ == Outcome::NotRun) {
         outcome_ = printed_ ? Outcome::Printed : Outcome::Failed;

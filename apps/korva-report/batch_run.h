@@ -33,7 +33,8 @@ public:
 
     ui::ModalResult showMessage(const ui::MessageRequest& request) override;
     ui::ModalResult runModal(ui::Form& form) override;
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override;
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override;
 
     /// The object name of the report window.
     static QString reportWindowName();

@@ -175,6 +175,11 @@ int main(int argc, char** argv) {
         } catch (const output::OutputError& e) {
             return complain(BadInput, e.message());
         }
+        if (summary.rows == 0)
+            std::printf("korva-report: no movements from %s to %s for the filters given; the "
+                        "report's blank page was written\n",
+                        qPrintable(options->from.toString(QStringLiteral("dd/MM/yyyy"))),
+                        qPrintable(options->to.toString(QStringLiteral("dd/MM/yyyy"))));
         std::printf(
             "korva-report: %d pages, %lld detail lines, total stock value %s, written to %s\n",
             summary.pages, summary.rows,

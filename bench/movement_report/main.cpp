@@ -50,8 +50,9 @@ double seconds(const QElapsedTimer& timer) {
 /// Accepts every printer dialog and prints to `pdfPath`.
 class PrintToFile : public ui::ScriptedMessageService {
 public:
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override {
-        ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override {
+        ScriptedMessageService::runPrintDialog(printer, allowPageRange, fileTypes);
         printer.setOutputFileName(pdfPath);
         return true;
     }

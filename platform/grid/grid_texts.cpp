@@ -1,7 +1,10 @@
 // The grid layer's texts and its deferred start-up and shut-down.
 #include "platform/grid/grid_texts.h"
 
+#include "platform/rtl/language.h"
+
 #include <QStringList>
+#include <cstring>
 #include <vector>
 
 namespace korva::grid {
@@ -31,6 +34,23 @@ const bool textsRegistered = [] {
     return true;
 }();
 
+// The built-in texts in the platform's language; a translation file, when loaded, still wins.
+QString builtInText(const char* key, const char* english) {
+    static const struct {
+        const char* key;
+        rtl::Texts texts;
+    } table[] = {
+        {texts::noDataKey, {"<Nenhum dado para exibir>", "<No hay datos para mostrar>", ""}},
+        {texts::checkedKey, {"Marcado", "Marcado", ""}},
+        {texts::uncheckedKey, {"Desmarcado", "Desmarcado", ""}},
+    };
+    if (rtl::textLanguage() != rtl::Language::English)
+        for (const auto& entry : table)
+            if (std::strcmp(entry.key, key) == 0)
+                return entry.texts.pick();
+    return QString::fromUtf8(english);
+}
+
 } // namespace
 
 void setTextProvider(TextProvider textProvider) {
@@ -38,7 +58,7 @@ void setTextProvider(TextProvider textProvider) {
 }
 
 QString text(const char* key, const char* builtIn) {
-    const QString fallback = QString::fromUtf8(builtIn);
+    const QString fallback = builtInText(key, builtIn);
     return provider() ? provider()(QString::fromLatin1(key), fallback) : fallback;
 }
 

@@ -22,7 +22,8 @@ using TextProvider = std::function<QString(const QString& key, const QString& bu
 /// Installs the translation of the built-in texts (an empty provider restores the built-in
 /// texts). The provider must stay valid until it is replaced or removed.
 void setTextProvider(TextProvider provider);
-/// The text shown for `key`: the provider's answer, or `builtIn` without a provider.
+/// The text shown for `key`: the provider's answer, or without one the built-in text in the
+/// platform's language (rtl::textLanguage(); `builtIn` is the English one).
 QString text(const char* key, const char* builtIn);
 
 /// Deferred start-up and shut-down of the grid layer inside a module that is loaded at run

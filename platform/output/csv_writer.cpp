@@ -28,16 +28,25 @@ QByteArray quoted(const QByteArray& text) {
     return result;
 }
 
-QByteArray number(double value) {
+QByteArray number(double value, int minPlaces) {
     if (!std::isfinite(value))
         return {};
     if (value == 0)
-        return QByteArrayLiteral("0"); // also for -0
-    // Fixed notation, shortest digits that round-trip: no exponent, no locale.
+        value = 0; // no "-0"
+    // Fixed notation, no exponent, no locale: the shortest digits that round-trip, which are
+    // the decimal the database holds, padded to `minPlaces` places.
     char digits[400];
     const auto result =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-    return QByteArray(digits, result.ptr - digits);
+    QByteArray text(digits, result.ptr - digits);
+    if (minPlaces > 0) {
+        const qsizetype point = text.indexOf('.');
+        const qsizetype places = point < 0 ? 0 : text.size() - point - 1;
+        if (point < 0)
+            text += '.';
+        text.append(minPlaces - places > 0 ? minPlaces - places : 0, '0');
+    }
+    return text;
 }
 
 QByteArray date(const rtl::DateTime& value) {
@@ -65,7 +74,7 @@ CsvWriter::~CsvWriter() {
     }
 }
 
-QByteArray CsvWriter::field(const rtl::Variant& value) {
+QByteArray CsvWriter::field(const rtl::Variant& value, int minPlaces) {
     using rtl::VarType;
     const auto byRef = static_cast<std::uint16_t>(VarType::ByRef);
     switch (static_cast<VarType>(value.typeCode() & ~byRef)) {
@@ -85,7 +94,7 @@ QByteArray CsvWriter::field(const rtl::Variant& value) {
     case VarType::Single:
     case VarType::Double:
     case VarType::Currency:
-        return number(value.toDouble());
+        return number(value.toDouble(), minPlaces);
     case VarType::Date:
         return date(value.toDateTime());
     case VarType::Boolean:
@@ -108,7 +117,7 @@ void CsvWriter::writeRow(const std::vector<rtl::Variant>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             buffer_ += ',';
-        buffer_ += field(values[i]);
+        buffer_ += field(values[i], i < places_.size() ? places_[i] : 0);
     }
     endLine();
 }

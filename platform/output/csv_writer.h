@@ -29,12 +29,17 @@ public:
     CsvWriter& operator=(const CsvWriter&) = delete;
 
     void writeHeader(const QStringList& names);
+    /// Numbers of column i are written with at least places[i] places, more when their
+    /// decimal has more (a column beyond the list: none required): money reads "3569.70" and
+    /// "414.394", never "3569.6999999999994".
+    void setColumnPlaces(std::vector<int> places) { places_ = std::move(places); }
     void writeRow(const std::vector<rtl::Variant>& values);
     /// Flushes what is buffered; throws OutputError when the device refuses it.
     void finish();
 
-    /// The CSV field for one value, quoted when needed (no separator, no line end).
-    static QByteArray field(const rtl::Variant& value);
+    /// The CSV field for one value, quoted when needed (no separator, no line end); a number
+    /// with at least `minPlaces` places.
+    static QByteArray field(const rtl::Variant& value, int minPlaces = 0);
 
 private:
     void endLine();
@@ -43,6 +48,7 @@ private:
     QIODevice& device_;
     QString description_;
     QByteArray buffer_;
+    std::vector<int> places_;
 };
 
 } // namespace korva::output

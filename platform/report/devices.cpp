@@ -101,14 +101,14 @@ void printPages(const PageCache& pages, QPrinter& printer) {
     painter.end();
 }
 
-bool printReport(const PageCache& pages, const PrinterDialog& dialog,
-                 const FileWriter& fileWriter) {
+bool printReport(const PageCache& pages, const PrinterDialog& dialog, const FileWriter& fileWriter,
+                 const QStringList& fileTypes) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(pageLayout(pages.settings()));
     printer.setDocName(pages.settings().documentName);
     printer.setFromTo(1, pages.pageCount());
     printer.setPrintRange(QPrinter::AllPages);
-    if (!dialog || !dialog(printer, pages.pageCount()))
+    if (!dialog || !dialog(printer, pages.pageCount(), fileTypes))
         return false;
     const QString file = printer.outputFileName();
     if (file.isEmpty()) {

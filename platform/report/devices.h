@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPrinter;
@@ -22,9 +23,11 @@ QImage renderPage(const PageCache& pages, int index, double dpi = 150.0);
 void writePng(const PageCache& pages, int index, const QString& path, double dpi = 150.0);
 
 /// Asks where and what to print: gets the printer prepared for the report (paper size, document
-/// name, page range 1..page count) and returns false when the user cancelled. The application
+/// name, page range 1..page count) and the kinds of file the report can be printed to (file
+/// name suffixes, "pdf" first), and returns false when the user cancelled. The application
 /// object supplies it (its printer dialog); printing to a file is the dialog's choice.
-using PrinterDialog = std::function<bool(QPrinter& printer, int pageCount)>;
+using PrinterDialog =
+    std::function<bool(QPrinter& printer, int pageCount, const QStringList& fileTypes)>;
 
 /// Draws the pages the printer's range selects (all pages unless it holds a page range).
 /// Throws ReportError when the printer cannot be started.
@@ -39,7 +42,9 @@ using FileWriter = std::function<bool(const QString& path, int from, int to)>;
 /// names a file, `fileWriter` (if any) may write it in a format of its own; otherwise the pages
 /// go to the file as PDF. A file is written under a temporary name and put in place only when
 /// complete, so a failure leaves no partial file. Returns false when the dialog was cancelled.
+/// `fileTypes` are the kinds of file the dialog offers (see PrinterDialog).
 bool printReport(const PageCache& pages, const PrinterDialog& dialog,
-                 const FileWriter& fileWriter = {});
+                 const FileWriter& fileWriter = {},
+                 const QStringList& fileTypes = {QStringLiteral("pdf")});
 
 } // namespace korva::report

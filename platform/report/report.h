@@ -49,6 +49,9 @@ public:
     /// printReport); every print path of the report (its window, the viewer) uses it.
     void setFileWriter(FileWriter writer) { fileWriter_ = std::move(writer); }
     const FileWriter& fileWriter() const { return fileWriter_; }
+    /// The kinds of file (suffixes, "pdf" first) the printer dialog offers for this report.
+    void setFileTypes(QStringList types) { fileTypes_ = std::move(types); }
+    const QStringList& fileTypes() const { return fileTypes_; }
     void setBeforePrint(const QString& bandName, std::function<void()> handler);
     void setAfterPrint(const QString& bandName, std::function<void()> handler);
 
@@ -79,6 +82,7 @@ private:
     Dataset* dataset_ = nullptr;
     std::function<void()> beforeGenerate_;
     FileWriter fileWriter_;
+    QStringList fileTypes_{QStringLiteral("pdf")};
     std::unique_ptr<Generator> generator_;
     PageCache cache_;
     std::optional<rtl::DateTime> fixedPrintTime_;

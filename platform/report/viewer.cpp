@@ -19,7 +19,7 @@ Viewer::Viewer(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(8);
     horizontalScrollBar()->setSingleStep(8);
-    printerDialog_ = [this](QPrinter& printer, int pageCount) {
+    printerDialog_ = [this](QPrinter& printer, int pageCount, const QStringList&) {
         QPrintDialog dialog(&printer, this);
         dialog.setMinMax(1, pageCount);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -242,7 +242,8 @@ void Viewer::paintEvent(QPaintEvent*) {
 bool Viewer::print() {
     if (busy_ || !report_ || pageCount() == 0)
         return false;
-    return printReport(report_->pages(), printerDialog_, report_->fileWriter());
+    return printReport(report_->pages(), printerDialog_, report_->fileWriter(),
+                       report_->fileTypes());
 }
 
 } // namespace korva::report

@@ -1,7 +1,8 @@
 // Process-wide regional settings, from the user's locale with environment overrides.
 #include "platform/rtl/format_settings.h"
 
-#include <QLocale>
+#include "platform/rtl/language.h"
+
 #include <QtGlobal>
 
 namespace korva::rtl {
@@ -14,8 +15,8 @@ QChar overrideChar(const char* variable, QChar fallback) {
 
 } // namespace
 
-FormatSettings FormatSettings::fromEnvironment() {
-    QLocale locale = QLocale::system();
+FormatSettings FormatSettings::fromEnvironment(const QLocale& fallback) {
+    const QLocale locale = systemNamesLocale() ? QLocale::system() : fallback;
     FormatSettings s;
     QString dec = locale.decimalPoint();
     QString group = locale.groupSeparator();

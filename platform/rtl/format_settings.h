@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLocale>
 #include <QString>
 
 namespace korva::rtl {
@@ -12,9 +13,10 @@ struct FormatSettings {
     QChar thousandSeparator = u',';
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
 
-    /// Separators of the user's locale; the environment variables KORVA_DECIMAL_SEPARATOR and
+    /// Separators of the system's locale, or of `fallback` when the system names none (see
+    /// systemNamesLocale()); the environment variables KORVA_DECIMAL_SEPARATOR and
     /// KORVA_THOUSAND_SEPARATOR (one character each) override them. Short date "dd/mm/yyyy".
-    static FormatSettings fromEnvironment();
+    static FormatSettings fromEnvironment(const QLocale& fallback = QLocale::c());
 };
 
 /// The process-wide settings; initialised from FormatSettings::fromEnvironment() on first use.

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/decimal.h"
 #include "platform/rtl/errors.h"
+#include "platform/rtl/language.h"
 #include "platform/rtl/text.h"
 
 #include <QRegularExpression>
@@ -126,8 +127,8 @@ void appendPadded(QString& out, int value, int width) {
     out += QString::number(value).rightJustified(width, u'0');
 }
 
-[[noreturn]] void conversionError(const QString& text, const char* what) {
-    throw ConversionError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+[[noreturn]] void conversionError(const QString& text, Conversion what) {
+    throw ConversionError(conversionMessage(what, text));
 }
 
 } // namespace
@@ -259,11 +260,11 @@ std::int64_t parseInteger(const QString& text) {
     QString t = trim(text);
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
     if (!re.match(t).hasMatch())
-        conversionError(text, "integer value");
+        conversionError(text, Conversion::Integer);
     bool ok = false;
     qlonglong v = t.toLongLong(&ok);
     if (!ok)
-        conversionError(text, "integer value");
+        conversionError(text, Conversion::Integer);
     return v;
 }
 
@@ -271,17 +272,17 @@ double parseFloat(const QString& text, const FormatSettings& settings) {
     QString t = trim(text);
     if (settings.decimalSeparator != u'.') {
         if (t.contains(u'.'))
-            conversionError(text, "floating point value");
+            conversionError(text, Conversion::Float);
         t.replace(settings.decimalSeparator, u'.');
     }
     static const QRegularExpression re(
         QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (!re.match(t).hasMatch())
-        conversionError(text, "floating point value");
+        conversionError(text, Conversion::Float);
     bool ok = false;
     double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        conversionError(text, "floating point value");
+        conversionError(text, Conversion::Float);
     return v;
 }
 
@@ -299,7 +300,7 @@ DateTime parseDateTime(const QString& text, const FormatSettings& settings) {
                        "(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
     auto m = re.match(t);
     if (!m.hasMatch())
-        conversionError(text, "date");
+        conversionError(text, Conversion::Date);
     int parts[3] = {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
     int day = parts[order.indexOf(u'd')];
     int month = parts[order.indexOf(u'm')];
@@ -309,7 +310,7 @@ DateTime parseDateTime(const QString& text, const FormatSettings& settings) {
     int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(),
         second = m.captured(6).toInt();
     if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59)
-        conversionError(text, "date");
+        conversionError(text, Conversion::Date);
     return DateTime::fromParts(year, month, day, hour, minute, second);
 }
 

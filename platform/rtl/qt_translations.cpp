@@ -12,11 +12,15 @@ namespace korva::rtl {
 QTranslator* installQtTranslations(const QLocale& locale) {
     // One per process: this library is shared by the programs and the module they load.
     static QPointer<QTranslator> installed;
+    static QString installedFor;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return nullptr;
-    if (installed && installed->parent() == app)
-        return installed;
+    if (installed && installed->parent() == app) {
+        if (installedFor == locale.name())
+            return installed;
+        delete installed; // uninstalls it
+    }
     auto translator = std::make_unique<QTranslator>();
     // "qt" gathers the catalogues of every Qt module (qtbase's buttons and dialogs among them).
     if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
@@ -25,6 +29,7 @@ QTranslator* installQtTranslations(const QLocale& locale) {
         return nullptr;
     translator->setParent(app);
     installed = translator.release();
+    installedFor = locale.name();
     return installed;
 }
 

@@ -48,4 +48,8 @@ bool sameText(const QString& a, const QString& b) {
     return upperCase(a) == upperCase(b);
 }
 
+QString ownedCopy(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
 } // namespace korva::rtl

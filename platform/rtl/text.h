@@ -18,4 +18,8 @@ QString lowerCase(const QString& text);
 /// Compares without regard to the case of the letters a to z.
 bool sameText(const QString& a, const QString& b);
 
+/// A copy whose characters are in memory of its own. A literal's QString points into the
+/// library that made it; a program that keeps a text of a module it unloads keeps this copy.
+QString ownedCopy(const QString& text);
+
 } // namespace korva::rtl

@@ -2,6 +2,7 @@
 #include "platform/ui/date_edit.h"
 
 #include "platform/rtl/errors.h"
+#include "platform/rtl/language.h"
 
 namespace korva::ui {
 
@@ -32,7 +33,7 @@ std::optional<QDate> DateEdit::date() const {
     const QString shown = displayText();
     QDate parsed = QDate::fromString(shown, kFormat);
     if (!parsed.isValid())
-        throw rtl::ConversionError(QStringLiteral("'%1' is not a valid date").arg(shown));
+        throw rtl::ConversionError(rtl::conversionMessage(rtl::Conversion::Date, shown));
     return parsed;
 }
 

@@ -1,6 +1,7 @@
 // The interactive message service on Qt's standard dialogs.
 #include "platform/ui/message_service.h"
 
+#include "platform/ui/file_types.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -70,9 +71,11 @@ ModalResult WidgetMessageService::runModal(Form& form) {
     return form.execModal();
 }
 
-bool WidgetMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange) {
+bool WidgetMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange,
+                                          const QStringList& fileTypes) {
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, allowPageRange);
+    offerFileTypes(dialog, fileTypes);
     return dialog.exec() == QDialog::Accepted;
 }
 

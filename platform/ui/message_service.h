@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QPrinter;
@@ -46,8 +47,11 @@ public:
     /// Runs `form` modally and returns its modal result (closing it counts as Cancel).
     virtual ModalResult runModal(Form& form) = 0;
     /// Shows the printer dialog for `printer`; true when the user accepted. `allowPageRange`
-    /// offers the choice of a page range.
-    virtual bool runPrintDialog(QPrinter& printer, bool allowPageRange) = 0;
+    /// offers the choice of a page range; `fileTypes` are the kinds of file (suffixes such as
+    /// "pdf", "xlsx", "csv") a print to a file may write, offered by name when the user browses
+    /// for the file.
+    virtual bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                                const QStringList& fileTypes) = 0;
     /// Replaces the clipboard's content with a Unicode text.
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;
@@ -58,7 +62,8 @@ class WidgetMessageService : public MessageService {
 public:
     ModalResult showMessage(const MessageRequest& request) override;
     ModalResult runModal(Form& form) override;
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override;
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;
 };

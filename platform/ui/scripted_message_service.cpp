@@ -31,7 +31,9 @@ ModalResult ScriptedMessageService::runModal(Form& form) {
     return form.runScriptedModal(script);
 }
 
-bool ScriptedMessageService::runPrintDialog(QPrinter& /*printer*/, bool /*allowPageRange*/) {
+bool ScriptedMessageService::runPrintDialog(QPrinter& /*printer*/, bool /*allowPageRange*/,
+                                            const QStringList& fileTypes) {
+    lastFileTypes_ = fileTypes;
     ++printDialogs_;
     if (printAnswers_.empty())
         return true;

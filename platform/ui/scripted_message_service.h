@@ -29,11 +29,14 @@ public:
     /// The object names of the windows run modally, oldest first.
     const std::vector<QString>& modalRuns() const { return modalRuns_; }
     int printDialogCount() const { return printDialogs_; }
+    /// The kinds of file the last printer dialog offered.
+    const QStringList& lastPrintFileTypes() const { return lastFileTypes_; }
     void clearRecord();
 
     ModalResult showMessage(const MessageRequest& request) override;
     ModalResult runModal(Form& form) override;
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override;
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override;
     void setClipboardText(const QString& text) override { clipboard_ = text; }
     QString clipboardText() const override { return clipboard_; }
 
@@ -44,6 +47,7 @@ private:
     std::vector<MessageRequest> messages_;
     std::vector<QString> modalRuns_;
     int printDialogs_ = 0;
+    QStringList lastFileTypes_;
     QString clipboard_;
 };
 

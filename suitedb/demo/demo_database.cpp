@@ -68,6 +68,11 @@ struct Material {
     double basePrice;
 };
 
+// A generated value as a NUMBER(p, scale) column holds it.
+Decimal fitted(double value, int scale) {
+    return Decimal::fromDouble(value).rounded(scale);
+}
+
 double roundTo(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     return std::round(value * scale) / scale;
@@ -125,7 +130,7 @@ private:
     std::vector<Warehouse> warehouses_;
     std::vector<Material> materials_; // index = code - 1
     std::vector<int> materialOrder_;  // popularity order
-    std::unordered_map<long long, double> balances_;
+    std::unordered_map<long long, Decimal> balances_;
     std::unordered_map<long long, CostPosition> costs_;
     QDate inactiveUntil_;
     long long sequence_ = 0;
@@ -331,14 +336,14 @@ const Warehouse& Generator::pickWarehouse(const QDate& day) {
 
 double Generator::balance(int material, int warehouse) const {
     const auto it = balances_.find(key(material, warehouse));
-    return it == balances_.end() ? 0.0 : it->second;
+    return it == balances_.end() ? 0.0 : it->second.toDouble();
 }
 
 double Generator::currentCost(int material, int company) const {
     const auto it = costs_.find(key(material, company));
     if (it == costs_.end() || !it->second.averageCost)
         return materials_[static_cast<size_t>(material - 1)].basePrice;
-    return roundTo(*it->second.averageCost, 6);
+    return it->second.averageCost->rounded(6).toDouble();
 }
 
 double Generator::pickQuantity(const Material& m, double upTo) {
@@ -353,9 +358,15 @@ void Generator::writeMovement(const QDate& day, int warehouse, int material, cha
                               double unitValue, std::optional<int> costObject,
                               std::optional<int> movementType) {
     const Warehouse& w = warehouses_[static_cast<size_t>(warehouse - 1)];
-    LedgerMovement movement{operacao, isTransfer(QString::fromLatin1(especie)), quantity,
-                            unitValue};
-    double& stock = balances_[key(material, warehouse)];
+    // What the columns hold, as Oracle would store them: QUANTIDADE NUMBER(15,4),
+    // VALOR_UNITARIO and VALOR_TOTAL NUMBER(17,6); every figure after them in exact decimals.
+    LedgerMovement movement{operacao, isTransfer(QString::fromLatin1(especie)), fitted(quantity, 4),
+                            fitted(unitValue, 6)};
+    const Decimal total =
+        ((movement.quantidade.isZero() ? Decimal::fromInt64(1) : movement.quantidade) *
+         movement.valorUnitario)
+            .rounded(6);
+    Decimal& stock = balances_[key(material, warehouse)];
     stock += signedQuantity(movement);
     CostPosition& position = costs_[key(material, w.company)];
     position.apply(movement);
@@ -369,9 +380,9 @@ void Generator::writeMovement(const QDate& day, int warehouse, int material, cha
         .bind(6, document)
         .bind(7, QString(QLatin1Char(operacao)))
         .bind(8, QString::fromLatin1(especie))
-        .bind(9, quantity)
-        .bind(10, unitValue)
-        .bind(11, (quantity == 0.0 ? 1.0 : quantity) * unitValue);
+        .bind(9, movement.quantidade)
+        .bind(10, movement.valorUnitario)
+        .bind(11, total);
     if (costObject)
         s.bind(12, static_cast<long long>(*costObject));
     if (movementType)
@@ -421,8 +432,8 @@ void Generator::purchaseNote(const QDate& day, bool customerReturn, bool complem
         itemInsert_->bind(1, note)
             .bind(2, static_cast<long long>(item))
             .bind(3, static_cast<long long>(code))
-            .bind(4, quantity)
-            .bind(5, unitValue)
+            .bind(4, fitted(quantity, 4))
+            .bind(5, fitted(unitValue, 6))
             .bind(6, sequence_);
         itemInsert_->execute();
     }

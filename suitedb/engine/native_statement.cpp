@@ -47,6 +47,12 @@ NativeStatement& NativeStatement::bind(int index, double value) {
     return *this;
 }
 
+NativeStatement& NativeStatement::bind(int index, const detail::Decimal& value) {
+    if (const auto whole = value.toInt64())
+        return bind(index, static_cast<long long>(*whole));
+    return bind(index, value.toDouble());
+}
+
 NativeStatement& NativeStatement::bind(int index, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(statement_, index, utf8.constData(), static_cast<int>(utf8.size()),
@@ -97,6 +103,12 @@ double NativeStatement::real(int column) const {
     return sqlite3_column_double(statement_, column);
 }
 
+detail::Decimal NativeStatement::decimal(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER)
+        return detail::Decimal::fromInt64(sqlite3_column_int64(statement_, column));
+    return detail::Decimal::fromDouble(sqlite3_column_double(statement_, column));
+}
+
 long long NativeStatement::integer(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
@@ -104,6 +116,12 @@ long long NativeStatement::integer(int column) const {
 QString NativeStatement::text(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     return QString::fromUtf8(bytes, sqlite3_column_bytes(statement_, column));
+}
+
+QString NativeStatement::exactText(int column) const {
+    if (sqlite3_column_type(statement_, column) == SQLITE_FLOAT)
+        return QString::fromStdString(decimal(column).toString());
+    return text(column);
 }
 
 void NativeStatement::fail(int rc) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/data/driver.h"
+#include "suitedb/engine/decimal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,6 +37,9 @@ public:
 
     NativeStatement& bind(int index, long long value);
     NativeStatement& bind(int index, double value);
+    /// A number as the engine stores one: an INTEGER when whole within 64 bits, else the REAL
+    /// nearest to it. The caller fits it to its column's scale first (Decimal::rounded).
+    NativeStatement& bind(int index, const detail::Decimal& value);
     NativeStatement& bind(int index, const QString& text);
     NativeStatement& bindBlob(int index, const QByteArray& bytes);
     NativeStatement& bindNull(int index);
@@ -49,8 +53,14 @@ public:
     void execute();
     bool isNull(int column) const;
     double real(int column) const;
+    /// The column as a decimal: an INTEGER exactly, a REAL as the shortest decimal that reads
+    /// back as it (the decimal it was stored for). Zero for NULL.
+    detail::Decimal decimal(int column) const;
     long long integer(int column) const;
     QString text(int column) const;
+    /// As text() but a REAL as the shortest decimal that reads back as it (SQLite's own text
+    /// keeps 15 digits and loses the rest).
+    QString exactText(int column) const;
 
     sqlite3_stmt* handle() const { return statement_; }
 

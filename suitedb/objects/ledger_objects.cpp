@@ -146,13 +146,11 @@ ServerCatalog::Function costFunction(bool throughEndOfDay) {
     };
 }
 
-// Closer than 12 significant digits counts as unchanged.
-bool differs(std::optional<double> stored, std::optional<double> computed) {
+// A figure changes when what its column would store differs from what it holds.
+bool differs(const std::optional<Decimal>& stored, const std::optional<Decimal>& computed) {
     if (!stored || !computed)
         return !stored != !computed;
-    const double a = *stored;
-    const double b = *computed;
-    return std::abs(a - b) > 1e-12 * std::max({1.0, std::abs(a), std::abs(b)});
+    return stored->compare(storedNumber(*computed)) != 0;
 }
 
 /// Recomputes SALDO_ALMOXARIFADO, SALDO_EMPRESA and CUSTO_MEDIO of the material's rows in the
@@ -168,20 +166,20 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
             .bind(3, date)
             .bind(4, static_cast<long long>(sequencial));
         if (before.next()) {
-            position.stock = before.real(0);
+            position.stock = before.decimal(0);
             if (!before.isNull(1))
-                position.averageCost = before.real(1);
+                position.averageCost = before.decimal(1);
         }
     }
 
     struct Change {
         long long sequencial;
-        double saldoAlmoxarifado;
-        double saldoEmpresa;
-        std::optional<double> custoMedio;
+        Decimal saldoAlmoxarifado;
+        Decimal saldoEmpresa;
+        std::optional<Decimal> custoMedio;
     };
     std::vector<Change> changes; // written after the read, never under an open cursor
-    QHash<long long, double> warehouseBalance;
+    QHash<long long, Decimal> warehouseBalance;
     NativeStatement rest(session, movementsFrom);
     rest.bind(1, static_cast<long long>(material))
         .bind(2, static_cast<long long>(company))
@@ -192,8 +190,8 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
         LedgerMovement movement;
         movement.operacao = rest.text(2).startsWith(QLatin1Char('S')) ? 'S' : 'E';
         movement.transfer = isTransfer(rest.text(3).trimmed());
-        movement.quantidade = rest.real(4);
-        movement.valorUnitario = rest.real(5);
+        movement.quantidade = rest.decimal(4);
+        movement.valorUnitario = rest.decimal(5);
 
         if (!warehouseBalance.contains(almoxarifado)) {
             NativeStatement last(session, warehouseBalanceBefore);
@@ -201,14 +199,14 @@ void refreshRunningFigures(ServerSession& session, qint64 material, qint64 compa
                 .bind(2, almoxarifado)
                 .bind(3, date)
                 .bind(4, static_cast<long long>(sequencial));
-            warehouseBalance.insert(almoxarifado, last.next() ? last.real(0) : 0.0);
+            warehouseBalance.insert(almoxarifado, last.next() ? last.decimal(0) : Decimal());
         }
-        double& balance = warehouseBalance[almoxarifado];
+        Decimal& balance = warehouseBalance[almoxarifado];
         balance += signedQuantity(movement);
         position.apply(movement);
 
         const auto stored = [&rest](int column) {
-            return rest.isNull(column) ? std::optional<double>() : rest.real(column);
+            return rest.isNull(column) ? std::optional<Decimal>() : rest.decimal(column);
         };
         if (differs(stored(6), balance) || differs(stored(7), position.stock) ||
             differs(stored(8), position.averageCost))

@@ -3,8 +3,14 @@
 
 namespace korva::suitedb {
 
-double signedQuantity(const LedgerMovement& movement) {
+Decimal signedQuantity(const LedgerMovement& movement) {
     return movement.operacao == 'S' ? -movement.quantidade : movement.quantidade;
+}
+
+Decimal storedNumber(const Decimal& value) {
+    if (value.toInt64())
+        return value;
+    return Decimal::fromDouble(value.toDouble());
 }
 
 bool isTransfer(const QString& especie) {
@@ -17,15 +23,15 @@ QString storageDay(const QDate& day) {
 
 void CostPosition::apply(const LedgerMovement& movement) {
     if (movement.operacao == 'E' && !movement.transfer) {
-        const double q = movement.quantidade;
-        const double u = movement.valorUnitario;
-        if (q > 0.0) {
-            if (stock <= 0.0 || !averageCost)
+        const Decimal& q = movement.quantidade;
+        const Decimal& u = movement.valorUnitario;
+        if (q.sign() > 0) {
+            if (stock.sign() <= 0 || !averageCost)
                 averageCost = u;
             else
-                averageCost = (stock * *averageCost + q * u) / (stock + q);
-        } else if (q == 0.0 && stock > 0.0 && averageCost) {
-            averageCost = (stock * *averageCost + u) / stock;
+                averageCost = storedNumber((stock * *averageCost + q * u).dividedBy(stock + q));
+        } else if (q.isZero() && stock.sign() > 0 && averageCost) {
+            averageCost = storedNumber((stock * *averageCost + u).dividedBy(stock));
         }
     }
     stock += signedQuantity(movement);

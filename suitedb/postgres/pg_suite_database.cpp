@@ -148,7 +148,7 @@ long long copyEmbeddedSuiteData(const QString& path, PgConnection& owner) {
                 if (run.isNull(i))
                     line += "\\N";
                 else
-                    appendCopyText(line, run.text(i));
+                    appendCopyText(line, run.exactText(i));
             }
             line += '\n';
             return true;

@@ -49,12 +49,19 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-ProgramRun runKorvaReport(const QStringList& arguments) {
+ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& environment) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVA_HOST_PASSWORD"), QString::fromLatin1(password));
     env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromLatin1(rolePassword));
     env.insert(QStringLiteral("KORVA_PASSWORD"), QString::fromLatin1(password));
+    for (const QString& setting : environment) {
+        const qsizetype eq = setting.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            env.remove(setting);
+        else
+            env.insert(setting.left(eq), setting.mid(eq + 1));
+    }
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(KORVA_REPORT_PROGRAM), arguments);
     ProgramRun run;

@@ -20,7 +20,8 @@ struct ProgramRun {
     QString out;
     QString err;
 };
-/// Runs korva-report with `arguments` and the demo passwords in its environment.
-ProgramRun runKorvaReport(const QStringList& arguments);
+/// Runs korva-report with `arguments` and the demo passwords in its environment; `environment`
+/// sets further variables ("NAME=value") or removes them ("NAME").
+ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& environment = {});
 
 } // namespace korva::batch::test

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,10 @@ TEST(KorvaReportTest, BadInputIsRefusedWithStatus2AndNothingWritten) {
          with({QStringLiteral("--family"), QStringLiteral("999999"), QStringLiteral("--output"),
                out}),
          "Familia Inválido"},
+        {"user without the print right",
+         with({QStringLiteral("--user"), QStringLiteral("consulta"), QStringLiteral("--output"),
+               out}),
+         "the user consulta has no access to print the stock movement report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,14 +179,25 @@ TEST(KorvaReportTest, ExportsOpenInTheToolsPeopleUse) {
     // and the total stock value last.
     EXPECT_EQ(blocks["name"].toString(), QStringLiteral("Saldos"));
     const QJsonObject saldosCells = blocks["cells"].toObject();
+    // Every figure is a decimal at its places (quantities four, values two or more: never a binary
+    // artefact such as 3569.6999999999994), and the sheet's cell holds that very number.
+    const QRegularExpression quantityText(QStringLiteral("^-?\\d+\\.\\d{4}$"));
+    const QRegularExpression valueText(QStringLiteral("^-?\\d+\\.\\d{2,10}$"));
+    for (qsizetype b = 1; b < balances.size(); ++b) {
+        const QStringList figures = balances[b].toVariant().toStringList();
+        ASSERT_EQ(figures.size(), 10);
+        for (int i = 2; i < 10; ++i)
+            EXPECT_TRUE((i % 2 == 0 ? quantityText : valueText).match(figures[i]).hasMatch())
+                << "row " << b << ": " << qPrintable(figures.join(QLatin1Char(',')));
+    }
     const QStringList firstBlock = balances[1].toVariant().toStringList();
     const char* figureColumns = "DEFGHIJK";
     for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(saldosCells[QStringLiteral("%1%2").arg(QLatin1Char(figureColumns[i])).arg(2)]
-                        .toObject()["v"]
-                        .toString()
-                        .toDouble(),
-                    firstBlock[i + 2].toDouble(), 1e-9)
+        EXPECT_EQ(saldosCells[QStringLiteral("%1%2").arg(QLatin1Char(figureColumns[i])).arg(2)]
+                      .toObject()["v"]
+                      .toString()
+                      .toDouble(),
+                  firstBlock[i + 2].toDouble())
             << figureColumns[i];
     int warehouseRows = 0;
     int lastRow = 0;
@@ -200,6 +216,72 @@ TEST(KorvaReportTest, ExportsOpenInTheToolsPeopleUse) {
     EXPECT_NEAR(
         saldosCells[QStringLiteral("M%1").arg(lastRow)].toObject()["v"].toString().toDouble(),
         total, 0.005);
+}
+
+// Where the system names no locale (a fresh machine), the user's language gives the figures
+// their separators; a named locale or the override variables still decide.
+TEST(KorvaReportTest, FiguresFollowTheUsersLanguageWhereTheSystemNamesNoLocale) {
+    const QString folder = freshFolder(QStringLiteral("language"));
+    const QString pdf = folder + QStringLiteral("/relatorio.pdf");
+    const QRegularExpression brazilian(QStringLiteral("\\b\\d{1,3}(\\.\\d{3})+,\\d\\d\\b"));
+    const QRegularExpression american(QStringLiteral("\\b\\d{1,3}(,\\d{3})+\\.\\d\\d\\b"));
+    struct Case {
+        const char* what;
+        QStringList environment;
+        const QRegularExpression* expected;
+        const QRegularExpression* absent;
+    };
+    const QStringList noLocale = {QStringLiteral("LC_ALL"), QStringLiteral("LC_NUMERIC"),
+                                  QStringLiteral("LANG"), QStringLiteral("KORVA_DECIMAL_SEPARATOR"),
+                                  QStringLiteral("KORVA_THOUSAND_SEPARATOR")};
+    const Case cases[] = {
+        {"no locale", noLocale, &brazilian, &american},
+        {"C", noLocale + QStringList{QStringLiteral("LANG=C")}, &brazilian, &american},
+        {"C.UTF-8", noLocale + QStringList{QStringLiteral("LC_ALL=C.UTF-8")}, &brazilian,
+         &american},
+        {"a named locale", noLocale + QStringList{QStringLiteral("LANG=en_US.UTF-8")}, &american,
+         &brazilian},
+        {"the overrides",
+         noLocale + QStringList{QStringLiteral("KORVA_DECIMAL_SEPARATOR=."),
+                                QStringLiteral("KORVA_THOUSAND_SEPARATOR=,")},
+         &american, &brazilian},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run =
+            runKorvaReport({QStringLiteral("--database"), demoDatabase(), QStringLiteral("--from"),
+                            QStringLiteral("01/03/2024"), QStringLiteral("--to"),
+                            QStringLiteral("31/03/2024"), QStringLiteral("--output"), pdf},
+                           c.environment);
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(c.expected->match(pages).hasMatch()) << qPrintable(pages.left(2000));
+        EXPECT_FALSE(c.absent->match(pages).hasMatch())
+            << qPrintable(c.absent->match(pages).captured());
+    }
+}
+
+// A period without movements still writes the report's blank page, and says why it is blank.
+TEST(KorvaReportTest, AnEmptyResultWritesTheBlankPageAndSaysSo) {
+    const QString folder = freshFolder(QStringLiteral("empty"));
+    const QString pdf = folder + QStringLiteral("/relatorio.pdf");
+    const ProgramRun run =
+        runKorvaReport({QStringLiteral("--database"), demoDatabase(), QStringLiteral("--from"),
+                        QStringLiteral("01/01/2030"), QStringLiteral("--to"),
+                        QStringLiteral("31/01/2030"), QStringLiteral("--output"), pdf});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("no movements from 01/01/2030 to 31/01/2030 for the filters given")))
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("0 detail lines"))) << qPrintable(run.out);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")});
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
 }
 
 TEST(KorvaReportTest, HelpGoesToStandardOutput) {

@@ -43,8 +43,9 @@ struct Filters {
 // The module's dialogs answered at once; accepted printer dialogs print to `pdf`.
 class UserService : public ui::ScriptedMessageService {
 public:
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override {
-        ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override {
+        ScriptedMessageService::runPrintDialog(printer, allowPageRange, fileTypes);
         printer.setOutputFileName(pdf);
         return true;
     }

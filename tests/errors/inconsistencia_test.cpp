@@ -22,8 +22,9 @@ namespace {
 class PrintToFileService : public ui::ScriptedMessageService {
 public:
     QString file;
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override {
-        ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override {
+        ScriptedMessageService::runPrintDialog(printer, allowPageRange, fileTypes);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
         return true;

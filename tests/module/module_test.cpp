@@ -4,6 +4,8 @@
 #include "platform/grid/grid_texts.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/formatting.h"
+#include "platform/rtl/language.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
 #include "session/data_module.h"
@@ -61,7 +63,15 @@ int reportWindowsAlive() {
 
 class ModuleTest : public ::testing::Test {
 protected:
+    // A fresh machine's environment: the system names no locale, so the user's language decides.
+    static constexpr const char* localeVariables[] = {
+        "LC_ALL", "LC_NUMERIC", "LANG", "KORVA_DECIMAL_SEPARATOR", "KORVA_THOUSAND_SEPARATOR"};
+
     void SetUp() override {
+        for (const char* v : localeVariables) {
+            savedLocale.push_back({v, qEnvironmentVariableIsSet(v), qgetenv(v)});
+            qunsetenv(v);
+        }
         rtl::FormatSettings settings = rtl::formatSettings();
         settings.shortDateFormat = QStringLiteral("yyyy-mm-dd");
         rtl::setFormatSettings(settings);
@@ -91,6 +101,8 @@ protected:
         unload();
         qApp->removeEventFilter(&shows);
         moduleEnvironment() = {};
+        for (const SavedVariable& s : savedLocale)
+            s.set ? qputenv(s.name, s.value) : qunsetenv(s.name);
     }
 
     void load() {
@@ -117,6 +129,12 @@ protected:
     QStringList parameters() const { return DataModule_Library->Database1.params(); }
     int language() const { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
 
+    struct SavedVariable {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<SavedVariable> savedLocale;
     QTemporaryDir folder;
     void* library = nullptr;
     KorvaDBSyncFunction dbSync = nullptr;
@@ -170,7 +188,8 @@ TEST_F(ModuleTest, AFaultyTranslationFileIsReportedAndStartUpGoesOn) {
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_FALSE(DataModule_Library->cxLocalizer.active());
     EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
-              QString::fromLatin1(grid::texts::noDataBuiltIn));
+              QStringLiteral("<Nenhum dado para exibir>"))
+        << "the built-in text in the user's language";
 }
 
 TEST_F(ModuleTest, TheGridTextsComeFromTheTranslationFileUntilLibExit) {
@@ -182,11 +201,56 @@ TEST_F(ModuleTest, TheGridTextsComeFromTheTranslationFileUntilLibExit) {
     EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
               QStringLiteral("<Nenhum registro>"));
     EXPECT_EQ(grid::text(grid::texts::checkedKey, grid::texts::checkedBuiltIn),
-              QString::fromLatin1(grid::texts::checkedBuiltIn))
-        << "a text the file does not name keeps its built-in form";
+              QStringLiteral("Marcado"))
+        << "a text the file does not name keeps its built-in form, in the user's language";
     libExit();
     EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
-              QString::fromLatin1(grid::texts::noDataBuiltIn));
+              QStringLiteral("<Nenhum dado para exibir>"));
+}
+
+// With no locale named by the system, LANGUAGE gives the separators, Qt's own texts, the grid's
+// texts and the conversion messages; the overrides still give the separators.
+TEST_F(ModuleTest, TheUsersLanguageDecidesWhereTheSystemNamesNoLocale) {
+    struct Case {
+        const char* language;
+        char16_t decimal;
+        char16_t thousands;
+        const char* cancel;
+        const char* noData;
+        const char* conversion;
+    };
+    const Case cases[] = {
+        {"1", u',', u'.', "Cancelar", "<Nenhum dado para exibir>",
+         "'1a' não é um valor inteiro válido"},
+        {"2", u',', u'.', "Cancelar", "<No hay datos para mostrar>",
+         "'1a' no es un valor entero válido"},
+        {"3", u'.', u',', "Cancel", "<No data to display>", "'1a' is not a valid integer value"},
+    };
+    HostConnection host;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        host.leaveRow(QStringLiteral("*BDE*LANGUAGE"), QString::fromLatin1(c.language), 1);
+        dbSync(nullptr, host.handle(), nullptr);
+        ASSERT_EQ(lastError(), QString());
+        EXPECT_EQ(rtl::formatSettings().decimalSeparator, QChar(c.decimal));
+        EXPECT_EQ(rtl::formatSettings().thousandSeparator, QChar(c.thousands));
+        EXPECT_EQ(rtl::formatFloat(QStringLiteral("#,0.00"), 1177390.7),
+                  QStringLiteral("1") + QChar(c.thousands) + QStringLiteral("177") +
+                      QChar(c.thousands) + QStringLiteral("390") + QChar(c.decimal) +
+                      QStringLiteral("70"));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                  QString::fromUtf8(c.cancel));
+        EXPECT_EQ(grid::text(grid::texts::noDataKey, grid::texts::noDataBuiltIn),
+                  QString::fromUtf8(c.noData));
+        EXPECT_EQ(rtl::conversionMessage(rtl::Conversion::Integer, QStringLiteral("1a")),
+                  QString::fromUtf8(c.conversion));
+    }
+    qputenv("KORVA_DECIMAL_SEPARATOR", ".");
+    qputenv("KORVA_THOUSAND_SEPARATOR", ",");
+    host.leaveRow(QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("1"), 1);
+    dbSync(nullptr, host.handle(), nullptr);
+    EXPECT_EQ(rtl::formatSettings().decimalSeparator, QChar(u'.')) << "the override wins";
+    EXPECT_EQ(rtl::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
 }
 
 TEST_F(ModuleTest, DBSyncTwiceMovesToTheSecondHandleWithoutClosingTheFirst) {

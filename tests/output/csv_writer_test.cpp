@@ -64,6 +64,31 @@ TEST(CsvField, ValuesAreWrittenTheSameInEveryLocale) {
     settings = saved;
 }
 
+TEST(CsvField, NumbersOfAColumnWithPlacesHaveAtLeastThem) {
+    struct Case {
+        double value;
+        int places;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {3569.7, 2, "3569.70"}, {38.23, 2, "38.23"},     {12.5, 4, "12.5000"},
+        {-0.001, 2, "-0.001"},  {1913, 2, "1913.00"},    {414.394, 2, "414.394"},
+        {-0.0, 2, "0.00"},      {118.665, 0, "118.665"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CsvWriter::field(Variant::fromDouble(c.value), c.places), QByteArray(c.expected))
+            << c.value << " with " << c.places;
+    EXPECT_EQ(CsvWriter::field(Variant::fromInteger(7), 2), QByteArray("7")) << "codes stay whole";
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter csv(buffer, QStringLiteral("saldos"));
+    csv.setColumnPlaces({0, 2});
+    csv.writeRow({Variant::fromDouble(0.5), Variant::fromDouble(0.5), Variant::fromDouble(0.5)});
+    csv.finish();
+    EXPECT_EQ(buffer.data(), QByteArray("0.5,0.50,0.5\r\n"));
+}
+
 TEST(CsvWriterTest, LinesEndInCrLfAndTheFileParsesWithPythonCsv) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("movimentacao.csv"));

@@ -8,6 +8,7 @@
 #include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/suite_database.h"
 #include "suitedb/postgres/pg_suite_database.h"
+#include "tests/support/stored_numbers.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -233,6 +234,28 @@ TEST_F(SuiteTest, ReportIsTheSameOnBothEngines) {
         for (const QString& block : blocks)
             expectSameResult(embedded->execute(block, binds), pg->execute(block, binds),
                              "block figures");
+    }
+}
+
+// Both engines hold the figures as Oracle would, and the block sums are their decimal sums.
+TEST_F(SuiteTest, StoredNumbersAreWhatOracleWouldHoldOnBothEngines) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    korva::test::expectStoredNumbersAsOracleHoldsThem(*embedded);
+    korva::test::expectStoredNumbersAsOracleHoldsThem(*pg);
+    const auto pairs = pg->execute(
+        QStringLiteral("select codigo_material, codigo_almoxarifado from "
+                       "korva_mat.conta_corrente_estoque group by codigo_material, "
+                       "codigo_almoxarifado order by count(*) desc, 1, 2 fetch first 8 rows only"),
+        {});
+    ASSERT_FALSE(pairs.rows.empty());
+    const auto first = rtl::DateTime::fromDate(2024, 1, 1);
+    const auto last = rtl::DateTime::fromDate(2024, 12, 31);
+    for (const auto& p : pairs.rows) {
+        const int material = static_cast<int>(p[0].toDouble());
+        const int warehouse = static_cast<int>(p[1].toDouble());
+        korva::test::expectBlockSumsAreDecimalSums(*embedded, material, warehouse, first, last);
+        korva::test::expectBlockSumsAreDecimalSums(*pg, material, warehouse, first, last);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "platform/report/devices.h"
 #include "platform/report/report_error.h"
 
+#include <QDir>
 #include <QPrinter>
 #include <QProcess>
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace korva::report::test {
@@ -87,14 +87,15 @@ TEST_F(OutputDevices, PngHasThePageSizeAndInk) {
 TEST_F(OutputDevices, PrinterGetsTheDialogsRangeAndPrintsToPdfFile) {
     const QString path = dir.filePath("printed.pdf");
     int offeredPages = 0;
-    const bool printed = printReport(report.pages(), [&](QPrinter& printer, int pageCount) {
-        offeredPages = pageCount;
-        EXPECT_EQ(printer.docName(), "Teste");
-        printer.setOutputFileName(path);
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 3);
-        return true;
-    });
+    const bool printed =
+        printReport(report.pages(), [&](QPrinter& printer, int pageCount, const QStringList&) {
+            offeredPages = pageCount;
+            EXPECT_EQ(printer.docName(), "Teste");
+            printer.setOutputFileName(path);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            return true;
+        });
     EXPECT_TRUE(printed);
     EXPECT_EQ(offeredPages, report.pages().pageCount());
     const QString text = pdfText(path);
@@ -104,7 +105,8 @@ TEST_F(OutputDevices, PrinterGetsTheDialogsRangeAndPrintsToPdfFile) {
 }
 
 TEST_F(OutputDevices, CancelledPrinterDialogPrintsNothing) {
-    EXPECT_FALSE(printReport(report.pages(), [](QPrinter&, int) { return false; }));
+    EXPECT_FALSE(
+        printReport(report.pages(), [](QPrinter&, int, const QStringList&) { return false; }));
 }
 
 } // namespace

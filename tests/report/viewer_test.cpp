@@ -22,7 +22,7 @@ protected:
         report.setDataset(&data);
         viewer.resize(500, 400);
         viewer.setSliceMilliseconds(0); // one row per slice: generation spans many slices
-        viewer.setPrinterDialog([this](QPrinter&, int) {
+        viewer.setPrinterDialog([this](QPrinter&, int, const QStringList&) {
             ++printDialogs;
             return false;
         });

@@ -152,8 +152,10 @@ void addMovementLedger() {
     (void)added;
 }
 
-bool PrintToFileService::runPrintDialog(QPrinter& printer, bool allowPageRange) {
-    const bool accepted = ScriptedMessageService::runPrintDialog(printer, allowPageRange);
+bool PrintToFileService::runPrintDialog(QPrinter& printer, bool allowPageRange,
+                                        const QStringList& fileTypes) {
+    const bool accepted =
+        ScriptedMessageService::runPrintDialog(printer, allowPageRange, fileTypes);
     if (accepted)
         printer.setOutputFileName(pdfPath);
     return accepted;

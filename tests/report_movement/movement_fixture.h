@@ -27,7 +27,8 @@ void addMovementLedger();
 /// A scripted message service whose accepted printer dialogs print to `pdfPath`.
 class PrintToFileService : public ui::ScriptedMessageService {
 public:
-    bool runPrintDialog(QPrinter& printer, bool allowPageRange) override;
+    bool runPrintDialog(QPrinter& printer, bool allowPageRange,
+                        const QStringList& fileTypes) override;
     QString pdfPath;
 };
 

@@ -1,8 +1,10 @@
 // The demo database generator: determinism, believable content, consistent running figures.
 #include "suitedb/demo/demo_database.h"
+#include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
+#include "tests/support/stored_numbers.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -183,6 +185,32 @@ TEST_F(DemoDatabaseTest, RunningFiguresMatchTheServerRule) {
                 "SELECT KORVA_MAT.ATUALIZA_SALDOS(:m, :e, '0001-01-01 00:00:00', 0) X FROM DUAL"),
             {{"m", p[0]}, {"e", p[1]}});
     EXPECT_EQ(s->totalChanges(), before);
+}
+
+// Figures are stored as Oracle holds them, and the report's block sums are their decimal sums.
+TEST_F(DemoDatabaseTest, StoredNumbersAreWhatOracleWouldHold) {
+    const QString path = create("numbers.db", 5);
+    auto s = ServerSession::openAsOwner(path, &catalog_);
+    korva::test::expectStoredNumbersAsOracleHoldsThem(*s);
+
+    // The checks see a binary artefact: 450 x 0.2637 in doubles is 118.66499999999999.
+    s->execute(QStringLiteral("CREATE TABLE KORVA.PROBE (V NUMBER(17,6))"));
+    NativeStatement(*s, "INSERT INTO KORVA__PROBE (V) VALUES (?1)").bind(1, 450 * 0.2637).execute();
+    EXPECT_EQ(
+        s->execute(QStringLiteral("SELECT COUNT(*) N FROM KORVA.PROBE WHERE V <> ROUND(V, 6)"))
+            .rows.at(0)
+            .at(0)
+            .toDouble(),
+        1);
+
+    const auto pairs = s->executeNative(QStringLiteral(
+        "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE "
+        "GROUP BY 1, 2 ORDER BY COUNT(*) DESC LIMIT 12"));
+    ASSERT_FALSE(pairs.rows.empty());
+    for (const auto& p : pairs.rows)
+        korva::test::expectBlockSumsAreDecimalSums(
+            *s, static_cast<int>(p[0].toInt64()), static_cast<int>(p[1].toInt64()),
+            rtl::DateTime::fromDate(2024, 1, 1), rtl::DateTime::fromDate(2024, 12, 31));
 }
 
 } // namespace

@@ -55,9 +55,15 @@ TEST(QtTranslations, QtsOwnTextsSpeakTheUsersLanguage) {
         }
         ASSERT_NE(translator, nullptr);
         EXPECT_EQ(cancelText().remove(u'&'), QString::fromUtf8(c.cancel).remove(u'&'));
-        // Once per process: the module finds what the program installed.
-        EXPECT_EQ(rtl::installQtTranslations(QLocale(QLocale::German)), translator);
-        delete translator;
+        // Once per process and language: the module finds what the program installed; another
+        // language (the user's, on a machine whose system names none) replaces it.
+        EXPECT_EQ(rtl::installQtTranslations(c.locale), translator);
+        const QPointer<QTranslator> first = translator;
+        QTranslator* other = rtl::installQtTranslations(QLocale(QLocale::German));
+        EXPECT_TRUE(first.isNull());
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(cancelText().remove(u'&'), QStringLiteral("Abbrechen"));
+        delete other;
         EXPECT_EQ(cancelText(), english);
     }
 }
