@@ -99,10 +99,17 @@ struct CsvTarget {
                 QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
         csv.emplace(file, path);
     }
+    // Everything on its way to the disk, or the system's reason why not (a full disk).
     void finish() {
         csv->finish();
         csv.reset();
+        if (!file.flush())
+            throw output::OutputError(
+                QStringLiteral("Cannot write %1: %2").arg(out.targetPath(), file.errorString()));
         file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw output::OutputError(
+                QStringLiteral("Cannot write %1: %2").arg(out.targetPath(), file.errorString()));
     }
     output::OutputFile out;
     QFile file;
@@ -145,6 +152,7 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
     std::unique_ptr<CsvTarget> movementCsv;
     if (!targets.movementCsv.isEmpty()) {
         movementCsv = std::make_unique<CsvTarget>(targets.movementCsv);
+        movementCsv->csv->setRawTexts(targets.rawCsv);
         QStringList names;
         for (int c = 0; c < columns; ++c)
             names << q.field(c).name();

@@ -34,6 +34,7 @@ struct MovementExportTargets {
     QString workbook;    // sheets "Movimentação" and "Saldos"
     QString movementCsv; // the report statement's rows, all its columns
     QString balancesCsv; // the block figures, one row per material block
+    bool rawCsv = false; // texts as they are, not defused for spreadsheets (CsvWriter)
 };
 
 /// What an export wrote, for the caller's summary.

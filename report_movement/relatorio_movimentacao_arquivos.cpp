@@ -14,6 +14,7 @@ bool TF_Relatorio_Movimentacao::escreveArquivo(const QString& path, int from, in
     const QString extension = QFileInfo(path).suffix().toLower();
     MovementExportTargets targets;
     targets.balancesCsv = property("arquivoSaldos").toString();
+    targets.rawCsv = property("csvBruto").toBool();
     if (extension == QLatin1String("xlsx") || extension == QLatin1String("csv")) {
         (extension == QLatin1String("xlsx") ? targets.workbook : targets.movementCsv) = path;
         exportMovement(*Q_Relatorio_, blocos_, targets);

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPrinter>
 
 namespace korva::batch {
@@ -37,18 +38,24 @@ ui::ModalResult BatchMessageService::runModal(ui::Form& form) {
         queueModal([this](ui::Form& window) { return drive(window); });
         return ScriptedMessageService::runModal(form);
     }
-    // Any other window (the error dialog) means the run failed: keep what it says.
+    // Any other window (the error dialog) means the run failed: keep what it says once shown,
+    // its message text first (the error dialog's memo), else its labels.
+    const ui::ModalResult result = ScriptedMessageService::runModal(form);
     if (message_.isEmpty()) {
         QStringList texts;
-        for (const QLabel* label : form.findChildren<QLabel*>())
-            if (!label->text().trimmed().isEmpty())
-                texts << label->text().trimmed();
+        for (const QPlainTextEdit* memo : form.findChildren<QPlainTextEdit*>())
+            if (!memo->toPlainText().trimmed().isEmpty())
+                texts << memo->toPlainText().trimmed();
+        if (texts.isEmpty())
+            for (const QLabel* label : form.findChildren<QLabel*>())
+                if (!label->text().trimmed().isEmpty())
+                    texts << label->text().trimmed();
         message_ =
             rtl::ownedCopy(texts.isEmpty() ? form.windowTitle() : texts.join(QLatin1Char(' ')));
     }
     if (outcome_ != Outcome::Refused)
         outcome_ = filling_ ? Outcome::Refused : Outcome::Failed;
-    return ScriptedMessageService::runModal(form);
+    return result;
 }
 
 bool BatchMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange,
@@ -79,6 +86,8 @@ ui::ModalResult BatchMessageService::drive(ui::Form& window) {
     }
     if (!balancesPath_.isEmpty())
         window.setProperty("arquivoSaldos", balancesPath_);
+    if (options_.rawCsv)
+        window.setProperty("csvBruto", true);
     printing_ = true;
     imprime->click();
     printing_ = false;

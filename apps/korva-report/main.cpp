@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva-report"));
+    // Interrupted (Ctrl+C, a shutdown): nothing written, no temporary file left.
+    output::removeTemporaryFilesOnSignals();
 
     QString error;
     const auto options = batch::parseReportOptions(app.arguments().mid(1), error);
@@ -67,11 +69,16 @@ int main(int argc, char** argv) {
         return complain(BadInput, error + QStringLiteral("\n(korva-report --help for usage)"));
     }
     const QFileInfo database(options->session.database);
-    if (!suitedb::postgres::isConnectionString(options->session.database) &&
-        (!database.isFile() || !database.isReadable()))
-        return complain(
-            BadInput,
-            QStringLiteral("cannot read the suite database %1").arg(options->session.database));
+    const bool server = suitedb::postgres::isConnectionString(options->session.database);
+    // A connection string is shown without its password.
+    QString shownDatabase =
+        server ? suitedb::postgres::connectionWithoutPassword(options->session.database)
+               : options->session.database;
+    if (shownDatabase.isEmpty())
+        shownDatabase = QStringLiteral("(an unreadable connection string)");
+    if (!server && (!database.isFile() || !database.isReadable()))
+        return complain(BadInput,
+                        QStringLiteral("cannot read the suite database %1").arg(shownDatabase));
 
     // The outputs are made under temporary names beside their targets and put in place only
     // when the whole run succeeded; an unwritable target is refused before any work.
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
         host::openHostSession(connection, options->session);
     } catch (const std::exception& e) {
         return complain(BadInput, QStringLiteral("cannot open the suite database %1: %2")
-                                      .arg(options->session.database, QString::fromUtf8(e.what())));
+                                      .arg(shownDatabase, QString::fromUtf8(e.what())));
     }
 
     // The module's application object takes the service when the module starts; until then

@@ -1,19 +1,47 @@
 // Parsing and checking korva-report's command line.
 #include "apps/korva-report/report_options.h"
 
+#include "suitedb/postgres/postgres_driver.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <limits>
+#include <sys/stat.h>
 
 namespace korva::batch {
 namespace {
 
 std::optional<QDate> parseDate(const QString& text) {
+    // Qt's "yyyy" also takes a signed year ("-2024", "+2024"): the digits alone are a date here.
+    static const QRegularExpression shape(QStringLiteral("^\\d{1,2}/\\d{1,2}/\\d{4}$"));
+    if (!shape.match(text.trimmed()).hasMatch())
+        return std::nullopt;
     for (const char* format : {"dd/MM/yyyy", "d/M/yyyy"}) {
         const QDate date = QDate::fromString(text.trimmed(), QLatin1String(format));
         if (date.isValid())
             return date;
     }
     return std::nullopt;
+}
+
+// Two names of one file: once links are resolved, the same device and inode; for a file still
+// to be made, the same resolved folder and file name.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    const bool firstExists = ::stat(QFile::encodeName(a).constData(), &first) == 0;
+    const bool secondExists = ::stat(QFile::encodeName(b).constData(), &second) == 0;
+    if (firstExists || secondExists)
+        return firstExists && secondExists && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    const auto place = [](const QString& name) {
+        const QFileInfo file(name);
+        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
+               file.fileName();
+    };
+    return place(a) == place(b);
 }
 
 // A code of the suite: a whole number from 0 up that fits the report's 32-bit parameters.
@@ -34,7 +62,7 @@ QString reportUsage() {
         "                    [--material N] [--warehouse N] [--family N] [--groups N,N,...]\n"
         "                    [--kind all|entries|exits] [--average-cost yes|no]\n"
         "                    --output FILE.pdf|FILE.xlsx|FILE.csv|FILE.png\n"
-        "                    [--balances FILE.csv] [--quiet]\n"
+        "                    [--balances FILE.csv] [--raw-csv] [--quiet]\n"
         "Runs the stock movement report without a window and writes it to the output file.\n"
         "  --database      suite database file\n"
         "  --user          login (default demo); the password comes from KORVA_HOST_PASSWORD,\n"
@@ -50,6 +78,8 @@ QString reportUsage() {
         "  --output        the report as PDF, as a workbook (sheets Movimentação and Saldos),\n"
         "                  as CSV (the report's rows) or as PNG (the first page)\n"
         "  --balances      also a CSV of the figures of each material's block\n"
+        "  --raw-csv       CSV texts exactly as stored, for programs; by default a text that a\n"
+        "                  spreadsheet would run as a formula (=, +, -, @) starts with '\n"
         "  --quiet         no progress on standard error\n"
         "Exit status: 0 written, 1 the report failed, 2 bad input (nothing written).\n");
 }
@@ -81,6 +111,10 @@ std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QS
             return std::nullopt;
         if (arg == QLatin1String("--quiet")) {
             options.quiet = true;
+            continue;
+        }
+        if (arg == QLatin1String("--raw-csv")) {
+            options.rawCsv = true;
             continue;
         }
         if (!arg.startsWith(QLatin1String("--")))
@@ -173,9 +207,17 @@ std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QS
     options.format = *format;
     if (!options.balances.isEmpty() && formatOfFile(options.balances) != ReportOptions::Format::Csv)
         return fail(QStringLiteral("--balances must end in .csv, not '%1'").arg(options.balances));
-    if (!options.balances.isEmpty() && QFileInfo(options.balances).absoluteFilePath() ==
-                                           QFileInfo(options.output).absoluteFilePath())
+    if (!options.balances.isEmpty() && sameFile(options.balances, options.output))
         return fail(QStringLiteral("--balances and --output name the same file"));
+    // Another spelling, a link or a relative path to the database must not replace it.
+    if (!suitedb::postgres::isConnectionString(options.session.database)) {
+        if (sameFile(options.output, options.session.database))
+            return fail(QStringLiteral("--output names the suite database %1")
+                            .arg(options.session.database));
+        if (!options.balances.isEmpty() && sameFile(options.balances, options.session.database))
+            return fail(QStringLiteral("--balances names the suite database %1")
+                            .arg(options.session.database));
+    }
     return options;
 }
 

@@ -31,6 +31,7 @@ struct ReportOptions {
     Format format = Format::Pdf;
     QString balances; // CSV of the block figures; empty: not asked for
     bool quiet = false;
+    bool rawCsv = false; // CSV texts as they are, for programs (no apostrophe before "=", ...)
 };
 
 /// Parses and checks the arguments (without the program name). Nothing, with `error` set to a

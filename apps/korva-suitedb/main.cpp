@@ -1,4 +1,5 @@
 // korva-suitedb: creates a suite database filled with deterministic demo data.
+#include "platform/output/output_file.h"
 #include "platform/rtl/qt_translations.h"
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     options.userPassword = environment("KORVA_DEMO_PASSWORD", "demo");
     options.rolePassword = environment("KORVA_ROLE_PASSWORD", "korva");
 
+    // Interrupted, it leaves no half-built database behind.
+    korva::output::removeTemporaryFilesOnSignals();
     try {
         registerSuiteObjects(ServerCatalog::instance());
         QElapsedTimer timer;
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
         const demo::DemoSummary summary =
             postgres ? postgres::createDemoDatabase(*postgres::PgConnection::open(file), options,
                                                     ServerCatalog::instance())
-                     : demo::createDemoDatabase(file, options, ServerCatalog::instance());
+                     : demo::createDemoDatabaseFile(file, options, ServerCatalog::instance());
         // A connection string may hold a password: it is never printed.
         std::printf("%s: %lld movements, %lld materials, %lld entry notes in %.1f s\n",
                     postgres ? "PostgreSQL database" : qPrintable(file), summary.movements,

@@ -5,6 +5,7 @@
 
 #include <QFileDevice>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <charconv>
 #include <cmath>
 
@@ -49,6 +50,17 @@ QByteArray number(double value, int minPlaces) {
     return text;
 }
 
+// A text cell; one that a spreadsheet would take for a formula is defused the usual way.
+QByteArray textField(QString value, bool raw) {
+    value.remove(QChar(u'\0'));
+    static const QRegularExpression plainNumber(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!raw && !value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front()) &&
+        !plainNumber.match(value).hasMatch())
+        value.prepend(u'\'');
+    return value.toUtf8();
+}
+
 QByteArray date(const rtl::DateTime& value) {
     const QDate day = value.date();
     QByteArray text = QByteArray::number(day.year()).rightJustified(4, '0') + '-' +
@@ -74,7 +86,7 @@ CsvWriter::~CsvWriter() {
     }
 }
 
-QByteArray CsvWriter::field(const rtl::Variant& value, int minPlaces) {
+QByteArray CsvWriter::field(const rtl::Variant& value, int minPlaces, bool raw) {
     using rtl::VarType;
     const auto byRef = static_cast<std::uint16_t>(VarType::ByRef);
     switch (static_cast<VarType>(value.typeCode() & ~byRef)) {
@@ -100,7 +112,7 @@ QByteArray CsvWriter::field(const rtl::Variant& value, int minPlaces) {
     case VarType::Boolean:
         return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
     default:
-        return quoted(value.toString().toUtf8());
+        return quoted(textField(value.toString(), raw));
     }
 }
 
@@ -117,7 +129,7 @@ void CsvWriter::writeRow(const std::vector<rtl::Variant>& values) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
             buffer_ += ',';
-        buffer_ += field(values[i], i < places_.size() ? places_[i] : 0);
+        buffer_ += field(values[i], i < places_.size() ? places_[i] : 0, rawTexts_);
     }
     endLine();
 }

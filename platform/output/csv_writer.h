@@ -33,13 +33,17 @@ public:
     /// decimal has more (a column beyond the list: none required): money reads "3569.70" and
     /// "414.394", never "3569.6999999999994".
     void setColumnPlaces(std::vector<int> places) { places_ = std::move(places); }
+    /// Writes texts as they are, for programs that read the file (see field()).
+    void setRawTexts(bool raw) { rawTexts_ = raw; }
     void writeRow(const std::vector<rtl::Variant>& values);
     /// Flushes what is buffered; throws OutputError when the device refuses it.
     void finish();
 
     /// The CSV field for one value, quoted when needed (no separator, no line end); a number
-    /// with at least `minPlaces` places.
-    static QByteArray field(const rtl::Variant& value, int minPlaces = 0);
+    /// with at least `minPlaces` places. A text loses its NUL characters and, unless `raw`, one
+    /// that a spreadsheet would run as a formula (it begins with "=", "+", "-", "@", a tab or a
+    /// carriage return, and is not a plain number) gets a leading apostrophe.
+    static QByteArray field(const rtl::Variant& value, int minPlaces = 0, bool raw = false);
 
 private:
     void endLine();
@@ -49,6 +53,7 @@ private:
     QString description_;
     QByteArray buffer_;
     std::vector<int> places_;
+    bool rawTexts_ = false;
 };
 
 } // namespace korva::output

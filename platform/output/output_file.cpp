@@ -6,14 +6,51 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korva::output {
 namespace {
+
+// The temporary files alive now, for the signal handler: fixed slots, no allocation, no lock.
+constexpr int liveSlots = 16;
+constexpr int livePathSize = 4096;
+char livePaths[liveSlots][livePathSize];
+volatile std::sig_atomic_t liveUsed[liveSlots];
+
+int registerLive(const QByteArray& path) {
+    if (path.size() >= livePathSize)
+        return -1;
+    for (int i = 0; i < liveSlots; ++i) {
+        if (liveUsed[i])
+            continue;
+        std::memcpy(livePaths[i], path.constData(), static_cast<std::size_t>(path.size()) + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        liveUsed[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void unregisterLive(int slot) {
+    if (slot >= 0)
+        liveUsed[slot] = 0;
+}
+
+extern "C" void removeLiveFilesAndExit(int signal) {
+    for (int i = 0; i < liveSlots; ++i)
+        if (liveUsed[i])
+            ::unlink(livePaths[i]);
+    ::_exit(128 + signal);
+}
 
 // The mode a plain creat() would give now: 0666 less the process's umask.
 mode_t newFileMode() {
@@ -26,7 +63,45 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// The temporary names carry the writing process's id: ".relatorio.korva1234.AbC123.pdf".
+const QRegularExpression& temporaryName() {
+    static const QRegularExpression name(
+        QStringLiteral("^\\..*\\.korva(\\d+)\\.[A-Za-z0-9]{6}(\\.[^.]*)?$"));
+    return name;
+}
+
+// Files of our pattern in `folder` left by a process that is gone (killed, crashed): ours to
+// remove, when they belong to this user.
+void removeStaleTemporaryFiles(const QDir& folder) {
+    const QStringList hidden =
+        folder.entryList({QStringLiteral(".*.korva*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : hidden) {
+        const QRegularExpressionMatch match = temporaryName().match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const long long pid = match.captured(1).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid())
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || info.st_uid != ::getuid() ||
+            !S_ISREG(info.st_mode))
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink(path.constData());
+    }
+}
+
 } // namespace
+
+void removeTemporaryFilesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = removeLiveFilesAndExit;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 
 OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
     const QFileInfo info(target_);
@@ -38,16 +113,19 @@ OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absolu
     if (!folder.exists())
         throw OutputError(QStringLiteral("Cannot write %1: the folder %2 does not exist")
                               .arg(target, folder.path()));
-    // Hidden, and with the target's extension: producers that choose a format by the file's
-    // extension see the same one.
+    removeStaleTemporaryFiles(folder);
+    // Hidden, named after this process, and with the target's extension: producers that
+    // choose a format by the file's extension see the same one.
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QTemporaryFile file(folder.filePath(QLatin1Char('.') + info.completeBaseName() +
-                                        QStringLiteral(".XXXXXX") + suffix));
+                                        QStringLiteral(".korva%1.XXXXXX").arg(::getpid()) +
+                                        suffix));
     file.setAutoRemove(false);
     if (!file.open())
         throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
     temporary_ = file.fileName();
     file.close();
+    liveSlot_ = registerLive(QFile::encodeName(temporary_));
 }
 
 OutputFile::~OutputFile() {
@@ -58,6 +136,8 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() noexcept {
     if (!temporary_.isEmpty() && !committed_)
         QFile::remove(temporary_);
+    unregisterLive(liveSlot_);
+    liveSlot_ = -1;
 }
 
 void OutputFile::commit() {
@@ -65,14 +145,30 @@ void OutputFile::commit() {
         throw OutputError(QStringLiteral("%1 was already written").arg(target_));
     const QByteArray from = QFile::encodeName(temporary_);
     const QByteArray to = QFile::encodeName(target_);
-    if (::chmod(from.constData(), newFileMode()) != 0 ||
+    // On the disk before it takes the target's name: a late write error (a full disk, an I/O
+    // error) shows here, and a crash after the rename cannot leave an empty file.
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const QString syncError = synced ? QString() : systemError();
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || (!private_ && ::chmod(from.constData(), newFileMode()) != 0) ||
         std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = systemError();
+        const QString reason = synced ? systemError() : syncError;
         discard();
         temporary_.clear();
         throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target_, reason));
     }
     committed_ = true;
+    unregisterLive(liveSlot_);
+    liveSlot_ = -1;
+    // The new name on the disk too (best effort: a folder that cannot be synced is no error).
+    const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 } // namespace korva::output

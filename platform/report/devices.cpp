@@ -6,12 +6,17 @@
 #include "platform/report/progress.h"
 #include "platform/report/report_error.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sys/statvfs.h>
 
 namespace korva::report {
 namespace {
@@ -30,6 +35,22 @@ void checkRange(const PageCache& pages, int from, int to) {
                               .arg(from)
                               .arg(to)
                               .arg(pages.pageCount()));
+}
+
+// QPdfWriter does not report a write that failed (a full disk): a complete PDF ends with its
+// trailer's end-of-file marker.
+void checkComplete(const QString& path) {
+    QFile written(path);
+    if (written.open(QIODevice::ReadOnly) && written.size() > 32 &&
+        written.seek(written.size() - 32) && written.read(32).contains("%%EOF"))
+        return;
+    struct statvfs space {};
+    const bool full =
+        ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &space) == 0 &&
+        space.f_bavail == 0;
+    throw ReportError(QStringLiteral("Cannot write the PDF file %1: %2")
+                          .arg(path, full ? QString::fromLocal8Bit(std::strerror(ENOSPC))
+                                          : QStringLiteral("it was not written completely")));
 }
 
 } // namespace
@@ -55,6 +76,7 @@ void writePdf(const PageCache& pages, const QString& path, int from, int to) {
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
+    checkComplete(path);
 }
 
 QImage renderPage(const PageCache& pages, int index, double dpi) {

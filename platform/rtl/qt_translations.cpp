@@ -12,14 +12,15 @@ namespace korva::rtl {
 QTranslator* installQtTranslations(const QLocale& locale) {
     // One per process: this library is shared by the programs and the module they load.
     static QPointer<QTranslator> installed;
+    static QPointer<QCoreApplication> installedIn;
     static QString installedFor;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return nullptr;
-    if (installed && installed->parent() == app) {
+    if (installed && installedIn == app) {
         if (installedFor == locale.name())
             return installed;
-        delete installed; // uninstalls it
+        delete installed.data(); // uninstalls it
     }
     auto translator = std::make_unique<QTranslator>();
     // "qt" gathers the catalogues of every Qt module (qtbase's buttons and dialogs among them).
@@ -29,6 +30,7 @@ QTranslator* installQtTranslations(const QLocale& locale) {
         return nullptr;
     translator->setParent(app);
     installed = translator.release();
+    installedIn = app;
     installedFor = locale.name();
     return installed;
 }

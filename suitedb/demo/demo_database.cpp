@@ -1,16 +1,20 @@
 // The demo suite database: registers and a stock ledger generated from a seed and a size.
 #include "suitedb/demo/demo_database.h"
 
+#include "platform/output/output_file.h"
 #include "suitedb/demo/demo_catalogue.h"
 #include "suitedb/demo/demo_logo.h"
 #include "suitedb/demo/demo_random.h"
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/ledger_rules.h"
 #include "suitedb/objects/suite_database.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -578,6 +582,32 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
     }
     createSuiteIndexes(*owner);
     return summary;
+}
+
+DemoSummary createDemoDatabaseFile(const QString& path, const DemoOptions& options,
+                                   ServerCatalog& catalog) {
+    if (QFileInfo::exists(path))
+        throw ServerError(
+            OraError::CannotCreateFile,
+            QStringLiteral("error in creating database file '%1': the file exists").arg(path));
+    output::OutputFile out(path);
+    out.keepPrivate();
+    const QString temporary = out.temporaryPath();
+    const auto removeLogFiles = [&temporary] {
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(temporary + QLatin1String(suffix));
+    };
+    try {
+        QFile::remove(temporary); // the engine makes the file itself, owner-only
+        const DemoSummary summary = createDemoDatabase(temporary, options, catalog);
+        foldWriteAheadLog(temporary);
+        removeLogFiles();
+        out.commit();
+        return summary;
+    } catch (...) {
+        removeLogFiles();
+        throw;
+    }
 }
 
 } // namespace korva::suitedb::demo

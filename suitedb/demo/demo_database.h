@@ -40,4 +40,11 @@ struct DemoSummary {
 DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
                                ServerCatalog& catalog);
 
+/// As createDemoDatabase(), into a temporary file beside `path` that takes its name only when the
+/// database is complete and its write-ahead log folded in: a failure (a full disk) or an
+/// interrupted run leaves nothing at `path`. The file stays its owner's alone. Fails when
+/// `path` exists.
+DemoSummary createDemoDatabaseFile(const QString& path, const DemoOptions& options,
+                                   ServerCatalog& catalog);
+
 } // namespace korva::suitedb::demo

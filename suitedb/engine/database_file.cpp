@@ -81,4 +81,21 @@ void createRole(ServerSession& owner, const QString& role, const QString& passwo
             QStringLiteral("CREATE ROLE %1 IDENTIFIED BY %2").arg(role, quoted(password)));
 }
 
+void foldWriteAheadLog(const QString& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int busy = 0;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc == SQLITE_BUSY)
+        busy = 1;
+    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_OK)
+        throw ServerError(
+            OraError::UnableToExtend,
+            QStringLiteral("cannot fold the write-ahead log into '%1': %2")
+                .arg(path, busy ? QStringLiteral("the database is in use") : message));
+}
+
 } // namespace korva::suitedb

@@ -78,6 +78,11 @@ private:
 /// ServerSession::openAsOwner to run set-up.
 void createDatabase(const QString& path);
 
+/// Folds a closed database's write-ahead log into its file, so that the file alone holds every
+/// committed change and can be copied or renamed by itself; throws ServerError when the log
+/// cannot be folded in (a full disk).
+void foldWriteAheadLog(const QString& path);
+
 /// Stores a user or a role with a salted, iterated hash of its password (never the password).
 /// An empty role password means the role needs none. Same as CREATE USER / CREATE ROLE ...
 /// IDENTIFIED BY on an owner's session.

@@ -48,7 +48,8 @@ sqlite3* openFile(const QString& path) {
     return db;
 }
 
-std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const QString& user) {
+std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const QString& user,
+                                      const QString& path) {
     auto impl =
         std::make_unique<SessionImpl>(db, catalog ? *catalog : ServerCatalog::instance(), user);
     // LIKE is case-sensitive and foreign keys are enforced, as in Oracle.
@@ -57,9 +58,9 @@ std::unique_ptr<SessionImpl> makeImpl(sqlite3* db, ServerCatalog* catalog, const
         QStringLiteral(
             "SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND NAME = 'KORVA_ENGINE_INFO'"),
         {});
+    // An empty file is a valid empty SQLite database, but not a suite database.
     if (marker.rows.empty())
-        throw ServerError(OraError::CannotResolveIdentifier,
-                          QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        failToConnect(path, QStringLiteral("not a suite database"));
     return impl;
 }
 
@@ -98,7 +99,7 @@ std::unique_ptr<ServerSession> ServerSession::open(const QString& path, const QS
                                                    const QString& password,
                                                    ServerCatalog* catalog) {
     sqlite3* db = openFile(path);
-    auto impl = makeImpl(db, catalog, user.trimmed().toUpper());
+    auto impl = makeImpl(db, catalog, user.trimmed().toUpper(), path);
     impl->accounts.logIn(password);
     return std::unique_ptr<ServerSession>(new ServerSession(std::move(impl)));
 }
@@ -107,7 +108,7 @@ std::unique_ptr<ServerSession> ServerSession::openAsOwner(const QString& path,
                                                           ServerCatalog* catalog) {
     sqlite3* db = openFile(path);
     return std::unique_ptr<ServerSession>(
-        new ServerSession(makeImpl(db, catalog, QStringLiteral("OWNER"))));
+        new ServerSession(makeImpl(db, catalog, QStringLiteral("OWNER"), path)));
 }
 
 data::ResultSet ServerSession::execute(const QString& sql,

@@ -56,7 +56,7 @@ void postStockMovements(ServerSession& session, std::span<const Variant> args) {
         unpostableMovements,
         {{QStringLiteral("e"), Variant::fromInt64(std::llround(*company))},
          {QStringLiteral("d1"), Variant::fromUString(storageDay(first->date()))},
-         {QStringLiteral("d2"), Variant::fromUString(storageDay(last->date().addDays(1)))}});
+         {QStringLiteral("d2"), Variant::fromUString(storageDayEnd(last->date()))}});
     for (const auto& row : found.rows) {
         PendingInconsistency item;
         item.codigoEmpresa = static_cast<int>(row[0].toInt64());

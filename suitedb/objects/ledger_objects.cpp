@@ -81,10 +81,10 @@ std::optional<QDate> argumentDay(ServerSession& session, const Variant& value) {
 enum Figure { BalanceBefore, BalanceThrough, CostBefore, CostThrough };
 
 /// The figure of the last ledger row of the partition (material and warehouse for a balance,
-/// material and company for a cost) dated before `limit`; nullopt when there is none or it is
-/// null. Answers are remembered until the database changes.
+/// material and company for a cost) dated before `day`, or through it for the Through figures;
+/// nullopt when there is none or it is null. Answers are remembered until the database changes.
 std::optional<double> lastFigure(ServerSession& session, Figure figure, long long material,
-                                 long long partition, const QDate& limit) {
+                                 long long partition, const QDate& day) {
     FigureMemo& memo = packageState(session).figures;
     const long long changes = session.totalChanges();
     const unsigned int version = session.dataVersion();
@@ -94,12 +94,16 @@ std::optional<double> lastFigure(ServerSession& session, Figure figure, long lon
         memo.dataVersion = version;
     }
     const bool balance = figure == BalanceBefore || figure == BalanceThrough;
-    const FigureKey key{balance ? 0 : 1, material, partition, limit.toJulianDay()};
+    const bool through = figure == BalanceThrough || figure == CostThrough;
+    // Through a day is before the next one, also after 31/12/9999, where no next date exists.
+    const FigureKey key{balance ? 0 : 1, material, partition,
+                        day.toJulianDay() + (through ? 1 : 0)};
     if (const auto it = memo.values.find(key); it != memo.values.end())
         return it->second;
 
     NativeStatement run(session, balance ? lastWarehouseBalance : lastCompanyCost);
-    run.bind(1, material).bind(2, partition).bind(3, storageDay(limit));
+    const QString limit = through ? storageDayEnd(day) : storageDay(day);
+    run.bind(1, material).bind(2, partition).bind(3, limit);
     std::optional<double> value;
     if (run.next() && !run.isNull(0))
         value = run.real(0);
@@ -123,9 +127,8 @@ ServerCatalog::Function balanceFunction(bool throughEndOfDay) {
         const auto day = argumentDay(session, args[2]);
         if (!material || !warehouse || !day)
             return Variant::null();
-        const std::optional<double> value =
-            lastFigure(session, throughEndOfDay ? BalanceThrough : BalanceBefore, *material,
-                       *warehouse, throughEndOfDay ? day->addDays(1) : *day);
+        const std::optional<double> value = lastFigure(
+            session, throughEndOfDay ? BalanceThrough : BalanceBefore, *material, *warehouse, *day);
         return Variant::fromDouble(value.value_or(0.0));
     };
 }
@@ -139,9 +142,8 @@ ServerCatalog::Function costFunction(bool throughEndOfDay) {
         const auto company = wholeNumber(session, args[2]);
         if (!material || !company || !day)
             return Variant::null();
-        const std::optional<double> value =
-            lastFigure(session, throughEndOfDay ? CostThrough : CostBefore, *material, *company,
-                       throughEndOfDay ? day->addDays(1) : *day);
+        const std::optional<double> value = lastFigure(
+            session, throughEndOfDay ? CostThrough : CostBefore, *material, *company, *day);
         return value ? Variant::fromDouble(*value) : Variant::null();
     };
 }

@@ -17,6 +17,10 @@ bool isTransfer(const QString& especie) {
     return especie == QLatin1String("TRA") || especie == QLatin1String("TRM");
 }
 
+QString storageDayEnd(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 24:00:00");
+}
+
 QString storageDay(const QDate& day) {
     return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
 }

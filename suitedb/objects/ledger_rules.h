@@ -51,4 +51,9 @@ bool isTransfer(const QString& especie);
 /// to native statements that compare the ledger's dates as text.
 QString storageDay(const QDate& day);
 
+/// A bound that the stored form of every time of `day` sorts before, and the next day's after
+/// ("YYYY-MM-DD 24:00:00"): the end of the day as text, also for 31/12/9999, which has no next
+/// day to start.
+QString storageDayEnd(const QDate& day);
+
 } // namespace korva::suitedb

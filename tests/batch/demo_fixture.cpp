@@ -49,8 +49,7 @@ QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& environment) {
-    QProcess process;
+QProcessEnvironment korvaReportEnvironment(const QStringList& environment) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVA_HOST_PASSWORD"), QString::fromLatin1(password));
     env.insert(QStringLiteral("KORVA_ROLE_PASSWORD"), QString::fromLatin1(rolePassword));
@@ -62,7 +61,12 @@ ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& envir
         else
             env.insert(setting.left(eq), setting.mid(eq + 1));
     }
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& environment) {
+    QProcess process;
+    process.setProcessEnvironment(korvaReportEnvironment(environment));
     process.start(QStringLiteral(KORVA_REPORT_PROGRAM), arguments);
     ProgramRun run;
     if (!process.waitForFinished(300000)) {

@@ -20,8 +20,10 @@ struct ProgramRun {
     QString out;
     QString err;
 };
-/// Runs korva-report with `arguments` and the demo passwords in its environment; `environment`
-/// sets further variables ("NAME=value") or removes them ("NAME").
+/// The environment korva-report runs in: the demo passwords, and `environment`'s further
+/// variables ("NAME=value") or removals ("NAME").
+QProcessEnvironment korvaReportEnvironment(const QStringList& environment = {});
+/// Runs korva-report with `arguments` in korvaReportEnvironment(`environment`).
 ProgramRun runKorvaReport(const QStringList& arguments, const QStringList& environment = {});
 
 } // namespace korva::batch::test

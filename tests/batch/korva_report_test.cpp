@@ -1,13 +1,20 @@
 // korva-report as a user runs it: bad input gives a clear message, status 2 and no file.
 #include "demo_fixture.h"
 #include "tests/output/python_reader.h"
+#include "tests/support/small_disk.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 namespace korva::batch::test {
 namespace {
@@ -23,6 +30,15 @@ TEST(KorvaReportTest, BadInputIsRefusedWithStatus2AndNothingWritten) {
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("this is not a suite database");
     garbage.close();
+    QFile empty(folder + QStringLiteral("/empty.db"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    // The database under names an output could take: a link, and a copy named like a CSV.
+    ASSERT_TRUE(QFile::link(db, folder + QStringLiteral("/base.pdf")));
+    const QString csvDatabase = folder + QStringLiteral("/suite.csv");
+    ASSERT_TRUE(QFile::copy(db, csvDatabase));
+    const QString csvDatabaseElsewise = folder + QStringLiteral("/../") +
+                                        QFileInfo(folder).fileName() + QStringLiteral("/suite.csv");
     const QStringList before = filesIn(folder);
 
     const QString out = folder + QStringLiteral("/relatorio.pdf");
@@ -59,6 +75,22 @@ TEST(KorvaReportTest, BadInputIsRefusedWithStatus2AndNothingWritten) {
          {QStringLiteral("--database"), garbage.fileName(), period[0], period[1], period[2],
           period[3], QStringLiteral("--output"), out},
          "cannot open the suite database"},
+        {"a server that does not answer",
+         {QStringLiteral("--database"),
+          QStringLiteral("host=127.0.0.1 port=1 dbname=suite user=demo password=s3cr3t-Pa55"),
+          period[0], period[1], period[2], period[3], QStringLiteral("--output"), out},
+         "cannot open the suite database "},
+        {"an empty file",
+         {QStringLiteral("--database"), empty.fileName(), period[0], period[1], period[2],
+          period[3], QStringLiteral("--output"), out},
+         "not a suite database"},
+        {"the output is the database through a link",
+         with({QStringLiteral("--output"), folder + QStringLiteral("/base.pdf")}),
+         "--output names the suite database"},
+        {"the balances are the database in another spelling",
+         {QStringLiteral("--database"), csvDatabase, period[0], period[1], period[2], period[3],
+          QStringLiteral("--output"), out, QStringLiteral("--balances"), csvDatabaseElsewise},
+         "--balances names the suite database"},
         {"output folder missing",
          with({QStringLiteral("--output"), folder + QStringLiteral("/no/such/relatorio.pdf")}),
          "does not exist"},
@@ -88,6 +120,7 @@ TEST(KorvaReportTest, BadInputIsRefusedWithStatus2AndNothingWritten) {
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("korva-report: ")));
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << qPrintable(run.err);
         EXPECT_FALSE(run.err.contains(QStringLiteral("XDG_RUNTIME_DIR")));
+        EXPECT_FALSE(run.err.contains(QStringLiteral("s3cr3t"))) << "a password is never shown";
         EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
         EXPECT_EQ(filesIn(folder), before) << "nothing written, nothing left behind";
     }
@@ -282,6 +315,115 @@ TEST(KorvaReportTest, AnEmptyResultWritesTheBlankPageAndSaysSo) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeContent(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// On a full disk no output is reported as written: the run fails with the system's reason,
+// the previous file stays, and no temporary file is left.
+TEST(KorvaReportTest, AFullDiskFailsTheRunAndKeepsThePreviousFile) {
+    const QString folder = freshFolder(QStringLiteral("full-disk"));
+    const QString disk = folder + QStringLiteral("/disk");
+    QDir().mkpath(disk);
+    korva::test::SmallDisk small(disk, "64k");
+    if (!small.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (tests mount one as root)";
+    // Room for the previous file and nothing more.
+    writeContent(disk + QStringLiteral("/filler"), QByteArray(60 * 1024, 'x'));
+    const QString other = freshFolder(QStringLiteral("full-disk-other"));
+    struct Case {
+        const char* what;
+        QString output;
+        QString balances;
+        QString keeps;
+    };
+    const Case cases[] = {
+        {"PDF",
+         disk + QStringLiteral("/relatorio.pdf"),
+         {},
+         disk + QStringLiteral("/relatorio.pdf")},
+        {"workbook",
+         disk + QStringLiteral("/relatorio.xlsx"),
+         {},
+         disk + QStringLiteral("/relatorio.xlsx")},
+        {"CSV",
+         disk + QStringLiteral("/relatorio.csv"),
+         {},
+         disk + QStringLiteral("/relatorio.csv")},
+        {"balances", other + QStringLiteral("/relatorio.pdf"), disk + QStringLiteral("/saldos.csv"),
+         disk + QStringLiteral("/saldos.csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeContent(c.keeps, "the previous good file");
+        QStringList arguments = {QStringLiteral("--database"), demoDatabase(),
+                                 QStringLiteral("--from"),     QStringLiteral("01/01/2024"),
+                                 QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
+                                 QStringLiteral("--output"),   c.output};
+        if (!c.balances.isEmpty())
+            arguments << QStringLiteral("--balances") << c.balances;
+        const ProgramRun run = runKorvaReport(arguments);
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out) << qPrintable(run.err);
+        // The system's reason, in the user's language (Qt's own texts are Portuguese here).
+        EXPECT_TRUE(run.err.contains(QStringLiteral("No space left on device")) ||
+                    run.err.contains(QStringLiteral("Não há mais espaço no dispositivo")))
+            << qPrintable(run.err);
+        EXPECT_EQ(contentOf(c.keeps), QByteArray("the previous good file"));
+        EXPECT_EQ(filesIn(disk),
+                  (QStringList{QStringLiteral("filler"), QFileInfo(c.keeps).fileName()}))
+            << "no temporary file left";
+        QFile::remove(c.keeps);
+    }
+    EXPECT_TRUE(filesIn(other).isEmpty()) << "nothing put in place when one file failed";
+}
+
+// Interrupted, a run writes nothing and leaves nothing; a run killed outright leaves its
+// temporary file, which the next run in that folder removes.
+TEST(KorvaReportTest, AnInterruptedRunLeavesNothingBehind) {
+    const QString folder = freshFolder(QStringLiteral("interrupted"));
+    const QString pdf = folder + QStringLiteral("/relatorio.pdf");
+    const QStringList arguments = {QStringLiteral("--database"), demoDatabase(),
+                                   QStringLiteral("--from"),     QStringLiteral("01/01/2024"),
+                                   QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
+                                   QStringLiteral("--output"),   pdf};
+    // Runs korva-report until its temporary file shows, then sends `signal`.
+    const auto interrupt = [&](int signal) {
+        QProcess process;
+        process.setProcessEnvironment(korvaReportEnvironment());
+        process.start(QStringLiteral(KORVA_REPORT_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (filesIn(folder).isEmpty() && waited.elapsed() < 60000 &&
+               process.state() == QProcess::Running)
+            QThread::msleep(5);
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        process.waitForFinished(60000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + signal;
+    };
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EQ(interrupt(signal), 128 + signal);
+        EXPECT_TRUE(filesIn(folder).isEmpty()) << qPrintable(filesIn(folder).join(u' '));
+    }
+    EXPECT_EQ(interrupt(SIGKILL), 128 + SIGKILL);
+    ASSERT_FALSE(filesIn(folder).isEmpty()) << "killed outright, it could not clean up";
+    for (const QString& left : filesIn(folder))
+        EXPECT_TRUE(left.contains(QStringLiteral(".korva"))) << qPrintable(left);
+
+    const ProgramRun next = runKorvaReport(arguments);
+    ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")})
+        << "the next run removed the stale temporary file";
 }
 
 TEST(KorvaReportTest, HelpGoesToStandardOutput) {

@@ -30,11 +30,12 @@ TEST(ReportOptionsTest, DefaultsAreTheWindowsAndEveryFilterIsTaken) {
     EXPECT_EQ(defaults->format, ReportOptions::Format::Pdf);
     EXPECT_TRUE(defaults->balances.isEmpty());
     EXPECT_FALSE(defaults->quiet);
+    EXPECT_FALSE(defaults->rawCsv) << "CSV texts defused for spreadsheets unless asked";
 
     const auto all = parseReportOptions(
         split("--database d.db --user ana --company 7 --from 5/3/2024 --to 05/03/2024 "
               "--warehouse 2 --family 3 --groups 12,15,12 --kind exits --average-cost no "
-              "--output R.XLSX --balances saldos.csv --quiet"),
+              "--output R.XLSX --balances saldos.csv --quiet --raw-csv"),
         error);
     ASSERT_TRUE(all) << qPrintable(error);
     EXPECT_EQ(all->session.user, QStringLiteral("ana"));
@@ -48,6 +49,7 @@ TEST(ReportOptionsTest, DefaultsAreTheWindowsAndEveryFilterIsTaken) {
     EXPECT_EQ(all->format, ReportOptions::Format::Xlsx);
     EXPECT_EQ(all->balances, QStringLiteral("saldos.csv"));
     EXPECT_TRUE(all->quiet);
+    EXPECT_TRUE(all->rawCsv);
 
     const std::pair<const char*, ReportOptions::Format> formats[] = {
         {"a.csv", ReportOptions::Format::Csv},
@@ -72,6 +74,10 @@ TEST(ReportOptionsTest, BadCommandLinesAreRefusedWithAMessageNamingTheProblem) {
         {"--database d.db --from 2024-01-01 --to 31/12/2024 --output r.pdf",
          "--from needs a date DD/MM/YYYY, not '2024-01-01'"},
         {"--database d.db --from 31/02/2024 --to 31/12/2024 --output r.pdf", "--from needs a date"},
+        {"--database d.db --from 01/01/-2024 --to 31/12/2024 --output r.pdf",
+         "--from needs a date DD/MM/YYYY, not '01/01/-2024'"},
+        {"--database d.db --from 01/01/2024 --to 31/12/+2024 --output r.pdf", "--to needs a date"},
+        {"--database d.db --from 01/01/2024 --to 31/12/202 --output r.pdf", "--to needs a date"},
         {"--database d.db --from 01/01/2024 --to 31/12/2024", "--output is missing"},
         {"--database d.db --from 01/01/2024 --to 31/12/2024 --output r.docx",
          "--output must end in .pdf, .xlsx, .csv or .png, not 'r.docx'"},

@@ -64,6 +64,36 @@ TEST(CsvField, ValuesAreWrittenTheSameInEveryLocale) {
     settings = saved;
 }
 
+// A text from the data that a spreadsheet would run is defused; programs may ask for it raw.
+TEST(CsvField, TextsASpreadsheetWouldRunAreDefused) {
+    struct Case {
+        const char* text;
+        const char* defused;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\"",
+         "\"=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+        {"+1+1", "'+1+1", "+1+1"},
+        {"-5 kg", "'-5 kg", "-5 kg"},
+        {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)"},
+        {"\tx", "'\tx", "\tx"},
+        {"\rx", "\"'\rx\"", "\"\rx\""},
+        {"-12.5", "-12.5", "-12.5"},
+        {"+3", "+3", "+3"},
+        {"1e5", "1e5", "1e5"},
+        {"Tubo = 3", "Tubo = 3", "Tubo = 3"},
+    };
+    for (const Case& c : cases) {
+        const Variant value = Variant::fromUString(QString::fromUtf8(c.text));
+        EXPECT_EQ(CsvWriter::field(value), QByteArray(c.defused)) << c.text;
+        EXPECT_EQ(CsvWriter::field(value, 0, true), QByteArray(c.raw)) << c.text;
+    }
+    EXPECT_EQ(CsvWriter::field(Variant::fromUString(QString::fromUtf16(u"a\0b", 3))),
+              QByteArray("ab"))
+        << "NUL characters are dropped";
+}
+
 TEST(CsvField, NumbersOfAColumnWithPlacesHaveAtLeastThem) {
     struct Case {
         double value;

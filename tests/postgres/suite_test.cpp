@@ -8,7 +8,7 @@
 #include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/suite_database.h"
 #include "suitedb/postgres/pg_suite_database.h"
-#include "tests/support/stored_numbers.h"
+#include "tests/support/suite_checks.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -257,6 +257,24 @@ TEST_F(SuiteTest, StoredNumbersAreWhatOracleWouldHoldOnBothEngines) {
         korva::test::expectBlockSumsAreDecimalSums(*embedded, material, warehouse, first, last);
         korva::test::expectBlockSumsAreDecimalSums(*pg, material, warehouse, first, last);
     }
+}
+
+// Through 31/12/9999 the figures are the latest ones, not zero.
+TEST_F(SuiteTest, TheLastRepresentableDayGivesTheLatestFiguresOnBothEngines) {
+    auto embedded = openEmbedded();
+    auto pg = openPg();
+    const auto stocked = pg->execute(
+        QStringLiteral("select codigo_material, codigo_almoxarifado from "
+                       "korva_mat.conta_corrente_estoque where codigo_empresa = 1 and "
+                       "saldo_almoxarifado > 0 order by sequencial_material desc fetch first 1 "
+                       "rows only"),
+        {});
+    ASSERT_FALSE(stocked.rows.empty());
+    const int material = static_cast<int>(stocked.rows[0][0].toDouble());
+    const int warehouse = static_cast<int>(stocked.rows[0][1].toDouble());
+    const auto afterAll = rtl::DateTime::fromDate(2025, 1, 1);
+    korva::test::expectTheLastDayGivesTheLatestFigures(*embedded, material, warehouse, afterAll);
+    korva::test::expectTheLastDayGivesTheLatestFigures(*pg, material, warehouse, afterAll);
 }
 
 TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {

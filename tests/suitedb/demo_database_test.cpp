@@ -2,11 +2,14 @@
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
+#include "suitedb/engine/server_error.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
-#include "tests/support/stored_numbers.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/suite_checks.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -211,6 +214,51 @@ TEST_F(DemoDatabaseTest, StoredNumbersAreWhatOracleWouldHold) {
         korva::test::expectBlockSumsAreDecimalSums(
             *s, static_cast<int>(p[0].toInt64()), static_cast<int>(p[1].toInt64()),
             rtl::DateTime::fromDate(2024, 1, 1), rtl::DateTime::fromDate(2024, 12, 31));
+}
+
+TEST_F(DemoDatabaseTest, TheLastRepresentableDayGivesTheLatestFigures) {
+    const QString path = create("last-day.db", 6);
+    auto s = ServerSession::openAsOwner(path, &catalog_);
+    const auto stocked = s->executeNative(QStringLiteral(
+        "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO FROM KORVA_MAT__CONTA_CORRENTE_ESTOQUE "
+        "WHERE CODIGO_EMPRESA = 1 AND SALDO_ALMOXARIFADO > 0 ORDER BY SEQUENCIAL_MATERIAL DESC "
+        "LIMIT 1"));
+    ASSERT_FALSE(stocked.rows.empty());
+    korva::test::expectTheLastDayGivesTheLatestFigures(
+        *s, static_cast<int>(stocked.rows[0][0].toInt64()),
+        static_cast<int>(stocked.rows[0][1].toInt64()), rtl::DateTime::fromDate(2025, 1, 1));
+}
+
+// The database takes its name only when complete: a full disk leaves nothing behind, and a
+// finished one is a single file of its owner's alone.
+TEST_F(DemoDatabaseTest, ADatabaseFileIsCompleteOrNotThere) {
+    demo::DemoOptions options;
+    options.userPassword = QStringLiteral("SenhaDemo7");
+    options.rolePassword = QStringLiteral("SenhaPapel7");
+    const QString made = dir_.filePath(QStringLiteral("whole.db"));
+    demo::createDemoDatabaseFile(made, options, catalog_);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("whole.db")})
+        << "no write-ahead log, no temporary file";
+    EXPECT_EQ(QFileInfo(made).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    auto s = ServerSession::openAsOwner(made, &catalog_);
+    EXPECT_GT(s->executeNative(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA"))
+                  .rows.at(0)
+                  .at(0)
+                  .toInt64(),
+              0);
+    EXPECT_THROW(demo::createDemoDatabaseFile(made, options, catalog_), ServerError)
+        << "an existing file is never replaced";
+
+    const QString disk = dir_.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    korva::test::SmallDisk small(disk, "256k");
+    if (!small.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (tests mount one as root)";
+    EXPECT_ANY_THROW(
+        demo::createDemoDatabaseFile(disk + QStringLiteral("/demo.db"), options, catalog_));
+    EXPECT_TRUE(QDir(disk).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << qPrintable(QDir(disk).entryList(QDir::Files | QDir::Hidden).join(u' '));
 }
 
 } // namespace

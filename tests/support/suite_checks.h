@@ -1,4 +1,4 @@
-// Checks that a suite database holds its figures as Oracle would, on either engine.
+// Checks of a suite database's figures that run alike on either engine.
 #pragma once
 
 #include "platform/data/driver.h"
@@ -65,6 +65,29 @@ void expectBlockSumsAreDecimalSums(Session& s, int material, int warehouse,
         EXPECT_EQ(figure(1).toString(), value.toString())
             << operacao << " value of " << material << " in " << warehouse;
     }
+}
+
+/// The balance and cost through the last representable day, 31/12/9999, are the latest ones:
+/// those through `lastMovement`'s day, when the ledger has nothing later.
+template <class Session>
+void expectTheLastDayGivesTheLatestFigures(Session& s, int material, int warehouse,
+                                           const rtl::DateTime& lastMovement) {
+    using rtl::Variant;
+    const QString statement =
+        QStringLiteral("SELECT KORVA_MAT.ESTOQUE_ATUAL_ALMOXARIFADO(:M, :A, :D) Q, "
+                       "KORVA_MAT.CUSTO_MEDIO(:M, :D, 1) C FROM DUAL");
+    const auto figures = [&](const rtl::DateTime& day) {
+        const data::ResultSet r =
+            s.execute(statement, {{QStringLiteral("M"), Variant::fromInteger(material)},
+                                  {QStringLiteral("A"), Variant::fromInteger(warehouse)},
+                                  {QStringLiteral("D"), Variant::fromDate(day)}});
+        return std::pair{r.rows.at(0).at(0).toDouble(), r.rows.at(0).at(1).toDouble()};
+    };
+    const auto latest = figures(lastMovement);
+    const auto last = figures(rtl::DateTime::fromDate(9999, 12, 31));
+    EXPECT_EQ(last.first, latest.first) << "balance of " << material << " in " << warehouse;
+    EXPECT_EQ(last.second, latest.second) << "cost of " << material;
+    EXPECT_NE(latest.first, 0) << "a material with stock makes the check worth something";
 }
 
 } // namespace korva::test
