@@ -11,6 +11,7 @@
 #include "session/data_module.h"
 #include "session/environment.h"
 #include "tests/module/suite_fixture.h"
+#include "tests/support/scoped_environment.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -63,15 +64,7 @@ int reportWindowsAlive() {
 
 class ModuleTest : public ::testing::Test {
 protected:
-    // A fresh machine's environment: the system names no locale, so the user's language decides.
-    static constexpr const char* localeVariables[] = {
-        "LC_ALL", "LC_NUMERIC", "LANG", "KORVA_DECIMAL_SEPARATOR", "KORVA_THOUSAND_SEPARATOR"};
-
     void SetUp() override {
-        for (const char* v : localeVariables) {
-            savedLocale.push_back({v, qEnvironmentVariableIsSet(v), qgetenv(v)});
-            qunsetenv(v);
-        }
         rtl::FormatSettings settings = rtl::formatSettings();
         settings.shortDateFormat = QStringLiteral("yyyy-mm-dd");
         rtl::setFormatSettings(settings);
@@ -101,8 +94,6 @@ protected:
         unload();
         qApp->removeEventFilter(&shows);
         moduleEnvironment() = {};
-        for (const SavedVariable& s : savedLocale)
-            s.set ? qputenv(s.name, s.value) : qunsetenv(s.name);
     }
 
     void load() {
@@ -129,12 +120,8 @@ protected:
     QStringList parameters() const { return DataModule_Library->Database1.params(); }
     int language() const { return DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
 
-    struct SavedVariable {
-        const char* name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<SavedVariable> savedLocale;
+    // A fresh machine's environment: the system names no locale, so the user's language decides.
+    ScopedEnvironment environment = ScopedEnvironment::withoutLocale();
     QTemporaryDir folder;
     void* library = nullptr;
     KorvaDBSyncFunction dbSync = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/rtl/language.h"
 
 #include "tests/support/qt_printers.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +13,13 @@ using namespace korva::rtl;
 
 namespace {
 
-// Sets the locale variables for one test and restores them after it.
+// A fresh machine's environment for each test, put back after it.
 class LocaleEnvironment : public ::testing::Test {
 protected:
-    static constexpr const char* variables[] = {
-        "LC_ALL", "LC_NUMERIC", "LANG", "KORVA_DECIMAL_SEPARATOR", "KORVA_THOUSAND_SEPARATOR"};
-    void SetUp() override {
-        for (const char* v : variables) {
-            saved_.push_back({v, qEnvironmentVariableIsSet(v), qgetenv(v)});
-            qunsetenv(v);
-        }
-    }
-    void TearDown() override {
-        for (const Saved& s : saved_)
-            s.set ? qputenv(s.name, s.value) : qunsetenv(s.name);
-        setTextLanguage(Language::English);
-    }
+    void TearDown() override { setTextLanguage(Language::English); }
 
 private:
-    struct Saved {
-        const char* name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<Saved> saved_;
+    korva::test::ScopedEnvironment environment_ = korva::test::ScopedEnvironment::withoutLocale();
 };
 
 TEST_F(LocaleEnvironment, TheSystemNamesALocaleOnlyWithARealName) {
