@@ -13,8 +13,17 @@ using namespace sql;
 
 QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema) {
     const auto& parts = name.parts;
-    if (parts.size() == 1)
+    if (parts.size() == 1) {
+        // The engine's own tables (accounts with their password hashes, sequences, the catalog)
+        // and SQLite's are the engine's alone: to SQL they do not exist.
+        const QString upper = parts[0].text.toUpper();
+        if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) ||
+            upper.startsWith(QLatin1String("SQLITE_")))
+            throw ParseError(OraError::TableNotFound,
+                             QStringLiteral("table or view does not exist"), name.pos(),
+                             name.joined());
         return ident(parts[0]);
+    }
     if (parts.size() != 2)
         throw ParseError(OraError::InvalidTableName, QStringLiteral("invalid table name"),
                          name.pos(), name.joined());

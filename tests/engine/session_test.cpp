@@ -114,6 +114,36 @@ TEST_F(Accounts, SetRoleTakesAConfiguredPasswordWithAnyCharacters) {
     }
 }
 
+// The engine's own tables are out of reach of SQL, whoever runs it: a login neither reads the
+// password hashes nor rewrites the accounts, sequences or catalog.
+TEST_F(Accounts, TheEnginesOwnTablesDoNotExistForSql) {
+    auto login = ServerSession::open(path_, QStringLiteral("KORVA"),
+                                     QStringLiteral("Senha.Do.Usuario"), &catalog_);
+    const char* statements[] = {
+        "SELECT NAME, HASH FROM KORVA_ENGINE_USERS",
+        "select hash from korva_engine_roles",
+        "SELECT * FROM \"KORVA_ENGINE_USERS\"",
+        "UPDATE KORVA_ENGINE_USERS SET HASH = 'x'",
+        "DELETE FROM KORVA_ENGINE_ROLES",
+        "INSERT INTO KORVA_ENGINE_SEQUENCES (NAME) VALUES ('S')",
+        "SELECT COUNT(*) N FROM KORVA_MAT.ALMOXARIFADO A, KORVA_ENGINE_USERS U",
+        "SELECT NAME FROM SQLITE_MASTER",
+        "CREATE TABLE KORVA_ENGINE_OWN (X NUMBER)",
+    };
+    for (ServerSession* s : {login.get(), session_.get()})
+        for (const char* sql : statements) {
+            SCOPED_TRACE(sql);
+            try {
+                s->execute(QString::fromUtf8(sql));
+                ADD_FAILURE() << "ran";
+            } catch (const ServerError& e) {
+                EXPECT_EQ(e.code(), 942) << qPrintable(e.message());
+            }
+        }
+    // The engine itself still keeps them: the login above was checked against its hash.
+    EXPECT_EQ(login->userName(), QStringLiteral("KORVA"));
+}
+
 TEST_F(Accounts, NoPasswordIsStoredInTheClear) {
     session_.reset();
     QFile file(path_);
