@@ -39,8 +39,6 @@ QString fileTypeName(const QString& suffix) {
             .pick();
     if (lower == QLatin1String("csv"))
         return QStringLiteral("CSV");
-    if (lower == QLatin1String("png"))
-        return rtl::Texts{"Imagem PNG", "Imagen PNG", "PNG image"}.pick();
     return suffix.toUpper();
 }
 

@@ -9,7 +9,6 @@
 #include "suitedb/objects/ledger_rules.h"
 
 #include <QHash>
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
