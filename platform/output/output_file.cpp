@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -59,8 +59,8 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+QString systemError(int code = errno) {
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // The temporary names carry the writing process's id: ".relatorio.korva1234.AbC123.pdf".
@@ -93,6 +93,15 @@ void removeStaleTemporaryFiles(const QDir& folder) {
     }
 }
 
+// Six letters or digits, as mkstemp would put in a name.
+QString randomTag() {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tag;
+    for (int i = 0; i < 6; ++i)
+        tag += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+    return tag;
+}
+
 } // namespace
 
 void removeTemporaryFilesOnSignals() {
@@ -115,17 +124,27 @@ OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absolu
                               .arg(target, folder.path()));
     removeStaleTemporaryFiles(folder);
     // Hidden, named after this process, and with the target's extension: producers that
-    // choose a format by the file's extension see the same one.
+    // choose a format by the file's extension see the same one. The name is registered for the
+    // signal handler before the file exists: a signal between the two can then never leave it.
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QTemporaryFile file(folder.filePath(QLatin1Char('.') + info.completeBaseName() +
-                                        QStringLiteral(".korva%1.XXXXXX").arg(::getpid()) +
-                                        suffix));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
-    temporary_ = file.fileName();
-    file.close();
-    liveSlot_ = registerLive(QFile::encodeName(temporary_));
+    const QString stem = QLatin1Char('.') + info.completeBaseName() +
+                         QStringLiteral(".korva%1.").arg(::getpid());
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        const QString candidate = folder.filePath(stem + randomTag() + suffix);
+        const QByteArray path = QFile::encodeName(candidate);
+        liveSlot_ = registerLive(path);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            temporary_ = candidate;
+            return;
+        }
+        error = errno;
+        unregisterLive(liveSlot_);
+        liveSlot_ = -1;
+    }
+    throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target, systemError(error)));
 }
 
 OutputFile::~OutputFile() {
