@@ -3,7 +3,7 @@
 
 #include "platform/grid/data_grid.h"
 #include "platform/report/devices.h"
-#include "platform/report/report_error.h"
+#include "platform/report_data/query_dataset.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/formatting.h"
 #include "platform/ui/application.h"
@@ -47,34 +47,10 @@ const QStringList inconsistenciaSql = {
 
 } // namespace
 
-// The report's data pipeline: Q_Inconsistencia walked from its first row.
-class TF_ProcessarContabilizacaoInconsistencia::QueryDataset : public report::Dataset {
-public:
-    explicit QueryDataset(data::Query& query) : query_(query) {}
-    void first() override { query_.first(); }
-    void next() override { query_.next(); }
-    bool eof() const override { return !query_.active() || query_.eof(); }
-    rtl::Variant field(const QString& name) const override {
-        data::Field* found = query_.findField(name);
-        if (!found)
-            throw report::ReportError(QStringLiteral("Field '%1' not found").arg(name));
-        return found->value();
-    }
-    QStringList fieldNames() const override {
-        QStringList names;
-        for (int i = 0; i < query_.fieldCount(); ++i)
-            names << query_.field(i).name();
-        return names;
-    }
-
-private:
-    data::Query& query_;
-};
-
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(ChildLayout{}, parent),
       Relatorio(report::loadLayout(QStringLiteral(":/errors/inconsistencia_contabilizacao.json"))),
-      Q_Relatorio(std::make_unique<QueryDataset>(Q_Inconsistencia)) {
+      Q_Relatorio(std::make_unique<report::QueryDataset>(Q_Inconsistencia)) {
     Ui::TF_ProcessarContabilizacaoInconsistencia layout;
     layout.setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |

@@ -12,6 +12,9 @@ namespace korva {
 namespace grid {
 class DataGrid;
 }
+namespace report {
+class QueryDataset;
+}
 
 /// The inconsistencies that KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO holds, in a grid with a
 /// count in its footer ("Total:" and the count), and their printed report headed by the
@@ -47,11 +50,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class QueryDataset;
-
     QString sEmpresaContabil;
     QString sPeriodoContabil;
-    std::unique_ptr<QueryDataset> Q_Relatorio;
+    std::unique_ptr<report::QueryDataset> Q_Relatorio;
 };
 
 /// The inconsistency window during the error handler's accounting branch; null outside it.

@@ -166,16 +166,18 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
     }
 
     MovementExportSummary summary;
-    const int rows = q.recordCount();
     std::size_t nextBlock = 0;
     std::vector<Variant> values(static_cast<std::size_t>(columns));
     std::vector<Variant> line(detail.size());
     report::Progress progress;
     progress.stage = report::Progress::Stage::Writing;
-    progress.totalRows = rows;
-    for (int r = 0; r < rows; ++r) {
+    progress.totalRows = q.forwardOnly() ? -1 : q.recordCount();
+    // Read forward once: a row is written when the next one (or the end) tells which groups
+    // it closes.
+    q.first();
+    for (long long r = 0; !q.eof(); ++r) {
         for (int c = 0; c < columns; ++c)
-            values[static_cast<std::size_t>(c)] = q.value(r, c);
+            values[static_cast<std::size_t>(c)] = q.field(c).value();
         const auto at = [&](int c) -> const Variant& {
             return values[static_cast<std::size_t>(c)];
         };
@@ -190,9 +192,10 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
 
         // Groups close as the report closes them: the material when its code or the
         // warehouse changes, the warehouse when its code changes.
-        const bool last = r + 1 == rows;
-        const bool almoxFecha = last || !(q.value(r + 1, cAlmox) == at(cAlmox));
-        const bool materialFecha = almoxFecha || !(q.value(r + 1, cMaterial) == at(cMaterial));
+        q.next();
+        const bool last = q.eof();
+        const bool almoxFecha = last || !(q.field(cAlmox).value() == at(cAlmox));
+        const bool materialFecha = almoxFecha || !(q.field(cMaterial).value() == at(cMaterial));
         if (materialFecha) {
             if (nextBlock >= blocos.size() ||
                 blocos[nextBlock].material != at(cMaterial).toInt64() ||
@@ -257,11 +260,10 @@ void notifyPrinted(data::Query& relatorio, int pages) {
     done.pages = pages;
     done.rows = relatorio.recordCount();
     done.totalRows = done.rows;
+    // Every row carries the stock's total value: the current one will do.
     done.grandTotal =
         done.rows > 0
-            ? relatorio
-                  .value(0, relatorio.fieldByName(QStringLiteral("VALOR_TOTAL_ESTOQUE")).index())
-                  .toDouble()
+            ? relatorio.fieldByName(QStringLiteral("VALOR_TOTAL_ESTOQUE")).value().toDouble()
             : 0.0;
     report::notifyProgress(done);
 }

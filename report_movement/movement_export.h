@@ -45,11 +45,11 @@ struct MovementExportSummary {
 };
 
 /// Writes the asked files from the open report query `relatorio` (all its rows, in report
-/// order; the query's current row is not moved) and `blocos`, the blocks the last generation
-/// of the report computed, in the order it printed them. Each file is written under a
-/// temporary name and put in place only when all of them are complete. Throws
-/// output::OutputError when a file cannot be written, and rtl::Error when the blocks do not
-/// match the query's material groups (the report was not generated from this result).
+/// order, read forward from the first: the query is left at its end) and `blocos`, the blocks the
+/// last generation of the report computed, in the order it printed them. Each file is written under
+/// a temporary name and put in place only when all of them are complete. Throws output::OutputError
+/// when a file cannot be written, and rtl::Error when the blocks do not match the query's material
+/// groups (the report was not generated from this result).
 ///
 /// Workbook: sheet "Movimentação" has one row per detail line (warehouse, material and its
 /// name and unit, then the detail line's columns) with the report's display formats; sheet

@@ -7,13 +7,13 @@
 #include "platform/report/devices.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
+#include "platform/report_data/query_dataset.h"
 #include "platform/rtl/errors.h"
 #include "platform/rtl/formatting.h"
 #include "platform/rtl/language.h"
 #include "platform/ui/application.h"
 #include "print/preview.h"
 #include "report_movement/movement_statements.h"
-#include "report_movement/query_dataset.h"
 #include "session/routines.h"
 #include "ui_relatorio_movimentacao.h"
 
@@ -125,11 +125,13 @@ void TF_Relatorio_Movimentacao::registerHandlers() {
 
 void TF_Relatorio_Movimentacao::setUpReport() {
     Q_Relatorio_ = blockQuery(movementReportStatement());
+    // A report of any size: its rows are read as the pages and files are made, never held.
+    Q_Relatorio_->setForwardOnly(true);
     Q_Saldo_Anterior = blockQuery(saldoAnteriorStatement());
     Q_Saldo_Atual = blockQuery(saldoAtualStatement());
     Q_Entradas = blockQuery(entradasStatement());
     Q_Saidas = blockQuery(saidasStatement());
-    ppBDEPipeline1 = std::make_unique<QueryDataset>(*Q_Relatorio_);
+    ppBDEPipeline1 = std::make_unique<report::QueryDataset>(*Q_Relatorio_);
     ppReport1_ = std::make_unique<report::Report>(
         report::loadLayout(QStringLiteral(":/forms/relatorio_movimentacao_report.json")));
     ppReport1_->setDataset(ppBDEPipeline1.get());
@@ -444,8 +446,22 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender) {
 }
 
 void TF_Relatorio_Movimentacao::printReport() {
-    // The printer dialog offers the page range, so the pages are made first.
-    ppReport1_->generate();
+    // The printer dialog offers the page range, so the pages are made first, in slices under a
+    // progress window that can stop them.
+    const auto slice = [this](QString& text) {
+        const bool done = ppReport1_->generateFor(100);
+        text = QStringLiteral("Gerando a página %1…")
+                   .arg(done ? ppReport1_->pages().pageCount() : ppReport1_->pageNumber());
+        return done;
+    };
+    ui::Application* application = ui::Application::current();
+    ppReport1_->startGeneration();
+    if (application && !application->messages().runProgress(slice)) {
+        ppReport1_->cancelGeneration();
+        return;
+    }
+    for (QString text; !application && !slice(text);) {
+    }
     const bool printed = report::printReport(
         ppReport1_->pages(),
         [](QPrinter& printer, int, const QStringList& fileTypes) {

@@ -20,9 +20,9 @@ namespace data {
 class Query;
 }
 namespace report {
-class Report;
-}
 class QueryDataset;
+class Report;
+} // namespace report
 class TF_Preview;
 
 /// The stock movement report window ("Relatório de Movimentação").
@@ -98,7 +98,7 @@ private:
     std::unique_ptr<data::Query> Q_Saldo_Atual;
     std::unique_ptr<data::Query> Q_Entradas;
     std::unique_ptr<data::Query> Q_Saidas;
-    std::unique_ptr<QueryDataset> ppBDEPipeline1;
+    std::unique_ptr<report::QueryDataset> ppBDEPipeline1;
     std::unique_ptr<report::Report> ppReport1_;
     /// The blocks of the last generation, in the order they printed (for the exports).
     std::vector<BlocoMaterial> blocos_;

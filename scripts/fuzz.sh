@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Builds and runs a libFuzzer target under ASan and UBSan (by hand; not in CI):
-#   scripts/fuzz.sh [sql|formats] [executions]        (default: sql, 1000000)
-# sql: the SQL parser and the SQLite emitter, seeded with every statement of
-#   tests/sql/statements.sql; crashers land in build/fuzz/ as sql-crash-*; copy them to
-#   tests/sql/fuzz_findings/ once fixed.
-# formats: the format models of TO_CHAR/TO_DATE/TO_NUMBER, seeded with fuzz/format_seeds (a model,
-#   a newline, a text); crashers land as format-crash-*; once fixed, add them as cases of
-#   tests/engine/functions_test.cpp.
+#   scripts/fuzz.sh TARGET [executions]        (default executions: 1000000)
+# Targets, each with its seeds in fuzz/seeds/TARGET (sql: every statement of
+# tests/sql/statements.sql):
+#   sql         the SQL parser and the SQLite emitter
+#   formats     the format models of TO_CHAR/TO_DATE/TO_NUMBER (a model, a newline, a text)
+#   layout      the report layout reader
+#   settings    the module's settings file reader
+#   parameters  the host's session parameters
+#   logo        the company logo (graphic header and bitmap)
+#   texts       typed numbers and dates (the edits) and korva-report's options
+# A crasher lands in build/fuzz/ as TARGET-crash-*; once fixed, keep it as a test case next to
+# the tests of what crashed (SQL ones in tests/sql/fuzz_findings/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=${1:-sql}
 runs=${2:-1000000}
 case "$target" in
-sql | formats) ;;
+sql) program=fuzz_sql_parser max_len=8192 ;;
+formats) program=fuzz_format_models max_len=256 ;;
+layout) program=fuzz_layout max_len=16384 ;;
+settings) program=fuzz_settings max_len=4096 ;;
+parameters) program=fuzz_session_parameters max_len=1024 ;;
+logo) program=fuzz_logo max_len=4096 ;;
+texts) program=fuzz_texts max_len=512 ;;
 *)
-  echo "usage: $0 [sql|formats] [executions]" >&2
+  echo "usage: $0 sql|formats|layout|settings|parameters|logo|texts [executions]" >&2
   exit 2
   ;;
 esac
@@ -32,21 +43,23 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVA_FUZZ=ON >/dev/null
 fi
-common=(-runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
+flock /tmp/korva-build.lock cmake --build "$build" --target "$program" -j 2
+seeds="fuzz/seeds/$target"
+extra=()
 if [ "$target" = sql ]; then
-  flock /tmp/korva-build.lock cmake --build "$build" --target fuzz_sql_parser -j 2
   seeds="$build/sql-seeds"
   rm -rf "$seeds"
-  mkdir -p "$seeds" "$build/sql-corpus"
+  mkdir -p "$seeds"
   awk -v dir="$seeds" '$0 == "/" { n++; next } { f = sprintf("%s/%04d.sql", dir, n); print >> f; close(f) }' \
     tests/sql/statements.sql
   cp tests/sql/fuzz_findings/* "$seeds"/ 2>/dev/null || true
-  # Niced, and under the build lock: the machine is shared.
-  exec flock /tmp/korva-build.lock nice -n 19 "$build/fuzz/fuzz_sql_parser" "${common[@]}" \
-    -max_len=8192 -dict=fuzz/sql.dict -artifact_prefix="$build/sql-crash-" "$build/sql-corpus" "$seeds"
-else
-  flock /tmp/korva-build.lock cmake --build "$build" --target fuzz_format_models -j 2
-  mkdir -p "$build/format-corpus"
-  exec flock /tmp/korva-build.lock nice -n 19 "$build/fuzz/fuzz_format_models" "${common[@]}" \
-    -max_len=256 -artifact_prefix="$build/format-crash-" "$build/format-corpus" fuzz/format_seeds
+  extra=(-dict=fuzz/sql.dict)
 fi
+mkdir -p "$build/$target-corpus"
+# Niced, and under the build lock: the machine is shared. The widgets' target needs no display;
+# the leaks of the system's font and display libraries are the tests' known ones. A timeout
+# while the machine is busy elsewhere is worth running again alone before it is taken as real.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+QT_QPA_PLATFORM=offscreen exec flock /tmp/korva-build.lock nice -n 19 "$build/fuzz/$program" \
+  -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -max_len="$max_len" \
+  "${extra[@]}" -artifact_prefix="$build/$target-crash-" "$build/$target-corpus" "$seeds"

@@ -1,6 +1,7 @@
-// Benchmark: korva-report on the 1-million-movement demo database, to PDF and to XLSX, each
-// against the CSV of the same run (the same query, generation and blocks, the cheapest file):
-// seconds and peak memory of the program, and their ratios to the CSV's.
+// Benchmark: korva-report on the 100-thousand- and the 1-million-movement demo databases, to
+// CSV, PDF and XLSX: seconds and peak memory of the program, each format against the CSV of the
+// same size (the same query, generation and blocks, the cheapest file), and the 1m run's peak
+// against the 100k run's, which stays near 1 when memory does not grow with the report.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -60,39 +61,51 @@ int main(int argc, char** argv) {
         qputenv("KORVA_HOST_PASSWORD", qgetenv("KORVA_DEMO_PASSWORD"));
     const QString dir = app.arguments().value(1, QStringLiteral("var/bench"));
     QDir().mkpath(dir);
-    const QString db = QDir(dir).filePath(QStringLiteral("demo-1m.db"));
-    if (!QFileInfo::exists(db)) {
-        std::printf("making %s ...\n", qPrintable(db));
-        std::fflush(stdout);
-        if (!run(QStringLiteral(KORVA_SUITEDB_PROGRAM),
-                 {QStringLiteral("create"), QStringLiteral("--size"), QStringLiteral("1m"), db})
-                 .ok) {
-            std::fprintf(stderr, "bench_korva_report: cannot make %s\n", qPrintable(db));
-            return 1;
-        }
-    }
-    const QStringList common = {QStringLiteral("--database"), db,
-                                QStringLiteral("--from"),     QStringLiteral("01/01/2023"),
-                                QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
-                                QStringLiteral("--quiet")};
-    Measure measures[3];
+    const char* sizes[2] = {"100k", "1m"};
     const char* formats[3] = {"csv", "pdf", "xlsx"};
-    for (int i = 0; i < 3; ++i) {
-        const QString out =
-            QDir(dir).filePath(QStringLiteral("relatorio-1m.") + QLatin1String(formats[i]));
-        measures[i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
-                          common + QStringList{QStringLiteral("--output"), out});
-        if (!measures[i].ok) {
-            std::fprintf(stderr, "bench_korva_report: korva-report to %s failed\n", formats[i]);
-            return 1;
+    Measure measures[2][3];
+    for (int s = 0; s < 2; ++s) {
+        const QString size = QLatin1String(sizes[s]);
+        const QString db = QDir(dir).filePath(QStringLiteral("demo-%1.db").arg(size));
+        if (!QFileInfo::exists(db)) {
+            std::printf("making %s ...\n", qPrintable(db));
+            std::fflush(stdout);
+            if (!run(QStringLiteral(KORVA_SUITEDB_PROGRAM),
+                     {QStringLiteral("create"), QStringLiteral("--size"), size, db})
+                     .ok) {
+                std::fprintf(stderr, "bench_korva_report: cannot make %s\n", qPrintable(db));
+                return 1;
+            }
+        }
+        const QStringList common = {QStringLiteral("--database"), db,
+                                    QStringLiteral("--from"),     QStringLiteral("01/01/2023"),
+                                    QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
+                                    QStringLiteral("--quiet")};
+        for (int i = 0; i < 3; ++i) {
+            const QString out = QDir(dir).filePath(
+                QStringLiteral("relatorio-%1.%2").arg(size, QLatin1String(formats[i])));
+            measures[s][i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
+                                 common + QStringList{QStringLiteral("--output"), out});
+            if (!measures[s][i].ok) {
+                std::fprintf(stderr, "bench_korva_report: korva-report to %s failed\n",
+                             qPrintable(out));
+                return 1;
+            }
         }
     }
-    const Measure& base = measures[0];
-    std::printf("korva-report, 1m demo database, 2023-2024:\n");
+    for (int s = 0; s < 2; ++s) {
+        const Measure& base = measures[s][0];
+        std::printf("korva-report, %s demo database, 2023-2024:\n", sizes[s]);
+        for (int i = 0; i < 3; ++i)
+            std::printf("  to %-4s %8.1f s  peak %7.0f MB   x%.2f time, x%.2f memory of the CSV\n",
+                        formats[i], measures[s][i].seconds, measures[s][i].peakMegabytes,
+                        measures[s][i].seconds / base.seconds,
+                        measures[s][i].peakMegabytes / base.peakMegabytes);
+    }
+    std::printf("peak memory of the 1m run against the 100k run's (flat: near 1):\n");
     for (int i = 0; i < 3; ++i)
-        std::printf("  to %-4s %8.1f s  peak %7.0f MB   x%.2f time, x%.2f memory of the CSV\n",
-                    formats[i], measures[i].seconds, measures[i].peakMegabytes,
-                    measures[i].seconds / base.seconds,
-                    measures[i].peakMegabytes / base.peakMegabytes);
+        std::printf("  %-4s x%.2f memory for x%.1f time\n", formats[i],
+                    measures[1][i].peakMegabytes / measures[0][i].peakMegabytes,
+                    measures[1][i].seconds / measures[0][i].seconds);
     return 0;
 }

@@ -20,6 +20,24 @@ Registry& registry() {
 }
 } // namespace
 
+std::unique_ptr<DriverCursor> DriverConnection::openCursor(const QString& sql,
+                                                           const std::vector<BoundParam>& params) {
+    ResultSet result = execute(sql, params);
+    if (!result.returnsRows)
+        throw DatabaseError(QStringLiteral("The statement does not return a result set"));
+    return std::make_unique<ResultCursor>(std::move(result));
+}
+
+bool ResultCursor::fetch(std::vector<rtl::Variant>& row) {
+    if (next_ >= result_.rows.size())
+        return false;
+    // Handed over, not copied: what was read is freed as the reader goes.
+    row = std::move(result_.rows[next_]);
+    std::vector<rtl::Variant>().swap(result_.rows[next_]);
+    ++next_;
+    return true;
+}
+
 void registerDriver(const QString& name, std::shared_ptr<Driver> driver) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);

@@ -35,6 +35,17 @@ struct ResultSet {
     long long rowsAffected = 0;
 };
 
+/// The rows of one open statement, read forward once: the engine holds what it has not yet
+/// given (a stepping statement, a server-side cursor), never the whole result. It belongs to
+/// its connection and must be destroyed before it.
+class DriverCursor {
+public:
+    virtual ~DriverCursor() = default;
+    virtual const std::vector<ColumnInfo>& columns() const = 0;
+    /// The next row into `row`; false at the end. Throws DatabaseError.
+    virtual bool fetch(std::vector<rtl::Variant>& row) = 0;
+};
+
 /// One open connection of an engine: a server session. Runs statements in the dialect the
 /// module writes (Oracle). Throws DatabaseError (or a subclass) on any failure; the message
 /// never holds a password.
@@ -42,6 +53,22 @@ class DriverConnection {
 public:
     virtual ~DriverConnection() = default;
     virtual ResultSet execute(const QString& sql, const std::vector<BoundParam>& params) = 0;
+    /// Opens a statement that returns rows, to be read forward. An engine that cannot stream
+    /// gives a cursor over execute()'s whole result, handing each row over as it is read.
+    virtual std::unique_ptr<DriverCursor> openCursor(const QString& sql,
+                                                     const std::vector<BoundParam>& params);
+};
+
+/// A cursor over a result already read whole (the fallback of DriverConnection::openCursor).
+class ResultCursor : public DriverCursor {
+public:
+    explicit ResultCursor(ResultSet result) : result_(std::move(result)) {}
+    const std::vector<ColumnInfo>& columns() const override { return result_.columns; }
+    bool fetch(std::vector<rtl::Variant>& row) override;
+
+private:
+    ResultSet result_;
+    std::size_t next_ = 0;
 };
 
 /// An engine. connect() takes the database component's parameter list (lines "NAME=value";

@@ -66,16 +66,38 @@ std::vector<BoundParam> Query::boundParams() const {
     return out;
 }
 
+void Query::setForwardOnly(bool on) {
+    close();
+    forwardOnly_ = on;
+}
+
+void Query::openCursor(Database& db) {
+    cursor_.reset();
+    cursor_ = db.connection().openCursor(sqlText(), boundParams());
+    columns_ = cursor_->columns();
+    rows_.assign(1, {});
+    if (cursor_->fetch(rows_[0])) {
+        fetched_ = 1;
+    } else {
+        rows_.clear();
+        fetched_ = 0;
+        cursor_.reset();
+    }
+}
+
 void Query::open() {
     if (active())
         return;
     Database& db = resolveDatabase();
-    const auto params = boundParams();
-    ResultSet result = db.connection().execute(sqlText(), params);
-    if (!result.returnsRows)
-        throw DatabaseError(QStringLiteral("The statement does not return a result set"));
-    columns_ = std::move(result.columns);
-    rows_ = std::move(result.rows);
+    if (forwardOnly_) {
+        openCursor(db);
+    } else {
+        ResultSet result = db.connection().execute(sqlText(), boundParams());
+        if (!result.returnsRows)
+            throw DatabaseError(QStringLiteral("The statement does not return a result set"));
+        columns_ = std::move(result.columns);
+        rows_ = std::move(result.rows);
+    }
     fields_.clear();
     for (std::size_t i = 0; i < columns_.size(); ++i)
         fields_.push_back(std::make_unique<Field>(*this, static_cast<int>(i), columns_[i]));
@@ -95,6 +117,8 @@ void Query::close() {
         database_->detachDataset(this);
     database_ = nullptr;
     state_ = State::Inactive;
+    cursor_.reset();
+    fetched_ = 0;
     fields_.clear();
     columns_.clear();
     rows_.clear();
@@ -117,10 +141,19 @@ void Query::checkActive() const {
         throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
+void Query::checkScrollable() const {
+    if (forwardOnly_)
+        throw DatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
+}
+
 void Query::first() {
     checkActive();
     if (state_ == State::Edit)
         post();
+    if (forwardOnly_ && current_ > 0) {
+        // Back to the start: the statement runs again.
+        openCursor(*database_);
+    }
     current_ = 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -132,15 +165,27 @@ void Query::next() {
     if (state_ == State::Edit)
         post();
     bof_ = false;
-    if (current_ + 1 < recordCount())
+    if (forwardOnly_) {
+        std::vector<rtl::Variant> row;
+        if (cursor_ && cursor_->fetch(row)) {
+            rows_[0] = std::move(row);
+            ++current_;
+            ++fetched_;
+        } else {
+            eof_ = true;
+            cursor_.reset(); // the engine's statement is released at once
+        }
+    } else if (current_ + 1 < recordCount()) {
         ++current_;
-    else
+    } else {
         eof_ = true;
+    }
     notify(Event::Scrolled);
 }
 
 void Query::prior() {
     checkActive();
+    checkScrollable();
     if (state_ == State::Edit)
         post();
     eof_ = false;
@@ -153,6 +198,7 @@ void Query::prior() {
 
 void Query::last() {
     checkActive();
+    checkScrollable();
     if (state_ == State::Edit)
         post();
     current_ = rows_.empty() ? 0 : recordCount() - 1;
@@ -163,6 +209,7 @@ void Query::last() {
 
 void Query::moveTo(int recNo) {
     checkActive();
+    checkScrollable();
     if (recNo < 1 || recNo > recordCount())
         throw DatabaseError(QStringLiteral("Record %1 does not exist").arg(recNo));
     if (state_ == State::Edit)
@@ -196,7 +243,8 @@ rtl::Variant Query::currentValue(int column) const {
         return rtl::Variant::null();
     if (state_ == State::Edit)
         return editBuffer_[static_cast<std::size_t>(column)];
-    return rows_[static_cast<std::size_t>(current_)][static_cast<std::size_t>(column)];
+    return rows_[forwardOnly_ ? 0 : static_cast<std::size_t>(current_)]
+                [static_cast<std::size_t>(column)];
 }
 
 void Query::setCachedUpdates(bool on) {
@@ -210,11 +258,15 @@ rtl::Variant Query::value(int row, int column) const {
         return rtl::Variant::null();
     if (state_ == State::Edit && row == current_)
         return editBuffer_[static_cast<std::size_t>(column)];
+    if (forwardOnly_)
+        return row == current_ && !rows_.empty() ? rows_[0][static_cast<std::size_t>(column)]
+                                                 : rtl::Variant::null();
     return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 void Query::edit() {
     checkActive();
+    checkScrollable();
     if (!cachedUpdates_)
         throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     if (rows_.empty())

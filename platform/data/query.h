@@ -26,6 +26,12 @@ class Database;
 /// its own. Changing the text closes the query. In cached-update mode the rows can be edited
 /// (edit(), Field::setValue(), post()) and the changes stay in the query: nothing is written to
 /// the server, and reopening discards them.
+///
+/// A forward-only query (setForwardOnly()) reads its result row by row as it moves, through the
+/// engine's cursor, and never holds more than the current row: for reports and exports of any
+/// size. first() after moving runs the statement again; prior(), last(), moveTo() and editing
+/// are refused; recordCount() is the number of rows read so far and value() answers for the
+/// current row only.
 class Query {
 public:
     enum class State { Inactive, Browse, Edit };
@@ -61,8 +67,12 @@ public:
     /// Rows changed by the last execSql().
     long long rowsAffected() const { return rowsAffected_; }
 
+    /// Closes the query. See the class comment.
+    void setForwardOnly(bool on);
+    bool forwardOnly() const { return forwardOnly_; }
+
     // Navigation over the result.
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const { return forwardOnly_ ? fetched_ : static_cast<int>(rows_.size()); }
     /// 1-based number of the current row; 0 when the result is empty.
     int recNo() const { return rows_.empty() ? 0 : current_ + 1; }
     bool eof() const { return eof_; }
@@ -104,6 +114,9 @@ private:
     void sqlChanged();
     void notify(Event event);
     void checkActive() const;
+    void checkScrollable() const;
+    // Forward-only: runs the statement and reads its first row.
+    void openCursor(Database& db);
 
     Session& session_;
     QStringList sql_;
@@ -119,6 +132,9 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool cachedUpdates_ = false;
+    bool forwardOnly_ = false;
+    std::unique_ptr<DriverCursor> cursor_; // forward-only, until the last row is read
+    int fetched_ = 0;
     long long rowsAffected_ = 0;
     std::map<int, Observer> observers_;
     int nextObserver_ = 1;

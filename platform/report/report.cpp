@@ -10,6 +10,10 @@ namespace korva::report {
 
 Report::Report(Layout layout) : layout_(std::move(layout)) {
     cache_.clear(layout_.page);
+    bool ok = false;
+    const long long megabytes = qEnvironmentVariableIntValue("KORVA_REPORT_PAGE_MEMORY_MB", &ok);
+    if (ok && megabytes > 0)
+        cache_.setMemoryBudget(static_cast<std::size_t>(megabytes) << 20);
 }
 
 Report::~Report() = default;

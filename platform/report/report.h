@@ -75,6 +75,9 @@ public:
     void cancelGeneration();
 
     const PageCache& pages() const { return cache_; }
+    /// Bytes of generated pages kept in memory; the rest wait in a temporary file. By default
+    /// PageCache::defaultMemoryBudget, or KORVA_REPORT_PAGE_MEMORY_MB megabytes when that is set.
+    void setPageMemoryBudget(std::size_t bytes) { cache_.setMemoryBudget(bytes); }
 
 private:
     friend class Generator;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace korva::ui {
@@ -77,6 +78,34 @@ bool WidgetMessageService::runPrintDialog(QPrinter& printer, bool allowPageRange
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, allowPageRange);
     offerFileTypes(dialog, fileTypes);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool MessageService::runProgress(const std::function<bool(QString& text)>& step) {
+    QString text;
+    while (!step(text)) {
+    }
+    return true;
+}
+
+bool WidgetMessageService::runProgress(const std::function<bool(QString& text)>& step) {
+    QProgressDialog dialog(QApplication::activeWindow());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    dialog.setRange(0, 0); // how much is left is not known
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.show();
+    QString text;
+    for (;;) {
+        const bool done = step(text);
+        dialog.setLabelText(text);
+        QApplication::processEvents();
+        if (done)
+            return true;
+        if (dialog.wasCanceled())
+            return false;
+    }
 }
 
 void WidgetMessageService::setClipboardText(const QString& text) {

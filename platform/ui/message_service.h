@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -55,6 +56,11 @@ public:
     /// Replaces the clipboard's content with a Unicode text.
     virtual void setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;
+    /// Runs a long task in slices: `step` does one slice, sets the text to show and returns
+    /// true when the task is done. The widget service shows the text in a modal progress window
+    /// with "Cancelar" and keeps the application responsive between slices. False when the user
+    /// cancelled (the task is left unfinished). By default the slices run one after another.
+    virtual bool runProgress(const std::function<bool(QString& text)>& step);
 };
 
 /// The interactive service: QMessageBox, QDialog::exec, QPrintDialog and the system clipboard.
@@ -66,6 +72,7 @@ public:
                         const QStringList& fileTypes) override;
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;
+    bool runProgress(const std::function<bool(QString& text)>& step) override;
 };
 
 } // namespace korva::ui

@@ -9,6 +9,21 @@ void ScriptedMessageService::clearRecord() {
     messages_.clear();
     modalRuns_.clear();
     printDialogs_ = 0;
+    progressTexts_.clear();
+}
+
+bool ScriptedMessageService::runProgress(const std::function<bool(QString& text)>& step) {
+    if (!progressCancels_.empty()) {
+        progressCancels_.pop_front();
+        return false;
+    }
+    for (;;) {
+        QString text;
+        const bool done = step(text);
+        progressTexts_ << text;
+        if (done)
+            return true;
+    }
 }
 
 ModalResult ScriptedMessageService::showMessage(const MessageRequest& request) {

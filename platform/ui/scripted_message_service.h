@@ -23,12 +23,16 @@ public:
     void queueModal(ModalScript script) { modalScripts_.push_back(std::move(script)); }
     /// The answer to the next printer dialog.
     void queuePrintDialog(bool accept) { printAnswers_.push_back(accept); }
+    /// The next progress window is cancelled at once, before its first slice.
+    void queueProgressCancel() { progressCancels_.push_back(true); }
 
     /// Every message shown, oldest first.
     const std::vector<MessageRequest>& messages() const { return messages_; }
     /// The object names of the windows run modally, oldest first.
     const std::vector<QString>& modalRuns() const { return modalRuns_; }
     int printDialogCount() const { return printDialogs_; }
+    /// The texts the progress windows showed, oldest first.
+    const QStringList& progressTexts() const { return progressTexts_; }
     /// The kinds of file the last printer dialog offered.
     const QStringList& lastPrintFileTypes() const { return lastFileTypes_; }
     void clearRecord();
@@ -39,8 +43,11 @@ public:
                         const QStringList& fileTypes) override;
     void setClipboardText(const QString& text) override { clipboard_ = text; }
     QString clipboardText() const override { return clipboard_; }
+    bool runProgress(const std::function<bool(QString& text)>& step) override;
 
 private:
+    std::deque<bool> progressCancels_;
+    QStringList progressTexts_;
     std::deque<ModalResult> answers_;
     std::deque<ModalScript> modalScripts_;
     std::deque<bool> printAnswers_;

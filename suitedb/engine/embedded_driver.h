@@ -15,6 +15,10 @@ public:
                             const std::vector<data::BoundParam>& params) override {
         return session_->execute(sql, params);
     }
+    std::unique_ptr<data::DriverCursor>
+    openCursor(const QString& sql, const std::vector<data::BoundParam>& params) override {
+        return session_->openCursor(sql, params);
+    }
     ServerSession& session() { return *session_; }
 
 private:

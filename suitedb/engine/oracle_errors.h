@@ -102,6 +102,8 @@ inline constexpr int SequenceNotFound = 2289;  // sequence does not exist
 // Accounts, roles and sessions.
 inline constexpr int LogonDenied = 1017;              // invalid username/password; logon denied
 inline constexpr int InsufficientPrivileges = 1031;   // insufficient privileges
+inline constexpr int InvalidPrivilege = 990;          // missing or invalid privilege
+inline constexpr int ExecuteOnTable = 2224;           // EXECUTE privilege not allowed for tables
 inline constexpr int UserNotFound = 1918;             // user 'X' does not exist
 inline constexpr int RoleNotFound = 1919;             // role 'X' does not exist
 inline constexpr int UserNameConflict = 1920;         // user name 'X' conflicts with ...

@@ -116,6 +116,11 @@ data::ResultSet ServerSession::execute(const QString& sql,
     return impl_->execute(sql, params);
 }
 
+std::unique_ptr<data::DriverCursor>
+ServerSession::openCursor(const QString& sql, const std::vector<data::BoundParam>& params) {
+    return impl_->statements.openCursor(sql, params);
+}
+
 void ServerSession::executeScript(const QString& script) {
     for (const QString& statement : detail::splitScript(script))
         impl_->execute(statement, {});

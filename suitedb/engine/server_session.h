@@ -54,6 +54,10 @@ public:
     /// Runs one Oracle-dialect statement (SELECT, DML, DDL, BEGIN ... END;, SET ROLE, ALTER
     /// SESSION, CREATE USER/ROLE) with named binds (":name" or ":1", without regard to case).
     data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params = {});
+    /// A query read forward row by row (see SessionStatements::openCursor); the cursor must go
+    /// before the session.
+    std::unique_ptr<data::DriverCursor>
+    openCursor(const QString& sql, const std::vector<data::BoundParam>& params = {});
     /// Runs a script of statements separated by ';' (a BEGIN ... END; block is one statement;
     /// a line holding only '/' also ends one). Comments are allowed anywhere.
     void executeScript(const QString& script);

@@ -4,6 +4,7 @@
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/engine/session_accounts.h"
+#include "suitedb/engine/session_privileges.h"
 #include "suitedb/engine/session_statements.h"
 #include "suitedb/engine/translator.h"
 
@@ -64,6 +65,7 @@ public:
     QSet<QString> schemas;
     SessionStatements statements{*this};
     SessionAccounts accounts{*this};
+    SessionPrivileges privileges{*this};
     /// CURRVAL of each sequence this session took a NEXTVAL of.
     std::map<QString, long long> sequenceValues;
 

@@ -85,42 +85,134 @@ detail::TranslationContext SessionStatements::context() {
     return ctx;
 }
 
+SessionStatements::Prepared* SessionStatements::prepare(const QString& sql,
+                                                        std::unique_ptr<Prepared>& transient,
+                                                        Translation& special) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && !it->second->busy) {
+        s_.privileges.check(it->second->tr); // the role, or the grants, may have changed since
+        return it->second.get();
+    }
+    Translation tr = it != cache_.end() ? it->second->tr : detail::translate(sql, context());
+    s_.privileges.check(tr);
+    if (!tr.cacheable()) {
+        special = std::move(tr);
+        return nullptr;
+    }
+    s_.ensureObjects(tr.calledObjects);
+    auto prepared = std::make_unique<Prepared>();
+    prepared->tr = std::move(tr);
+    for (const QString& s : prepared->tr.statements) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = s.toUtf8();
+        const int rc = sqlite3_prepare_v3(s_.db, utf8.constData(), static_cast<int>(utf8.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+        if (rc != SQLITE_OK)
+            s_.fail(rc, sql);
+        prepared->statements.push_back(st);
+    }
+    Prepared* p = prepared.get();
+    if (it == cache_.end()) {
+        // Lookup dialogs write their search texts into the statement: keep the cache bounded.
+        if (cache_.size() >= kCacheLimit)
+            for (auto old = cache_.begin(); old != cache_.end();)
+                old = old->second->busy ? std::next(old) : cache_.erase(old);
+        cache_.emplace(sql, std::move(prepared));
+    } else {
+        transient = std::move(prepared); // the cached one is running (a server object's call)
+    }
+    return p;
+}
+
 data::ResultSet SessionStatements::execute(const QString& sql,
                                            const std::vector<data::BoundParam>& params) {
-    auto it = cache_.find(sql);
-    Prepared* p = nullptr;
     std::unique_ptr<Prepared> transient;
-    if (it != cache_.end() && !it->second->busy) {
-        p = it->second.get();
-    } else {
-        Translation tr = it != cache_.end() ? it->second->tr : detail::translate(sql, context());
-        if (!tr.cacheable())
-            return runSpecial(tr, sql);
-        s_.ensureObjects(tr.calledObjects);
-        auto prepared = std::make_unique<Prepared>();
-        prepared->tr = std::move(tr);
-        for (const QString& s : prepared->tr.statements) {
-            sqlite3_stmt* st = nullptr;
-            const QByteArray utf8 = s.toUtf8();
-            const int rc =
-                sqlite3_prepare_v3(s_.db, utf8.constData(), static_cast<int>(utf8.size()),
-                                   SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-            if (rc != SQLITE_OK)
-                s_.fail(rc, sql);
-            prepared->statements.push_back(st);
-        }
-        p = prepared.get();
-        if (it == cache_.end()) {
-            // Lookup dialogs write their search texts into the statement: keep the cache bounded.
-            if (cache_.size() >= kCacheLimit)
-                for (auto old = cache_.begin(); old != cache_.end();)
-                    old = old->second->busy ? std::next(old) : cache_.erase(old);
-            cache_.emplace(sql, std::move(prepared));
-        } else
-            transient =
-                std::move(prepared); // the cached one is running (a server object's nested call)
-    }
+    Translation special;
+    Prepared* p = prepare(sql, transient, special);
+    if (!p)
+        return runSpecial(special, sql);
     return run(*p, params, sql);
+}
+
+namespace {
+
+// Steps a prepared query as its reader asks. Holds the statement busy until it is destroyed.
+class EmbeddedCursor : public data::DriverCursor {
+public:
+    EmbeddedCursor(SessionImpl& session, SessionStatements::Prepared& prepared,
+                   std::unique_ptr<SessionStatements::Prepared> transient, QString sql)
+        : session_(session), prepared_(prepared), transient_(std::move(transient)),
+          sql_(std::move(sql)) {
+        prepared_.busy = true;
+    }
+    ~EmbeddedCursor() override { RunGuard release{&prepared_}; }
+
+    // Binds, then reads ahead the rows that type the columns without a declared type.
+    void start(const std::vector<data::BoundParam>& params) {
+        sqlite3_stmt* st = prepared_.statements.front();
+        if (const int rc = detail::bindByName(st, params, &prepared_.tr.bindNames); rc != SQLITE_OK)
+            session_.fail(rc, sql_);
+        bool undeclared = false;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            undeclared = undeclared || !sqlite3_column_decltype(st, c);
+        const std::size_t ahead = undeclared ? 256 : 1;
+        while (ahead_.size() < ahead && step())
+            ahead_.push_back(detail::readRow(st));
+        columns_ = detail::columnsOf(st, ahead_);
+    }
+    const std::vector<data::ColumnInfo>& columns() const override { return columns_; }
+    bool fetch(std::vector<rtl::Variant>& row) override {
+        if (next_ < ahead_.size()) {
+            row = detail::rowValues(ahead_[next_], columns_);
+            detail::CellRow().swap(ahead_[next_++]);
+            return true;
+        }
+        if (!step())
+            return false;
+        row = detail::rowValues(detail::readRow(prepared_.statements.front()), columns_);
+        return true;
+    }
+
+private:
+    bool step() {
+        if (done_)
+            return false;
+        const int rc = sqlite3_step(prepared_.statements.front());
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            session_.fail(rc, sql_);
+        return false;
+    }
+
+    SessionImpl& session_;
+    SessionStatements::Prepared& prepared_;
+    std::unique_ptr<SessionStatements::Prepared> transient_;
+    QString sql_;
+    std::vector<data::ColumnInfo> columns_;
+    std::vector<detail::CellRow> ahead_;
+    std::size_t next_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<data::DriverCursor>
+SessionStatements::openCursor(const QString& sql, const std::vector<data::BoundParam>& params) {
+    std::unique_ptr<Prepared> transient;
+    Translation special;
+    Prepared* p = prepare(sql, transient, special);
+    if (!p || p->tr.kind != Translation::Kind::Query) {
+        data::ResultSet result = p ? run(*p, params, sql) : runSpecial(special, sql);
+        if (!result.returnsRows)
+            throw ServerError(OraError::InvalidStatement,
+                              QStringLiteral("The statement does not return a result set"));
+        return std::make_unique<data::ResultCursor>(std::move(result));
+    }
+    auto cursor = std::make_unique<EmbeddedCursor>(s_, *p, std::move(transient), sql);
+    cursor->start(params);
+    return cursor;
 }
 
 RunGuard::~RunGuard() {
@@ -222,6 +314,9 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
     }
     case Kind::SetRole:
         s_.accounts.setRole(tr);
+        return {};
+    case Kind::Grant:
+        s_.privileges.change(tr);
         return {};
     case Kind::AlterSession:
         if (tr.settingName == QLatin1String("NLS_NUMERIC_CHARACTERS")) {

@@ -34,6 +34,11 @@ public:
     SessionStatements& operator=(const SessionStatements&) = delete;
 
     data::ResultSet execute(const QString& sql, const std::vector<data::BoundParam>& params);
+    /// A query read forward by stepping its statement (busy until the cursor goes): rows are
+    /// converted as they are fetched. A column without a declared type is typed by the first
+    /// rows (up to 256), read ahead. Other statements run whole, behind a cursor over the result.
+    std::unique_ptr<data::DriverCursor> openCursor(const QString& sql,
+                                                   const std::vector<data::BoundParam>& params);
     data::ResultSet executeNative(const QString& sql, const std::vector<data::BoundParam>& params);
 
     /// The cache entry of a native statement, prepared on first use; throws ServerError when
@@ -49,6 +54,11 @@ public:
 
 private:
     detail::TranslationContext context();
+    // The prepared statements of `sql` (translated, checked and cached on first use; a copy in
+    // `transient` when the cached one is running); null for a statement that is not cacheable,
+    // whose translation is left in `special`.
+    struct Prepared* prepare(const QString& sql, std::unique_ptr<Prepared>& transient,
+                             detail::Translation& special);
     data::ResultSet run(Prepared& p, const std::vector<data::BoundParam>& params,
                         const QString& sql);
     data::ResultSet runSpecial(const detail::Translation& tr, const QString& sql);

@@ -38,14 +38,6 @@ data::FieldType declaredType(const char* decl) {
 
 constexpr sqlite3_int64 kExactInDouble = sqlite3_int64{1} << 53;
 
-struct Cell {
-    int type = SQLITE_NULL;
-    double number = 0;
-    sqlite3_int64 integer = 0; // an INTEGER's exact value
-    QString text;
-    QByteArray bytes;
-};
-
 } // namespace
 
 rtl::Variant fromSqlite(sqlite3_value* v) {
@@ -115,34 +107,30 @@ int bindVariant(sqlite3_stmt* st, int i, const rtl::Variant& v) {
                              SQLITE_TRANSIENT);
 }
 
-data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fail) {
-    data::ResultSet rs;
-    rs.returnsRows = true;
+CellRow readRow(sqlite3_stmt* st) {
     const int n = sqlite3_column_count(st);
-    std::vector<std::vector<Cell>> cells;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        std::vector<Cell> row(static_cast<std::size_t>(n));
-        for (int c = 0; c < n; ++c) {
-            Cell& cell = row[static_cast<std::size_t>(c)];
-            cell.type = sqlite3_column_type(st, c);
-            if (cell.type == SQLITE_INTEGER) {
-                cell.integer = sqlite3_column_int64(st, c);
-                cell.number = static_cast<double>(cell.integer);
-            } else if (cell.type == SQLITE_FLOAT) {
-                cell.number = normalize(sqlite3_column_double(st, c));
-            } else if (cell.type == SQLITE_TEXT)
-                cell.text =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                      sqlite3_column_bytes(st, c));
-            else if (cell.type == SQLITE_BLOB)
-                cell.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
-                                        sqlite3_column_bytes(st, c));
-        }
-        cells.push_back(std::move(row));
+    CellRow row(static_cast<std::size_t>(n));
+    for (int c = 0; c < n; ++c) {
+        Cell& cell = row[static_cast<std::size_t>(c)];
+        cell.type = sqlite3_column_type(st, c);
+        if (cell.type == SQLITE_INTEGER) {
+            cell.integer = sqlite3_column_int64(st, c);
+            cell.number = static_cast<double>(cell.integer);
+        } else if (cell.type == SQLITE_FLOAT) {
+            cell.number = normalize(sqlite3_column_double(st, c));
+        } else if (cell.type == SQLITE_TEXT)
+            cell.text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c));
+        else if (cell.type == SQLITE_BLOB)
+            cell.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)),
+                                    sqlite3_column_bytes(st, c));
     }
-    if (rc != SQLITE_DONE)
-        fail(rc);
+    return row;
+}
+
+std::vector<data::ColumnInfo> columnsOf(sqlite3_stmt* st, const std::vector<CellRow>& rows) {
+    std::vector<data::ColumnInfo> columns;
+    const int n = sqlite3_column_count(st);
     for (int c = 0; c < n; ++c) {
         data::ColumnInfo info;
         info.name = QString::fromUtf8(sqlite3_column_name(st, c));
@@ -150,7 +138,7 @@ data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fa
         if (info.type == data::FieldType::Unknown) {
             // No declared type: decide by the values; texts that are all dates make a date column.
             bool anyText = false, allDates = true;
-            for (const auto& row : cells) {
+            for (const auto& row : rows) {
                 const Cell& cell = row[static_cast<std::size_t>(c)];
                 if (cell.type == SQLITE_NULL)
                     continue;
@@ -168,43 +156,61 @@ data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fa
             if (info.type == data::FieldType::Unknown)
                 info.type = data::FieldType::String;
         }
-        rs.columns.push_back(info);
+        columns.push_back(info);
     }
-    rs.rows.reserve(cells.size());
-    for (const auto& row : cells) {
-        std::vector<rtl::Variant> values;
-        values.reserve(static_cast<std::size_t>(n));
-        for (int c = 0; c < n; ++c) {
-            const Cell& cell = row[static_cast<std::size_t>(c)];
-            const data::FieldType type = rs.columns[static_cast<std::size_t>(c)].type;
-            switch (cell.type) {
-            case SQLITE_INTEGER:
-                // Beyond 2^53 a double would lose digits: keep the integer.
-                if (cell.integer > kExactInDouble || cell.integer < -kExactInDouble) {
-                    values.push_back(rtl::Variant::fromInt64(cell.integer));
+    return columns;
+}
+
+std::vector<rtl::Variant> rowValues(const CellRow& row,
+                                    const std::vector<data::ColumnInfo>& columns) {
+    std::vector<rtl::Variant> values;
+    values.reserve(row.size());
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const Cell& cell = row[c];
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+            // Beyond 2^53 a double would lose digits: keep the integer.
+            if (cell.integer > kExactInDouble || cell.integer < -kExactInDouble) {
+                values.push_back(rtl::Variant::fromInt64(cell.integer));
+                break;
+            }
+            [[fallthrough]];
+        case SQLITE_FLOAT:
+            values.push_back(rtl::Variant::fromDouble(cell.number));
+            break;
+        case SQLITE_TEXT:
+            if (columns[c].type == data::FieldType::DateTime) {
+                if (auto d = parseStorageText(cell.text)) {
+                    values.push_back(rtl::Variant::fromDate(*d));
                     break;
                 }
-                [[fallthrough]];
-            case SQLITE_FLOAT:
-                values.push_back(rtl::Variant::fromDouble(cell.number));
-                break;
-            case SQLITE_TEXT:
-                if (type == data::FieldType::DateTime) {
-                    if (auto d = parseStorageText(cell.text)) {
-                        values.push_back(rtl::Variant::fromDate(*d));
-                        break;
-                    }
-                }
-                values.push_back(rtl::Variant::fromUString(cell.text));
-                break;
-            case SQLITE_BLOB:
-                values.push_back(rtl::Variant::fromString(cell.bytes));
-                break;
-            default:
-                values.push_back(rtl::Variant::null());
             }
+            values.push_back(rtl::Variant::fromUString(cell.text));
+            break;
+        case SQLITE_BLOB:
+            values.push_back(rtl::Variant::fromString(cell.bytes));
+            break;
+        default:
+            values.push_back(rtl::Variant::null());
         }
-        rs.rows.push_back(std::move(values));
+    }
+    return values;
+}
+
+data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fail) {
+    data::ResultSet rs;
+    rs.returnsRows = true;
+    std::vector<CellRow> cells;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        cells.push_back(readRow(st));
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    rs.columns = columnsOf(st, cells);
+    rs.rows.reserve(cells.size());
+    for (CellRow& row : cells) {
+        rs.rows.push_back(rowValues(row, rs.columns));
+        CellRow().swap(row); // the cells go as their values come
     }
     return rs;
 }

@@ -4,8 +4,11 @@
 #include "platform/data/driver.h"
 #include "platform/rtl/variant.h"
 
+#include <QByteArray>
+#include <QString>
 #include <functional>
 #include <sqlite3.h>
+#include <vector>
 
 namespace korva::suitedb::detail {
 
@@ -18,5 +21,24 @@ int bindVariant(sqlite3_stmt* st, int index, const rtl::Variant& value);
 /// Steps `st` to the end and returns its rows with typed columns (see docs/suitedb-engine.md);
 /// `fail` is called with the result code of a failed step and must throw.
 data::ResultSet collectRows(sqlite3_stmt* st, const std::function<void(int)>& fail);
+
+/// One value of a result row as SQLite gave it.
+struct Cell {
+    int type = SQLITE_NULL;
+    double number = 0;
+    sqlite3_int64 integer = 0; // an INTEGER's exact value
+    QString text;
+    QByteArray bytes;
+};
+using CellRow = std::vector<Cell>;
+
+/// The current row of `st`.
+CellRow readRow(sqlite3_stmt* st);
+/// The columns of `st`, a column without a declared type typed by the values of `rows` (texts
+/// that are all dates make a date column).
+std::vector<data::ColumnInfo> columnsOf(sqlite3_stmt* st, const std::vector<CellRow>& rows);
+/// The row's values for columns of `columns`' types.
+std::vector<rtl::Variant> rowValues(const CellRow& row,
+                                    const std::vector<data::ColumnInfo>& columns);
 
 } // namespace korva::suitedb::detail

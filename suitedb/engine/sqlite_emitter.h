@@ -28,7 +28,10 @@ public:
 
 protected:
     // names
-    QString tableName(const sql::QualifiedName& n) override { return objectName(n, false); }
+    QString tableName(const sql::QualifiedName& n) override {
+        use(n, "SELECT");
+        return objectName(n, false);
+    }
 
     // expressions
     sql::Precedence writtenPrecedence(const sql::Expr& e) const override;
@@ -56,6 +59,8 @@ protected:
                                                      const QString& column) const override;
     QString targetAlias(const sql::Identifier& a) override;
     QString insert(const sql::InsertStatement& s) override;
+    QString update(const sql::UpdateStatement& s) override;
+    QString remove(const sql::DeleteStatement& s) override;
     QString assignment(const sql::UpdateStatement& s,
                        const sql::UpdateStatement::Assignment& a) override;
     QString defaultValue(const sql::Expr& e) override;
@@ -72,6 +77,10 @@ private:
 
     // queries
     QString objectName(const sql::QualifiedName& name, bool registerSchema);
+    // Notes that the statement needs `privilege` on a schema object.
+    void use(const sql::QualifiedName& name, const char* privilege);
+    void use(const QString& object, const char* privilege);
+    void useCatalogEntry(const QString& catalogName);
 
     // statements
     Translation select(sql::SelectStatement& s);

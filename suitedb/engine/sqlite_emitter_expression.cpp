@@ -117,7 +117,15 @@ QString SqliteEmitter::catalogCall(const QString& fullName, const ExprList* args
                 .arg(last));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
+    useCatalogEntry(entry->name);
     return sqliteName(entry->name) + u'(' + (args ? list(*args) : QString()) + u')';
+}
+
+void SqliteEmitter::useCatalogEntry(const QString& name) {
+    // "SCHEMA.PACKAGE.FUNCTION" is executed through its package; the engine's own have no schema.
+    const QStringList parts = name.split(u'.');
+    if (parts.size() >= 2)
+        use(parts[0] + u'.' + parts[1], "EXECUTE");
 }
 
 QString SqliteEmitter::name(const NameRef& n) {

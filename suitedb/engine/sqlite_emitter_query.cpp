@@ -6,13 +6,27 @@
 #include "suitedb/sql/rownum.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace korva::suitedb::detail {
 
 using namespace sql;
 
+void SqliteEmitter::use(const QualifiedName& name, const char* privilege) {
+    if (name.parts.size() == 2)
+        use(name.parts[0].text + u'.' + name.parts[1].text, privilege);
+}
+
+void SqliteEmitter::use(const QString& object, const char* privilege) {
+    const Translation::ObjectUse u{object, QLatin1String(privilege)};
+    if (std::find(tr_.objectUses.begin(), tr_.objectUses.end(), u) == tr_.objectUses.end())
+        tr_.objectUses.push_back(u);
+}
+
 QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema) {
     const auto& parts = name.parts;
+    if (registerSchema)
+        use(name, "DDL"); // only a schema's DDL registers it
     if (parts.size() == 1) {
         // The engine's own tables (accounts with their password hashes, sequences, the catalog)
         // and SQLite's are the engine's alone: to SQL they do not exist.

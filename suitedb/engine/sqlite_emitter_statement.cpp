@@ -69,6 +69,7 @@ Translation SqliteEmitter::select(SelectStatement& s) {
 }
 
 QString SqliteEmitter::insert(const InsertStatement& s) {
+    use(s.table, "INSERT");
     const QString table = objectName(s.table, false);
     QString out = QStringLiteral("INSERT INTO ") + table;
     if (!s.columns.empty())
@@ -105,6 +106,16 @@ QString SqliteEmitter::insert(const InsertStatement& s) {
     return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
 
+QString SqliteEmitter::update(const UpdateStatement& s) {
+    use(s.table, "UPDATE");
+    return SqlWriter::update(s);
+}
+
+QString SqliteEmitter::remove(const DeleteStatement& s) {
+    use(s.table, "DELETE");
+    return SqlWriter::remove(s);
+}
+
 QString SqliteEmitter::targetAlias(const Identifier& a) {
     return QStringLiteral(" AS ") + ident(a);
 }
@@ -129,6 +140,7 @@ QString SqliteEmitter::procedureCall(CallStatement& s) {
             QStringLiteral("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
     if (!tr_.calledObjects.contains(entry->name))
         tr_.calledObjects.push_back(entry->name);
+    useCatalogEntry(entry->name);
     return QStringLiteral("SELECT ") + sqliteName(entry->name) + u'(' + list(s.args) + u')';
 }
 
@@ -231,6 +243,7 @@ Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
 
 Translation SqliteEmitter::drop(DropStatement& s) {
     tr_.kind = Kind::Ddl;
+    use(s.name, "DDL");
     if (s.what == QLatin1String("SEQUENCE")) {
         tr_.statements.push_back(
             QStringLiteral("SELECT KORVA_SEQUENCE_EXISTS('%1')").arg(sequenceName(s.name)));
@@ -293,6 +306,7 @@ Translation SqliteEmitter::run(Statement& st) {
         return tr_;
     case Statement::Kind::Truncate:
         tr_.kind = Kind::Dml;
+        use(st.as<TruncateStatement>().table, "DELETE");
         tr_.statements.push_back(QStringLiteral("DELETE FROM ") +
                                  objectName(st.as<TruncateStatement>().table, false));
         return tr_;
@@ -331,9 +345,24 @@ Translation SqliteEmitter::run(Statement& st) {
         }
         return tr_;
     }
-    case Statement::Kind::Ignored:
-        tr_.kind = Kind::Noop; // privileges and comments are not kept
+    case Statement::Kind::Ignored: {
+        // Privileges on objects are kept; grants of roles and comments are not.
+        const auto& grant = st.as<IgnoredStatement>().privilegeGrant;
+        if (!grant || !grant->object) {
+            tr_.kind = Kind::Noop;
+            return tr_;
+        }
+        if (grant->object->parts.size() != 2)
+            throw ParseError(OraError::InvalidTableName, QStringLiteral("invalid table name"),
+                             grant->object->pos(), grant->object->joined());
+        tr_.kind = Kind::Grant;
+        tr_.objectName = grant->object->parts[0].text + u'.' + grant->object->parts[1].text;
+        tr_.grant.grant = grant->grant;
+        tr_.grant.privileges = grant->privileges;
+        for (const Identifier& g : grant->grantees)
+            tr_.grant.grantees.push_back(g.quoted ? g.text : g.text.toUpper());
         return tr_;
+    }
     }
     return tr_;
 }

@@ -37,6 +37,7 @@ struct Translation {
         DropUser,
         DropRole,    // objectName, secret
         Transaction, // COMMIT or ROLLBACK (statements holds it)
+        Grant,       // GRANT / REVOKE privileges ON objectName: `grant`
         Noop,
     };
     Kind kind = Kind::Noop;
@@ -49,6 +50,20 @@ struct Translation {
     QString secret;
     bool hasSecret = false;
     QString settingName, settingValue;
+    /// The schema objects the statements use and the privilege each use needs ("SELECT",
+    /// "INSERT", "UPDATE", "DELETE", "EXECUTE", or "DDL" for a change of the object itself).
+    struct ObjectUse {
+        QString object; // "SCHEMA.NAME"; a package for its functions
+        QString privilege;
+        friend bool operator==(const ObjectUse&, const ObjectUse&) = default;
+    };
+    std::vector<ObjectUse> objectUses;
+    /// GRANT / REVOKE of privileges on objectName.
+    struct Grant {
+        bool grant = true;
+        QStringList privileges; // ALL stands for the four of a table, or EXECUTE
+        QStringList grantees;   // upper case; PUBLIC for everyone
+    } grant;
     /// Schemas named by a CREATE statement, to record.
     QStringList newSchemas;
     /// CREATE GLOBAL TEMPORARY TABLE: its SQLite name and TEMP table DDL; DROP TABLE of one.

@@ -10,6 +10,7 @@ enum class SchemaPhase {
     Tables,         // Oracle DDL: tables and views
     Indexes,        // Oracle DDL: indexes, created after a bulk load
     NativeTriggers, // SQLite's own dialect: the ledger's triggers
+    Grants,         // Oracle DCL: what the suite's roles may do, once the roles exist
 };
 
 struct SchemaScript {

@@ -33,6 +33,9 @@ void createSuiteIndexes(ServerSession& owner) {
         else if (script.phase == SchemaPhase::NativeTriggers)
             owner.executeNativeScript(script.text);
     }
+    for (const SchemaScript& script : schemaScripts())
+        if (script.phase == SchemaPhase::Grants)
+            owner.executeScript(script.text);
     owner.executeNativeScript(QStringLiteral("ANALYZE"));
 }
 

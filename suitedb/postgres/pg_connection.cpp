@@ -232,6 +232,8 @@ PgConnection::PgConnection(PGconn* connection, QStringList keywords, QStringList
 
 PgConnection::~PgConnection() {
     PQfinish(connection_);
+    if (loginConnection_)
+        PQfinish(loginConnection_);
 }
 
 namespace {
@@ -285,16 +287,13 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& connection, cons
         throw e;
     }
     std::unique_ptr<PgConnection> session(new PgConnection(c, keywords, values));
-    PQsetNoticeReceiver(c, &PgConnection::receiveNotice, session.get());
-    session->executeNative(QStringLiteral(
-        "SET search_path = korva_sql, pg_catalog, public; SET datestyle = 'ISO, YMD'; "
-        "SET intervalstyle = 'postgres'"));
+    session->prepareSession(c);
     session->refreshCatalog();
     return session;
 }
 
 QString PgConnection::user() const {
-    return QString::fromUtf8(PQuser(connection_));
+    return QString::fromUtf8(PQuser(loginConnection_ ? loginConnection_ : connection_));
 }
 
 void PgConnection::raise(PGresult* result) {
@@ -437,17 +436,106 @@ PgStatement PgConnection::emit(const QString& sql) {
     }
 }
 
-data::ResultSet PgConnection::run(const PgCommand& command,
-                                  const std::vector<data::BoundParam>& params) {
-    std::vector<ParamValue> p;
+namespace {
+
+// The values of a command's binds, in the order of its $n.
+std::vector<rtl::Variant> boundInOrder(const PgCommand& command,
+                                       const std::vector<data::BoundParam>& params) {
+    std::vector<rtl::Variant> values;
     for (const QString& name : command.binds) {
         auto it = std::find_if(params.begin(), params.end(), [&](const data::BoundParam& b) {
             return b.name.compare(name, Qt::CaseInsensitive) == 0;
         });
         if (it == params.end())
             throw PgError(1008, QStringLiteral("not all variables bound"));
-        p.push_back(paramValue(it->value));
+        values.push_back(it->value);
     }
+    return values;
+}
+
+// A server-side cursor, fetched in batches: the server keeps the result (WITH HOLD: past the
+// statement's own transaction, on disk beyond its memory), the client one batch at a time.
+class PgCursor : public data::DriverCursor {
+public:
+    PgCursor(PgConnection& connection, const PgCommand& command,
+             const std::vector<data::BoundParam>& params, int number)
+        : connection_(connection), name_(QStringLiteral("korva_cursor_%1").arg(number)) {
+        connection_.executeNative(
+            QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name_) + command.text,
+            boundInOrder(command, params));
+        open_ = true;
+        fill();
+        columns_ = batch_.columns;
+    }
+    ~PgCursor() override {
+        if (open_)
+            try {
+                connection_.executeNative(QStringLiteral("CLOSE ") + name_);
+            } catch (const std::exception&) {
+                // The session is gone, and its cursor with it.
+            }
+    }
+    const std::vector<data::ColumnInfo>& columns() const override { return columns_; }
+    bool fetch(std::vector<rtl::Variant>& row) override {
+        if (next_ == batch_.rows.size()) {
+            if (!open_)
+                return false;
+            fill();
+            if (batch_.rows.empty())
+                return false;
+        }
+        row = std::move(batch_.rows[next_++]);
+        return true;
+    }
+
+private:
+    void fill() {
+        batch_ = connection_.executeNative(QStringLiteral("FETCH FORWARD 1000 FROM ") + name_);
+        next_ = 0;
+        if (batch_.rows.size() < 1000) {
+            connection_.executeNative(QStringLiteral("CLOSE ") + name_);
+            open_ = false;
+        }
+    }
+
+    PgConnection& connection_;
+    QString name_;
+    bool open_ = false;
+    std::vector<data::ColumnInfo> columns_;
+    data::ResultSet batch_;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<data::DriverCursor>
+PgConnection::openCursor(const QString& sql, const std::vector<data::BoundParam>& params) {
+    std::shared_ptr<const PgStatement> statement = emitted_.value(sql);
+    if (!statement) {
+        // Only a query streams; sessions, grants, blocks and DDL run whole.
+        bool query = false;
+        try {
+            query = sql::parseStatement(sql)->kind == sql::Statement::Kind::Select;
+        } catch (const sql::ParseError&) {
+        }
+        if (!query)
+            return DriverConnection::openCursor(sql, params);
+        auto emitted = std::make_shared<PgStatement>(emit(sql));
+        if (emitted_.size() >= 512)
+            emitted_.clear();
+        emitted_.insert(sql, emitted);
+        statement = emitted;
+    }
+    if (statement->commands.size() != 1 || statement->block)
+        return DriverConnection::openCursor(sql, params);
+    return std::make_unique<PgCursor>(*this, statement->commands[0], params, ++cursorCount_);
+}
+
+data::ResultSet PgConnection::run(const PgCommand& command,
+                                  const std::vector<data::BoundParam>& params) {
+    std::vector<ParamValue> p;
+    for (const rtl::Variant& value : boundInOrder(command, params))
+        p.push_back(paramValue(value));
     std::vector<const char*> values;
     std::vector<Oid> types;
     QByteArray key = command.text.toUtf8();
@@ -496,9 +584,10 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
     }
     if (parsed->kind == sql::Statement::Kind::SetRole) {
         const auto& s = parsed->as<sql::SetRoleStatement>();
-        if (!s.role)
+        if (!s.role) {
+            leaveRoleSession();
             executeNative(QStringLiteral("RESET ROLE"));
-        else
+        } else
             setRole(s.role->text, s.secret);
         return {};
     }
@@ -559,46 +648,261 @@ data::ResultSet PgConnection::runAccount(const QString& sql) {
 void PgConnection::setRole(const QString& oracleRole, const std::optional<QString>& password) {
     const QString role = oracleRole.toLower();
     const QString upper = oracleRole.toUpper();
+    const auto notGranted = [&] {
+        return PgError(ora::RoleNotGranted,
+                       QStringLiteral("role '%1' not granted or does not exist").arg(upper));
+    };
     const auto found = executeNative(
         QStringLiteral("SELECT rolcanlogin FROM pg_catalog.pg_roles WHERE rolname = $1"),
         {rtl::Variant::fromUString(role)});
     if (found.rows.empty())
-        throw PgError(ora::RoleNotGranted,
-                      QStringLiteral("role '%1' not granted or does not exist").arg(upper));
-    // A role with a password logs in with it: the server itself checks the password.
-    if (found.rows[0][0].toDouble() != 0) {
-        if (!password || password->isEmpty())
-            throw PgError(ora::RolePassword,
-                          QStringLiteral("missing or invalid password for role '%1'").arg(upper));
-        QStringList keywords = keywords_, values = values_;
-        keywords << QStringLiteral("user") << QStringLiteral("password");
-        values << role << *password;
-        PGconn* check = postgres::connect(keywords, values);
-        const bool valid = PQstatus(check) == CONNECTION_OK;
-        PQfinish(check);
-        if (!valid)
-            throw PgError(ora::RolePassword,
-                          QStringLiteral("missing or invalid password for role '%1'").arg(upper));
+        throw notGranted();
+    if (found.rows[0][0].toDouble() == 0) {
+        // A role without a password is the server's own membership.
+        leaveRoleSession();
+        const auto member = executeNative(
+            QStringLiteral("SELECT pg_catalog.pg_has_role(session_user, $1, 'MEMBER')"),
+            {rtl::Variant::fromUString(role)});
+        if (member.rows.empty() || member.rows[0][0].toDouble() == 0)
+            throw notGranted();
+        // The session's private tables belong to its login; the role must reach them too.
+        executeNative(QStringLiteral("RESET ROLE"));
+        for (const QString& table : catalog_.temporaryTables)
+            executeNative(QStringLiteral("GRANT ALL ON pg_temp.%1 TO %2")
+                              .arg(quoteIdentifier(table), quoteIdentifier(role)));
+        try {
+            executeNative(QStringLiteral("SET ROLE ") + quoteIdentifier(role));
+        } catch (const PgError& e) {
+            if (e.code() == ora::InsufficientPrivileges)
+                throw notGranted();
+            throw;
+        }
+        return;
     }
-    const auto member =
-        executeNative(QStringLiteral("SELECT pg_catalog.pg_has_role(session_user, $1, 'MEMBER')"),
-                      {rtl::Variant::fromUString(role)});
-    if (member.rows.empty() || member.rows[0][0].toDouble() == 0)
-        throw PgError(ora::RoleNotGranted,
-                      QStringLiteral("role '%1' not granted or does not exist").arg(upper));
-    // The session's private tables belong to its login; the role it takes on must reach them too.
-    // Only this session's statements name them (another session would have to name this one's
-    // temporary schema).
-    executeNative(QStringLiteral("RESET ROLE"));
-    for (const QString& table : catalog_.temporaryTables)
-        executeNative(QStringLiteral("GRANT ALL ON pg_temp.%1 TO %2")
-                          .arg(quoteIdentifier(table), quoteIdentifier(role)));
+    // A role with a password: its rights are reached only through a session logged in as the
+    // role, which the server opens only with the role's password (role_sessions.sql).
+    const auto passwordError = [&] {
+        return PgError(ora::RolePassword,
+                       QStringLiteral("missing or invalid password for role '%1'").arg(upper));
+    };
+    if (!password || password->isEmpty())
+        throw passwordError();
+    PGconn* login = loginConnection_ ? loginConnection_ : connection_;
+    const auto ticket = nativeOn(login, QStringLiteral("SELECT korva_sql.request_role($1)"),
+                                 {rtl::Variant::fromUString(role)});
+    if (ticket.rows.empty() || ticket.rows[0][0].isNull())
+        throw notGranted();
+    QStringList keywords = keywords_, values = values_;
+    const qsizetype userAt = keywords.indexOf(QStringLiteral("user"));
+    if (userAt >= 0) {
+        keywords.removeAt(userAt);
+        values.removeAt(userAt);
+    }
+    keywords << QStringLiteral("user") << QStringLiteral("password");
+    values << role << *password;
+    PGconn* roleConnection = postgres::connect(keywords, values);
+    if (PQstatus(roleConnection) != CONNECTION_OK) {
+        PQfinish(roleConnection);
+        throw passwordError();
+    }
+    PGconn* previous = connection_;
     try {
-        executeNative(QStringLiteral("SET ROLE ") + quoteIdentifier(role));
+        prepareSession(roleConnection);
+        nativeOn(roleConnection, QStringLiteral("SELECT korva_sql.act_for_login($1)"),
+                 {ticket.rows[0][0]});
+        useConnection(roleConnection);
+        carrySessionFrom(previous);
+    } catch (...) {
+        connection_ = previous;
+        PQfinish(roleConnection);
+        prepared_.clear();
+        refreshCatalog();
+        throw;
+    }
+    if (loginConnection_)
+        PQfinish(previous);
+    else
+        loginConnection_ = previous;
+}
+
+bool PgConnection::grantRole(bool grant, const QString& role, const QString& grantee) {
+    const auto found = executeNative(
+        QStringLiteral("SELECT rolcanlogin FROM pg_catalog.pg_roles WHERE rolname = $1"),
+        {rtl::Variant::fromUString(role)});
+    if (found.rows.empty())
+        return false; // an object privilege: not kept
+    if (found.rows[0][0].toDouble() == 0) {
+        // A role without a password is the server's own membership.
+        executeNative(
+            (grant ? QStringLiteral("GRANT %1 TO %2") : QStringLiteral("REVOKE %1 FROM %2"))
+                .arg(quoteIdentifier(role), quoteIdentifier(grantee)));
+        return true;
+    }
+    const std::vector<rtl::Variant> names{rtl::Variant::fromUString(grantee),
+                                          rtl::Variant::fromUString(role)};
+    try {
+        // A membership from before would still let a plain SET ROLE in without the password.
+        if (!executeNative(QStringLiteral("SELECT 1 FROM pg_catalog.pg_auth_members m WHERE "
+                                          "m.roleid = $2::regrole AND m.member = $1::regrole"),
+                           names)
+                 .rows.empty())
+            executeNative(QStringLiteral("REVOKE %1 FROM %2")
+                              .arg(quoteIdentifier(role), quoteIdentifier(grantee)));
+        executeNative(grant ? QStringLiteral("INSERT INTO korva_sql.role_grant (grantee, role) "
+                                             "VALUES ($1, $2) ON CONFLICT DO NOTHING")
+                            : QStringLiteral("DELETE FROM korva_sql.role_grant WHERE grantee = $1 "
+                                             "AND role = $2"),
+                      names);
     } catch (const PgError& e) {
-        if (e.code() == ora::InsufficientPrivileges)
-            throw PgError(ora::RoleNotGranted,
-                          QStringLiteral("role '%1' not granted or does not exist").arg(upper));
+        if (e.code() == ora::InsufficientPrivileges || e.code() == ora::TableNotFound)
+            throw PgError(ora::InsufficientPrivileges, QStringLiteral("insufficient privileges"));
+        throw;
+    }
+    return true;
+}
+
+void PgConnection::grantObject(bool grant, const QString& privileges, const QString& schema,
+                               const QString& name, const QString& grantee) {
+    static const QStringList known{QStringLiteral("SELECT"),  QStringLiteral("INSERT"),
+                                   QStringLiteral("UPDATE"),  QStringLiteral("DELETE"),
+                                   QStringLiteral("EXECUTE"), QStringLiteral("ALL")};
+    QStringList list;
+    for (const QString& p : privileges.split(u',')) {
+        const QString privilege = p.trimmed().toUpper();
+        if (!known.contains(privilege))
+            throw PgError(990, QStringLiteral("missing or invalid privilege"));
+        list.push_back(privilege);
+    }
+    const QString to = grantee.compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("PUBLIC")
+                           : quoteIdentifier(grantee.toLower());
+    const QString verb = grant ? QStringLiteral("GRANT ") : QStringLiteral("REVOKE ");
+    const QString direction = grant ? QStringLiteral(" TO ") : QStringLiteral(" FROM ");
+    // Each session makes its own private tables: nothing to grant on the server.
+    if (catalog_.temporaryTables.contains(schema + u'.' + name))
+        return;
+    const std::vector<rtl::Variant> names{rtl::Variant::fromUString(schema),
+                                          rtl::Variant::fromUString(name)};
+    QStringList objects;
+    bool table = false;
+    for (const auto& row :
+         executeNative(
+             QStringLiteral("SELECT pg_catalog.format('%I.%I', n.nspname, c.relname) FROM "
+                            "pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON "
+                            "n.oid = c.relnamespace WHERE n.nspname = $1 AND c.relname "
+                            "= $2 AND c.relkind IN ('r', 'v', 'p')"),
+             names)
+             .rows) {
+        objects.push_back(QStringLiteral("TABLE ") + row[0].toString());
+        table = true;
+    }
+    // A package is its functions "PACKAGE.NAME"; a stand-alone function or procedure its own.
+    for (const auto& row :
+         executeNative(QStringLiteral("SELECT p.oid::pg_catalog.regprocedure::text FROM "
+                                      "pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON "
+                                      "n.oid = p.pronamespace WHERE n.nspname = $1 AND (p.proname "
+                                      "= $2 OR pg_catalog.starts_with(p.proname, $2 || '.'))"),
+                       names)
+             .rows)
+        objects.push_back(QStringLiteral("FUNCTION ") + row[0].toString());
+    if (objects.isEmpty())
+        throw PgError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
+    if (!table && (list.size() != 1 ||
+                   (list[0] != QLatin1String("EXECUTE") && list[0] != QLatin1String("ALL"))))
+        throw PgError(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for "
+                                           "procedures"));
+    if (table && list.contains(QLatin1String("EXECUTE")))
+        throw PgError(2224, QStringLiteral("EXECUTE privilege not allowed for tables"));
+    if (grant)
+        executeNative(QStringLiteral("GRANT USAGE ON SCHEMA ") + quoteIdentifier(schema) +
+                      direction + to);
+    for (const QString& object : objects)
+        executeNative(verb + (table ? list.join(QStringLiteral(", ")) : QStringLiteral("EXECUTE")) +
+                      QStringLiteral(" ON ") + object + direction + to);
+}
+
+void PgConnection::leaveRoleSession() {
+    if (!loginConnection_)
+        return;
+    PGconn* roleConnection = connection_;
+    useConnection(std::exchange(loginConnection_, nullptr));
+    try {
+        carrySessionFrom(roleConnection);
+    } catch (...) {
+        PQfinish(roleConnection);
+        throw;
+    }
+    PQfinish(roleConnection);
+}
+
+void PgConnection::prepareSession(PGconn* connection) {
+    PQsetNoticeReceiver(connection, &PgConnection::receiveNotice, this);
+    nativeOn(connection, QStringLiteral("SET search_path = korva_sql, pg_catalog, public; SET "
+                                        "datestyle = 'ISO, YMD'; SET intervalstyle = 'postgres'"));
+}
+
+void PgConnection::carrySessionFrom(PGconn* previous) {
+    // The session's settings (NLS, the company), the state its server objects keep and the rows
+    // of its private tables.
+    for (const auto& row :
+         nativeOn(previous, QStringLiteral("SELECT name, setting FROM pg_catalog.pg_settings "
+                                           "WHERE name LIKE 'korva.%'"))
+             .rows)
+        executeNative(QStringLiteral("SELECT pg_catalog.set_config($1, $2, false)"),
+                      {row[0], row[1]});
+    for (const auto& row :
+         nativeOn(previous,
+                  QStringLiteral("SELECT name, value::text FROM korva_sql.session_states()"))
+             .rows)
+        executeNative(QStringLiteral("SELECT korva_sql.store_session_state($1, $2::jsonb)"),
+                      {row[0], row[1]});
+    for (const QString& table : catalog_.temporaryTables) {
+        const QString name = QStringLiteral("pg_temp.") + quoteIdentifier(table);
+        executeNative(QStringLiteral("TRUNCATE ") + name);
+        PGresult* r = PQexec(previous, ("COPY " + name + " TO STDOUT").toUtf8().constData());
+        if (!r || PQresultStatus(r) != PGRES_COPY_OUT) {
+            PQclear(r);
+            throw connectionError(previous, true);
+        }
+        PQclear(r);
+        QByteArray rows;
+        char* buffer = nullptr;
+        int size = 0;
+        while ((size = PQgetCopyData(previous, &buffer, 0)) > 0) {
+            rows.append(buffer, size);
+            PQfreemem(buffer);
+        }
+        while ((r = PQgetResult(previous)))
+            PQclear(r);
+        if (rows.isEmpty())
+            continue;
+        bool sent = false;
+        copyIn(QStringLiteral("COPY ") + name + QStringLiteral(" FROM STDIN"),
+               [&](QByteArray& line) {
+                   if (sent)
+                       return false;
+                   line = rows;
+                   return sent = true;
+               });
+    }
+}
+
+void PgConnection::useConnection(PGconn* connection) {
+    connection_ = connection;
+    prepared_.clear();
+    announcedState_.clear();
+    refreshCatalog();
+}
+
+data::ResultSet PgConnection::nativeOn(PGconn* connection, const QString& sql,
+                                       const std::vector<rtl::Variant>& params) {
+    PGconn* current = std::exchange(connection_, connection);
+    try {
+        data::ResultSet result = executeNative(sql, params);
+        connection_ = current;
+        return result;
+    } catch (...) {
+        connection_ = current;
         throw;
     }
 }
@@ -615,20 +919,30 @@ data::ResultSet PgConnection::execute(const QString& sql,
         if (session.match(sql).hasMatch())
             return runAccount(sql);
         static const QRegularExpression roleGrant(
-            QStringLiteral(
-                "^\\s*GRANT\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s+TO\\s+([A-Za-z][A-Za-z0-9_$#]*)"
-                "\\s*;?\\s*$"),
+            QStringLiteral("^\\s*(GRANT|REVOKE)\\s+([A-Za-z][A-Za-z0-9_$#]*)\\s+(TO|FROM)\\s+"
+                           "([A-Za-z][A-Za-z0-9_$#]*)\\s*;?\\s*$"),
             QRegularExpression::CaseInsensitiveOption);
-        if (const auto m = roleGrant.match(sql); m.hasMatch()) {
-            // A role granted to a user is the server's own grant; object grants are not kept.
-            const auto isRole = executeNative(
-                QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1"),
-                {rtl::Variant::fromUString(m.captured(1).toLower())});
-            if (!isRole.rows.empty()) {
-                executeNative(QStringLiteral("GRANT ") + quoteIdentifier(m.captured(1).toLower()) +
-                              QStringLiteral(" TO ") + quoteIdentifier(m.captured(2).toLower()));
+        static const QRegularExpression objectGrant(
+            QStringLiteral("^\\s*(GRANT|REVOKE)\\s+([A-Za-z]+(?:\\s*,\\s*[A-Za-z]+)*)\\s+ON\\s+"
+                           "([A-Za-z][A-Za-z0-9_$#]*)\\.([A-Za-z][A-Za-z0-9_$#]*)\\s+(TO|FROM)\\s+"
+                           "([A-Za-z][A-Za-z0-9_$#]*)\\s*;?\\s*$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = objectGrant.match(sql); m.hasMatch()) {
+            const bool grant =
+                m.captured(1).compare(QLatin1String("GRANT"), Qt::CaseInsensitive) == 0;
+            if (grant == (m.captured(5).compare(QLatin1String("TO"), Qt::CaseInsensitive) == 0)) {
+                grantObject(grant, m.captured(2), m.captured(3).toUpper(), m.captured(4).toUpper(),
+                            m.captured(6));
                 return {};
             }
+        }
+        if (const auto m = roleGrant.match(sql); m.hasMatch()) {
+            const bool grant =
+                m.captured(1).compare(QLatin1String("GRANT"), Qt::CaseInsensitive) == 0;
+            const QString role = m.captured(2).toLower(), grantee = m.captured(4).toLower();
+            if (grant == (m.captured(3).compare(QLatin1String("TO"), Qt::CaseInsensitive) == 0))
+                if (grantRole(grant, role, grantee))
+                    return {};
         }
         auto emitted = std::make_shared<PgStatement>(emit(sql));
         if (!emitted->changesCatalog) {

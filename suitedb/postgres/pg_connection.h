@@ -17,12 +17,13 @@ namespace korva::suitedb::postgres {
 /// emitted once (cached by its text) and run as a prepared statement; bind values always travel
 /// as parameters, never in the text. A block runs as one transaction. Account and role
 /// statements become the server's own roles (passwords reach the server only as SCRAM
-/// verifiers made here); SET ROLE checks the role's password with the server and the grant with
-/// SET ROLE. Failures are PgError ("ORA-nnnnn: ..."), never holding a password.
-/// Session state that server objects keep with korva_sql.set_session_state (session_state.sql)
-/// survives a failed statement or block, as Oracle's package state survives the rollback: the
-/// last value announced for each name in the failed transaction is stored again after it.
-/// A connection is used by one thread at a time.
+/// verifiers made here). A role with a password is never the server's membership of a login: SET
+/// ROLE checks the grant the suite keeps and the password with the server, and then runs the
+/// session logged in as the role, acting for the login (USER still names it). Failures are PgError
+/// ("ORA-nnnnn: ..."), never holding a password. Session state that server objects keep with
+/// korva_sql.set_session_state (session_state.sql) survives a failed statement or block, as
+/// Oracle's package state survives the rollback: the last value announced for each name in the
+/// failed transaction is stored again after it. A connection is used by one thread at a time.
 class PgConnection : public data::DriverConnection {
 public:
     /// Opens a session. `connection` is a libpq connection string (`postgresql://...` or
@@ -37,6 +38,10 @@ public:
 
     data::ResultSet execute(const QString& sql,
                             const std::vector<data::BoundParam>& params) override;
+    /// A query through a server-side cursor (WITH HOLD), fetched 1,000 rows at a time; other
+    /// statements run whole.
+    std::unique_ptr<data::DriverCursor>
+    openCursor(const QString& sql, const std::vector<data::BoundParam>& params) override;
 
     /// Runs PostgreSQL's own SQL, untranslated, with `$n` parameters (Null, numbers, texts,
     /// dates). A text of several statements runs without parameters.
@@ -69,17 +74,32 @@ private:
     data::ResultSet run(const PgCommand& command, const std::vector<data::BoundParam>& params);
     data::ResultSet runAccount(const QString& sql);
     void setRole(const QString& role, const std::optional<QString>& password);
+    // A role enabled by its password runs in a session of its own, logged in as the role; the
+    // login's session waits beside it until SET ROLE NONE or another role.
+    void leaveRoleSession();
+    // GRANT / REVOKE of a role; false when `role` names no role (an object privilege).
+    bool grantRole(bool grant, const QString& role, const QString& grantee);
+    // GRANT / REVOKE of privileges on a table, view, package or function.
+    void grantObject(bool grant, const QString& privileges, const QString& schema,
+                     const QString& name, const QString& grantee);
+    void prepareSession(PGconn* connection);
+    void carrySessionFrom(PGconn* previous);
+    void useConnection(PGconn* connection);
+    data::ResultSet nativeOn(PGconn* connection, const QString& sql,
+                             const std::vector<rtl::Variant>& params = {});
     void raise(PGresult* result);
     static void receiveNotice(void* self, const PGresult* notice);
     void settleSessionState(bool failed);
 
     PGconn* connection_;
+    PGconn* loginConnection_ = nullptr; // while a role's session is in use
     // The login parameters without the password, to check a role's password.
     QStringList keywords_, values_;
     PgCatalog catalog_;
     QHash<QString, std::shared_ptr<const PgStatement>> emitted_;
     QHash<QString, QByteArray> prepared_; // command text and parameter types → statement name
     int preparedCount_ = 0;
+    int cursorCount_ = 0;
     // Session state announced by server objects in the open transaction: name → jsonb text.
     QHash<QByteArray, QByteArray> announcedState_;
 };

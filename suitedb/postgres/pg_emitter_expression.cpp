@@ -133,7 +133,7 @@ QString Emitter::name(const NameRef& n) {
         if (w == QLatin1String("SYSTIMESTAMP"))
             return QStringLiteral("LOCALTIMESTAMP");
         if (w == QLatin1String("USER"))
-            return QStringLiteral("upper(session_user::text)");
+            return QStringLiteral("korva_sql.oracle_user()");
         if (w == QLatin1String("ROWID"))
             return QStringLiteral("ctid");
         if (w == QLatin1String("ROWNUM") && inSelectList())

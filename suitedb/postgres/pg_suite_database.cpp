@@ -73,15 +73,17 @@ void createSuiteObjects(PgConnection& owner) {
         if (script.phase == SchemaPhase::Indexes)
             owner.executeScript(script.text);
     owner.executeNative(withKnownErrorTexts(resource("suite_objects.sql")));
-    // The embedded engine keeps no object rights: every login may use the suite's schemas.
+    // Nothing for PUBLIC: the suite's roles get what its scripts grant them, nothing more.
     for (const QString& schema : owner.catalog().schemas) {
         const QString s = quoteIdentifier(schema);
-        owner.executeNative(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC; GRANT SELECT, "
-                                           "INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO "
-                                           "PUBLIC; GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %1 TO "
-                                           "PUBLIC")
+        owner.executeNative(QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC; REVOKE ALL ON ALL "
+                                           "TABLES IN SCHEMA %1 FROM PUBLIC; REVOKE ALL ON ALL "
+                                           "FUNCTIONS IN SCHEMA %1 FROM PUBLIC")
                                 .arg(s));
     }
+    for (const SchemaScript& script : schemaScripts())
+        if (script.phase == SchemaPhase::Grants)
+            owner.executeScript(script.text);
     owner.executeNative(QStringLiteral("ANALYZE"));
     owner.refreshCatalog();
 }
@@ -166,7 +168,7 @@ demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOption
     const demo::DemoSummary summary = demo::createDemoDatabase(path, options, catalog);
     createSuiteTables(owner);
     copyEmbeddedSuiteData(path, owner);
-    createSuiteObjects(owner);
+    // The roles first: the objects' grants name them.
     const auto role = [&](const QString& name, const QString& password, bool user) {
         const auto exists = owner.executeNative(
             QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1"),
@@ -182,6 +184,7 @@ demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOption
     role(QStringLiteral("KORVA_USER"), options.rolePassword, false);
     owner.execute(QStringLiteral("GRANT KORVA_USER TO demo"), {});
     owner.execute(QStringLiteral("GRANT KORVA_USER TO consulta"), {});
+    createSuiteObjects(owner);
     return summary;
 }
 

@@ -69,7 +69,8 @@ QString supportScript() {
     fill(functions, "ERROR TEXTS", errors);
     fill(functions, "LANGUAGE NAMES", names);
     fill(functions, "DATE NAMES", dateNames);
-    return resource("sql_support.sql") + u'\n' + functions + u'\n' + resource("session_state.sql");
+    return resource("sql_support.sql") + u'\n' + functions + u'\n' + resource("session_state.sql") +
+           u'\n' + resource("role_sessions.sql");
 }
 
 } // namespace korva::suitedb::postgres

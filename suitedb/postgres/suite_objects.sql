@@ -174,7 +174,7 @@ CREATE OR REPLACE FUNCTION "KORVA"."VERIFICA_ACESSO"(p_tipo text, p_janela text)
 $$ SELECT CASE WHEN EXISTS (
             SELECT 1 FROM "KORVA"."DIREITO_ACESSO" d
               JOIN "KORVA"."USUARIO" u ON u."CODIGO_USUARIO" = d."CODIGO_USUARIO"
-             WHERE pg_catalog.upper(u."LOGIN") = pg_catalog.upper(session_user::text)
+             WHERE pg_catalog.upper(u."LOGIN") = korva_sql.oracle_user()
                AND u."ATIVO" = 1
                AND d."JANELA" = pg_catalog.upper(pg_catalog.btrim(p_janela, E' \t\n\r\f\x0B'))
                AND d."TIPO_ACESSO" = pg_catalog.upper(pg_catalog.btrim(p_tipo, E' \t\n\r\f\x0B')))

@@ -274,6 +274,7 @@ private:
     StatementPtr alter();
     StatementPtr setRole();
     StatementPtr ignored();
+    std::optional<PrivilegeGrant> privilegeGrant();
     QString password();
     void refuseReturning() {
         if (atWord("RETURNING") || atWord("RETURN"))
@@ -1523,9 +1524,64 @@ StatementPtr Parser::setRole() {
     return s;
 }
 
+// The plain forms only; anything else (WITH ADMIN OPTION, IDENTIFIED BY, column lists) is
+// nothing, and the tokens are left for the caller.
+std::optional<PrivilegeGrant> Parser::privilegeGrant() {
+    const std::size_t start = pos_;
+    PrivilegeGrant g;
+    g.grant = take().isWord("GRANT");
+    const auto word = [&]() -> std::optional<QString> {
+        const Token& t = peek();
+        if (t.kind != Token::Word)
+            return std::nullopt;
+        return take().text.toUpper();
+    };
+    do {
+        const auto privilege = word();
+        if (!privilege) {
+            pos_ = start;
+            return std::nullopt;
+        }
+        g.privileges.push_back(*privilege);
+        if (*privilege == QLatin1String("ALL"))
+            acceptWord("PRIVILEGES");
+    } while (acceptOp(","));
+    if (acceptWord("ON")) {
+        if (peek().kind != Token::Word && peek().kind != Token::QuotedName) {
+            pos_ = start;
+            return std::nullopt;
+        }
+        g.object = qualifiedName();
+    }
+    if (!acceptWord(g.grant ? "TO" : "FROM")) {
+        pos_ = start;
+        return std::nullopt;
+    }
+    do {
+        const Token& t = peek();
+        if (t.kind != Token::Word && t.kind != Token::QuotedName) {
+            pos_ = start;
+            return std::nullopt;
+        }
+        const Token tok = take();
+        g.grantees.push_back(Identifier{tok.text, tok.kind == Token::QuotedName, tok.pos});
+    } while (acceptOp(","));
+    if (peek().kind != Token::End && !atOp(";")) {
+        pos_ = start;
+        return std::nullopt;
+    }
+    return g;
+}
+
 StatementPtr Parser::ignored() {
+    const std::size_t start = pos_;
+    std::optional<PrivilegeGrant> grant;
+    if (atWord("GRANT") || atWord("REVOKE"))
+        grant = privilegeGrant();
+    pos_ = start;
     const Token first = take();
     auto s = std::make_unique<IgnoredStatement>(first.pos, first.text);
+    s->privilegeGrant = std::move(grant);
     qsizetype end = first.end;
     // An old-style GRANT ... IDENTIFIED BY holds a password: nothing after it in an error.
     while (peek().kind != Token::End && !atOp(";")) {

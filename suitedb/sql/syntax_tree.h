@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -516,10 +517,20 @@ struct SetRoleStatement : Statement {
     std::optional<QString> secret;
 };
 
+/// GRANT privileges ON object TO grantees, GRANT roles TO grantees, and their REVOKE ... FROM.
+struct PrivilegeGrant {
+    bool grant = true;
+    QStringList privileges;              // upper case: SELECT, EXECUTE, ALL, or role names
+    std::optional<QualifiedName> object; // none for a grant of roles
+    std::vector<Identifier> grantees;    // PUBLIC among them as a word
+};
+
 struct IgnoredStatement : Statement {
     IgnoredStatement(Position p, QString w) : Statement(Kind::Ignored, p), what(std::move(w)) {}
     QString what; // GRANT, REVOKE or COMMENT
     QString text; // the statement as written
+    /// A GRANT or REVOKE of the plain forms, for the engines that keep privileges.
+    std::optional<PrivilegeGrant> privilegeGrant;
 };
 
 /// Calls `f` on each expression directly below `e`, not inside sub-queries: operands,

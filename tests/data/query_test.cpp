@@ -3,6 +3,8 @@
 
 #include "platform/data/database_error.h"
 
+#include <functional>
+
 namespace korva::data::test {
 namespace {
 
@@ -82,6 +84,68 @@ TEST_F(QueryTest, CachedUpdatesStayLocal) {
     EXPECT_EQ(q_.fieldByName(QStringLiteral("SEL")).asInteger(), 0);
     // Without edit state a field cannot change.
     EXPECT_THROW(q_.field(0).setAsInteger(1), DatabaseError);
+}
+
+// Forward-only: rows come one at a time, the statement runs again from the start, and nothing
+// that needs the rows held is allowed.
+class ForwardQueryTest : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        q_.setForwardOnly(true);
+        q_.setSql({QStringLiteral("select CODIGO_EMPRESA, RAZAO_SOCIAL, FUNDACAO, FUNDACAO + 1 "
+                                  "DIA_SEGUINTE from KORVA_FIS.EMPRESA order by 1")});
+    }
+    std::vector<double> walk() {
+        std::vector<double> codes;
+        for (q_.first(); !q_.eof(); q_.next())
+            codes.push_back(q_.field(0).asFloat());
+        return codes;
+    }
+};
+
+TEST_F(ForwardQueryTest, RowsAreReadAsTheQueryMovesAndAgainFromTheStart) {
+    q_.open();
+    EXPECT_EQ(q_.recordCount(), 1) << "only the first row read";
+    EXPECT_EQ(q_.field(2).dataType(), FieldType::DateTime);
+    EXPECT_EQ(q_.field(3).dataType(), FieldType::DateTime) << "typed by the rows read ahead";
+    EXPECT_EQ(q_.field(3).asDateTime(), rtl::DateTime::fromDate(2001, 2, 4));
+    EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(q_.recordCount(), 3);
+    EXPECT_EQ(q_.value(2, 0).toDouble(), 3) << "the current row";
+    EXPECT_TRUE(q_.value(0, 0).isNull()) << "an earlier row is gone";
+    // Going back to the start runs the statement again and sees what changed meanwhile.
+    Query insert;
+    insert.setDatabaseName(QStringLiteral("Data_Base"));
+    insert.addSql(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA VALUES (4, 'Nova', NULL)"));
+    insert.execSql();
+    EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4}));
+}
+
+TEST_F(ForwardQueryTest, WhatNeedsTheRowsHeldIsRefused) {
+    q_.open();
+    q_.next();
+    const std::function<void()> refused[] = {[&] { q_.prior(); }, [&] { q_.last(); },
+                                             [&] { q_.moveTo(1); },
+                                             [&] {
+                                                 q_.setCachedUpdates(true);
+                                                 q_.edit();
+                                             }};
+    for (const auto& operation : refused)
+        EXPECT_THROW(operation(), DatabaseError);
+    q_.setSql({QStringLiteral("select 1 from KORVA_FIS.EMPRESA where 1 = 0")});
+    q_.open();
+    EXPECT_TRUE(q_.eof());
+    EXPECT_EQ(q_.recordCount(), 0);
+}
+
+// A cursor left open holds the statement, not the connection: the query closes with it.
+TEST_F(ForwardQueryTest, ClosingTheDatabaseReleasesTheCursor) {
+    q_.open();
+    db_.close();
+    EXPECT_FALSE(q_.active());
+    q_.open();
+    EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3}));
 }
 
 } // namespace

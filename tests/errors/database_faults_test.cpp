@@ -118,6 +118,12 @@ protected:
             params << QStringLiteral("BUSY TIMEOUT=%1").arg(busyTimeout);
         database->setParams(params);
         database->open();
+        // As the host program does: its statements act through the suite's role.
+        data::Query role;
+        role.setDatabaseName(database->databaseName());
+        role.addSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+                    QString::fromLatin1(rolePassword));
+        role.execSql();
         hosts.push_back(std::move(database));
         return *hosts.back();
     }

@@ -22,6 +22,8 @@ void ErrorsFixture::SetUp() {
                     QStringLiteral("USER NAME=demo"),
                     QStringLiteral("PASSWORD=") + QString::fromLatin1(userPassword)});
     host.open();
+    hostRun(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+            QString::fromLatin1(rolePassword));
     hostRun(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     hostRun(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
     hostRun(QStringLiteral("DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));

@@ -1,6 +1,7 @@
 // The lookup tests' database, application object and statement record.
 #include "tests/lookup/lookup_fixture.h"
 
+#include "platform/data/query.h"
 #include "suitedb/engine/embedded_driver.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
@@ -54,6 +55,7 @@ QString databasePath() {
         suitedb::createEmptySuiteDatabase(file, catalog);
         auto owner = suitedb::ServerSession::openAsOwner(file, &catalog);
         suitedb::createUser(*owner, QStringLiteral("lookup"), QString::fromLatin1(password));
+        suitedb::createRole(*owner, QStringLiteral("KORVA_USER"), QString::fromLatin1(password));
         owner->executeScript(QStringLiteral(R"sql(
             INSERT INTO KORVA_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');
             INSERT INTO KORVA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (1, 'MATERIAIS ELÉTRICOS');
@@ -106,6 +108,12 @@ void LookupTest::SetUp() {
                          QStringLiteral("USER NAME=lookup"),
                          QStringLiteral("PASSWORD=") + QString::fromLatin1(password)});
     database->open();
+    // The module's connection acts through the suite's role.
+    data::Query role;
+    role.setDatabaseName(QStringLiteral("Data_Base"));
+    role.addSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+                QString::fromLatin1(password));
+    role.execSql();
     recordedStatements().clear();
 }
 

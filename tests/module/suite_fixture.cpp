@@ -140,6 +140,8 @@ HostConnection::HostConnection(const QString& name, const QString& user) {
                          QStringLiteral("USER NAME=") + user,
                          QStringLiteral("PASSWORD=") + QString::fromLatin1(userPassword)});
     database_.open();
+    // As the host program does: its statements act through the suite's role.
+    run(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + QString::fromLatin1(rolePassword));
 }
 
 suitedb::ServerSession& HostConnection::session() {

@@ -12,16 +12,6 @@ namespace {
 
 using namespace suitedb::postgres;
 
-// Runs `fn` and gives the Oracle number and message of the PgError it throws.
-template <class F> std::pair<int, QString> failure(F&& fn) {
-    try {
-        fn();
-    } catch (const data::DatabaseError& e) {
-        return {e.nativeCode(), e.message()};
-    }
-    return {0, QString()};
-}
-
 class DriverTest : public PgTest {};
 
 TEST_F(DriverTest, ConnectsWithKeyValueAndUri) {
@@ -182,6 +172,43 @@ TEST_F(DriverTest, SetRoleChecksPasswordAndGrantWithTheServer) {
     const auto stored = db->executeNative(
         QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = 'role_ok'"));
     EXPECT_TRUE(stored.rows[0][0].toString().startsWith(QStringLiteral("SCRAM-SHA-256$")));
+}
+
+// A query read forward comes in batches from a server-side cursor: every row once, in order,
+// with its binds, while other statements run on the same session between fetches.
+TEST_F(DriverTest, ACursorReadsForwardInBatchesBesideOtherStatements) {
+    db->executeNative(QStringLiteral("DROP TABLE IF EXISTS \"CURSOR_ROWS\"; CREATE TABLE "
+                                     "\"CURSOR_ROWS\" (\"N\" numeric, \"D\" timestamp); "
+                                     "INSERT INTO \"CURSOR_ROWS\" SELECT n, timestamp "
+                                     "'2024-01-01' + n * interval '1 day' FROM "
+                                     "generate_series(1, 2500) n"));
+    db->refreshCatalog();
+    auto cursor =
+        db->openCursor(QStringLiteral("select n, d from cursor_rows where n > :desde order by n"),
+                       {{QStringLiteral("desde"), rtl::Variant::fromInteger(10)}});
+    ASSERT_EQ(cursor->columns().size(), 2u);
+    EXPECT_EQ(cursor->columns()[1].type, data::FieldType::DateTime);
+    std::vector<rtl::Variant> row;
+    int expected = 11;
+    while (cursor->fetch(row)) {
+        ASSERT_EQ(row[0].toDouble(), expected) << "in order, each once";
+        if (expected == 1500) { // between two fetches
+            EXPECT_EQ(db->execute(QStringLiteral("select count(*) c from cursor_rows"), {})
+                          .rows[0][0]
+                          .toDouble(),
+                      2500);
+        }
+        ++expected;
+    }
+    EXPECT_EQ(expected, 2501);
+    EXPECT_FALSE(cursor->fetch(row)) << "the end stays the end";
+    cursor.reset();
+    // A statement that is not a query runs whole behind the same interface.
+    EXPECT_THROW(db->openCursor(QStringLiteral("delete cursor_rows"), {}), data::DatabaseError);
+    EXPECT_EQ(
+        db->executeNative(QStringLiteral("SELECT count(*) FROM pg_cursors")).rows[0][0].toDouble(),
+        0)
+        << "no cursor left open";
 }
 
 TEST_F(DriverTest, DataLayerChoosesTheEngineByServerName) {

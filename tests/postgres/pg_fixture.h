@@ -1,9 +1,11 @@
 // The test cluster and a database of each test program on it.
 #pragma once
 
+#include "platform/data/database_error.h"
 #include "suitedb/postgres/pg_connection.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace korva::test {
 
@@ -11,6 +13,16 @@ namespace korva::test {
 /// `database` as its database; empty when the variable is not set (a run by hand). A variable
 /// that names no running cluster fails the test.
 QString clusterConnection(const QString& database = QStringLiteral("postgres"));
+
+/// Runs `fn` and gives the Oracle number and message of the error it throws; {0, ""} when none.
+template <class F> std::pair<int, QString> failure(F&& fn) {
+    try {
+        fn();
+    } catch (const data::DatabaseError& e) {
+        return {e.nativeCode(), e.message()};
+    }
+    return {0, QString()};
+}
 
 /// A database of its own for one test program, made once (with the dialect's support objects)
 /// and dropped at the end. Tests skip, with the reason, when no cluster is configured.

@@ -7,6 +7,7 @@
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/suite_database.h"
+#include "suitedb/postgres/pg_error.h"
 #include "suitedb/postgres/pg_suite_database.h"
 #include "tests/support/suite_checks.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using rtl::Variant;
 using suitedb::postgres::PgConnection;
+namespace ora = korva::suitedb::postgres::ora;
 
 // The demo database (small, seed 1) once on the embedded engine and once on PostgreSQL. The
 // PostgreSQL one is built once per cluster as a template, and each test program clones it.
@@ -289,8 +291,12 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
         "ORA-06512: at line 1') m from dual",
         "select korva.pkg_korva.get_empresa e from dual",
     };
+    // A row of the login's private table goes with it into the role's session.
+    pg->execute(QStringLiteral("insert into korva.clausula_in (chave, numero) values (7, 1)"), {});
+    pg->execute(QStringLiteral("set role korva_user identified by korva"), {});
     auto user =
         suitedb::ServerSession::open(embeddedPath_, QStringLiteral("demo"), QStringLiteral("demo"));
+    user->execute(QStringLiteral("set role korva_user identified by korva"));
     for (const char* s : statements)
         expectSameResult(user->execute(QString::fromUtf8(s)), pg->execute(QString::fromUtf8(s), {}),
                          s);
@@ -330,15 +336,67 @@ TEST_F(SuiteTest, ServerObjectsAnswerAsOnTheEmbeddedEngine) {
     } catch (const korva::data::DatabaseError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("ORA-20010: Empresa inexistente: 99"));
     }
-    // The role the session takes on still reaches the session's private tables.
-    pg->execute(QStringLiteral("set role korva_user identified by korva"), {});
-    pg->execute(QStringLiteral("insert into korva.clausula_in (chave, numero) values (7, 1)"), {});
     EXPECT_EQ(
         pg->execute(QStringLiteral("select count(*) n from korva.clausula_in where chave = 7"), {})
             .rows[0][0]
             .toDouble(),
         1.0);
     (void)embedded;
+}
+
+// A reading login holds nothing of its own; the role's rights come only with the role's password,
+// and even the role cannot change who may do what: the login cannot grant itself the report.
+TEST_F(SuiteTest, ALoginActsOnlyThroughTheRoleEnabledByItsPassword) {
+    auto login = openPg(QStringLiteral("consulta"), QStringLiteral("demo"));
+    const auto refusedCode = [&](const char* sql) {
+        return failure([&] { login->execute(QString::fromUtf8(sql), {}); }).first;
+    };
+    const char* const roleOnly[] = {
+        "select count(*) from korva_mat.material",
+        "update korva_mat.conta_corrente_estoque set quantidade = 0",
+        "insert into korva.direito_acesso (codigo_usuario, janela, tipo_acesso) values (2, "
+        "'F_RELATORIO_MOVIMENTACAO', 'PRINT')",
+        "select korva.verifica_acesso('print', 'f_relatorio_movimentacao') v from dual",
+        "begin korva.pkg_korva.set_empresa(1); end;",
+    };
+    for (const char* sql : roleOnly)
+        EXPECT_EQ(refusedCode(sql), ora::InsufficientPrivileges) << sql;
+    // The server's own SET ROLE does not reach the role: the login is no member of it.
+    EXPECT_NE(failure([&] { login->executeNative(QStringLiteral("SET ROLE korva_user")); }).first,
+              0);
+    EXPECT_EQ(refusedCode("set role korva_user"), ora::RolePassword);
+    EXPECT_EQ(refusedCode("set role korva_user identified by wrong"), ora::RolePassword);
+    EXPECT_EQ(refusedCode("grant korva_user to consulta"), ora::InsufficientPrivileges);
+
+    login->execute(QStringLiteral("set role korva_user identified by korva"), {});
+    EXPECT_EQ(login->execute(QStringLiteral("select user u from dual"), {}).rows[0][0].toString(),
+              QStringLiteral("CONSULTA"));
+    EXPECT_GT(login->execute(QStringLiteral("select count(*) n from korva_mat.material"), {})
+                  .rows[0][0]
+                  .toDouble(),
+              0.0);
+    EXPECT_EQ(login
+                  ->execute(QStringLiteral("select korva.verifica_acesso('print', "
+                                           "'f_relatorio_movimentacao') v from dual"),
+                            {})
+                  .rows[0][0]
+                  .toDouble(),
+              0.0)
+        << "the rights are the login's (none), read through the role";
+    const char* const ownerOnly[] = {
+        "insert into korva.direito_acesso (codigo_usuario, janela, tipo_acesso) values (2, "
+        "'F_RELATORIO_MOVIMENTACAO', 'PRINT')",
+        "delete korva.direito_acesso",
+        "update korva.usuario set ativo = 1",
+        "grant korva_user to consulta",
+    };
+    for (const char* sql : ownerOnly)
+        EXPECT_EQ(refusedCode(sql), ora::InsufficientPrivileges) << sql;
+
+    login->execute(QStringLiteral("set role none"), {});
+    EXPECT_EQ(refusedCode("select count(*) from korva_mat.material"), ora::InsufficientPrivileges);
+    EXPECT_EQ(login->execute(QStringLiteral("select user u from dual"), {}).rows[0][0].toString(),
+              QStringLiteral("CONSULTA"));
 }
 
 // After the suite's NLS procedure both engines write numbers and dates as a Brazilian Oracle

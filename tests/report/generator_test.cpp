@@ -245,6 +245,42 @@ TEST_F(GroupsReport, SlicedGenerationGivesTheSamePages) {
     }
 }
 
+// Beyond its memory budget the cache keeps pages in its file: they read back exactly as made,
+// whichever order they are asked in, and memory stays within the budget.
+TEST_F(GroupsReport, PagesBeyondTheMemoryBudgetReadBackAsTheyWereMade) {
+    report.layout().page.height = 60;
+    std::vector<std::pair<int, int>> keys;
+    for (int i = 0; i < 200; ++i)
+        keys.push_back({i / 50, i / 7});
+    MemoryDataset data = groupRows(keys);
+    run(data);
+    const std::vector<PrintedText> inMemory = printedTexts(report.pages());
+    ASSERT_EQ(report.pages().pagesOnDisk(), 0);
+    const int pages = report.pages().pageCount();
+    ASSERT_GT(pages, 20);
+    std::vector<QStringList> pageTexts;
+    for (int p = 0; p < pages; ++p)
+        pageTexts.push_back(report.pages().texts(p));
+
+    report.setPageMemoryBudget(1); // only the newest page stays
+    run(data);
+    EXPECT_EQ(report.pages().pagesOnDisk(), pages - 1);
+    EXPECT_LT(report.pages().bytesUsed(), 64u << 10);
+    const std::vector<PrintedText> fromDisk = printedTexts(report.pages());
+    ASSERT_EQ(fromDisk.size(), inMemory.size());
+    for (std::size_t i = 0; i < inMemory.size(); ++i) {
+        EXPECT_EQ(fromDisk[i].text, inMemory[i].text) << i;
+        EXPECT_EQ(fromDisk[i].page, inMemory[i].page) << i;
+        EXPECT_EQ(fromDisk[i].y, inMemory[i].y) << i;
+    }
+    // Back and forth, as a preview pages: last, first, a middle one, the first again.
+    for (const int p : {pages - 1, 0, pages / 2, 0, pages - 2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0})
+        EXPECT_EQ(report.pages().texts(p), pageTexts[static_cast<std::size_t>(p)]) << p;
+    // A new generation starts over in the same file.
+    run(data);
+    EXPECT_EQ(printedTexts(report.pages()).size(), inMemory.size());
+}
+
 TEST(MemoReport, WrapsAtWordsKeepsEmptyLinesAndStretchesTheBand) {
     Report report(loadLayout(layoutPath("memo.json")));
     MemoryDataset data({"CODE", "TEXT"});

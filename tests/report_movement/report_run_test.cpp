@@ -366,5 +366,25 @@ TEST_F(ReportRunTest, PrintGoesThroughThePrinterDialogAndKeepsTheQueryOpen) {
     EXPECT_FALSE(text.contains(QStringLiteral("Manutenção predial"))); // entries only
 }
 
+// The pages are made under a progress window: it names the page being made, and "Cancelar"
+// stops before the printer dialog, with nothing printed; the next print works.
+TEST_F(ReportRunTest, PrintMakesThePagesUnderAProgressWindowThatCanStopThem) {
+    setPeriod(QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    messages->queueProgressCancel();
+    print(pdf);
+    EXPECT_EQ(messages->printDialogCount(), 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    messages->clearRecord();
+    print(pdf);
+    EXPECT_EQ(messages->printDialogCount(), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    ASSERT_FALSE(messages->progressTexts().isEmpty());
+    EXPECT_EQ(messages->progressTexts().back(),
+              QStringLiteral("Gerando a página %1…").arg(window->ppReport1().pages().pageCount()));
+}
+
 } // namespace
 } // namespace korva::test

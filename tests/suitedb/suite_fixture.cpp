@@ -100,6 +100,7 @@ QString templateDatabase() {
         auto owner = ServerSession::openAsOwner(file, &catalog);
         createUser(*owner, QStringLiteral("demo"), QString::fromLatin1(demoPassword));
         createUser(*owner, QStringLiteral("consulta"), QString::fromLatin1(demoPassword));
+        createRole(*owner, QStringLiteral("KORVA_USER"), QString::fromLatin1(rolePassword));
         owner->executeScript(QString::fromUtf8(registers));
         for (const HandNote& n : handNotes) {
             owner->execute(
@@ -171,7 +172,10 @@ std::unique_ptr<ServerSession> SuiteFixture::openOwner() {
 }
 
 std::unique_ptr<ServerSession> SuiteFixture::openAs(const QString& user) {
-    return ServerSession::open(path_, user, QString::fromLatin1(demoPassword), &catalog_);
+    auto session = ServerSession::open(path_, user, QString::fromLatin1(demoPassword), &catalog_);
+    session->execute(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+                     QString::fromLatin1(rolePassword));
+    return session;
 }
 
 double SuiteFixture::scalar(ServerSession& session, const QString& sql,

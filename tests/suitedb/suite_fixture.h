@@ -29,6 +29,7 @@ struct HandMovement {
 extern const std::vector<HandMovement> handLedger;
 
 inline constexpr const char* demoPassword = "segredo-de-teste";
+inline constexpr const char* rolePassword = "papel-de-teste";
 
 /// A fresh database file per test with the suite's objects and the hand-made data, inserted in
 /// date order through the Oracle dialect (the ledger triggers keep the running figures).
@@ -40,6 +41,7 @@ public:
 protected:
     void SetUp() override;
     std::unique_ptr<ServerSession> openOwner();
+    /// A session of `user` with the suite's role enabled, as the module's sessions are.
     std::unique_ptr<ServerSession> openAs(const QString& user);
     /// One number from a one-row, one-column statement; NaN for NULL.
     static double scalar(ServerSession& session, const QString& sql,

@@ -1,10 +1,10 @@
 // A report dataset over an open query.
-#include "report_movement/query_dataset.h"
+#include "platform/report_data/query_dataset.h"
 
 #include "platform/data/query.h"
 #include "platform/report/report_error.h"
 
-namespace korva {
+namespace korva::report {
 
 QueryDataset::QueryDataset(data::Query& query) : query_(query) {
     observer_ = query_.addObserver([this](data::Query::Event event) {
@@ -26,7 +26,7 @@ void QueryDataset::next() {
 }
 
 bool QueryDataset::eof() const {
-    return !query_.active() || query_.recordCount() == 0 || query_.eof();
+    return !query_.active() || query_.eof();
 }
 
 void QueryDataset::index() const {
@@ -46,7 +46,7 @@ int QueryDataset::column(const QString& name) const {
     index();
     const auto found = columns_.constFind(name.toUpper());
     if (found == columns_.constEnd())
-        throw report::ReportError(QStringLiteral("Field '%1' not found").arg(name));
+        throw ReportError(QStringLiteral("Field '%1' not found").arg(name));
     return found.value();
 }
 
@@ -60,7 +60,8 @@ QStringList QueryDataset::fieldNames() const {
 }
 
 long long QueryDataset::knownRowCount() const {
-    return query_.active() ? query_.recordCount() : -1;
+    // A forward-only query knows its rows only once read.
+    return query_.active() && !query_.forwardOnly() ? query_.recordCount() : -1;
 }
 
-} // namespace korva
+} // namespace korva::report

@@ -9,13 +9,13 @@ namespace korva::data {
 class Query;
 }
 
-namespace korva {
+namespace korva::report {
 
 /// Feeds the rows of an open query to a report, in query order. The query is not owned, must
 /// stay open while a generation reads it, and is moved by first() and next(). Field names are
-/// matched without regard to letter case; an unknown name throws report::ReportError. The
+/// matched without regard to letter case; an unknown name throws ReportError. The
 /// column index is taken again whenever the query reopens. The query must outlive the dataset.
-class QueryDataset : public report::Dataset {
+class QueryDataset : public Dataset {
 public:
     explicit QueryDataset(data::Query& query);
     ~QueryDataset() override;
@@ -40,4 +40,4 @@ private:
     mutable QHash<QString, int> columns_; // upper-case name -> column
 };
 
-} // namespace korva
+} // namespace korva::report
