@@ -70,6 +70,22 @@ output::TableColumns saldosColumns() {
     };
 }
 
+// Sheet "Gráfico": the value figures of each warehouse, summed from its blocks, under its chart.
+output::TableColumns graficoColumns() {
+    return {
+        {QStringLiteral("Almoxarifado"), {}, 12},
+        {QStringLiteral("Nome"), {}, 32},
+        {QStringLiteral("Saldo Atual Valor"), figura, 18},
+        {QStringLiteral("Entradas Valor"), figura, 18},
+        {QStringLiteral("Saídas Valor"), figura, 18},
+    };
+}
+
+struct WarehouseFigures {
+    Variant code, name;
+    rtl::Numeric closing, entries, exits;
+};
+
 const QStringList balanceNames = {
     QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_MATERIAL"),
     QStringLiteral("SALDO_ANTERIOR_QTD"),  QStringLiteral("SALDO_ANTERIOR_VALOR"),
@@ -140,6 +156,8 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
     std::unique_ptr<output::XlsxWorkbook> book;
     output::XlsxSheet* linhas = nullptr;
     output::XlsxSheet* saldos = nullptr;
+    output::XlsxSheet* grafico = nullptr;
+    std::vector<WarehouseFigures> warehouses; // in report order, one per warehouse
     if (!targets.workbook.isEmpty()) {
         bookFile = std::make_unique<output::OutputFile>(targets.workbook);
         book = std::make_unique<output::XlsxWorkbook>(bookFile->temporaryPath());
@@ -148,6 +166,7 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
             header.push_back(c.column);
         linhas = &book->addSheet(QStringLiteral("Movimentação"), header);
         saldos = &book->addSheet(QStringLiteral("Saldos"), saldosColumns());
+        grafico = &book->addSheet(QStringLiteral("Gráfico"), graficoColumns());
     }
     std::unique_ptr<CsvTarget> movementCsv;
     if (!targets.movementCsv.isEmpty()) {
@@ -210,6 +229,13 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
                 row.insert(row.end(), f.begin(), f.end());
                 saldos->writeRow(row);
             }
+            if (grafico) {
+                if (warehouses.empty() || !(warehouses.back().code == at(cAlmox)))
+                    warehouses.push_back({at(cAlmox), at(cAlmoxNome), {}, {}, {}});
+                warehouses.back().closing += b.saldoAtualValor;
+                warehouses.back().entries += b.entradasValor;
+                warehouses.back().exits += b.saidasValor;
+            }
             if (balancesCsv) {
                 std::vector<Variant> row{at(cAlmox), at(cMaterial)};
                 row.insert(row.end(), f.begin(), f.end());
@@ -236,6 +262,13 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
         row[2] = Variant::fromUString(QStringLiteral("Valor Total"));
         row[12] = Variant::fromDouble(summary.totalStockValue);
         saldos->writeRow(row, RowStyle::Total);
+    }
+    if (grafico) {
+        for (const WarehouseFigures& w : warehouses)
+            grafico->writeRow({w.code, w.name, Variant::fromDouble(w.closing.toDouble()),
+                               Variant::fromDouble(w.entries.toDouble()),
+                               Variant::fromDouble(w.exits.toDouble())});
+        grafico->insertColumnChart(QStringLiteral("Estoque por almoxarifado"), 1, {2, 3, 4});
     }
 
     // All complete before any is put in place.

@@ -31,7 +31,7 @@ struct BlocoMaterial {
 
 /// Where an export goes: any of the three files (an empty path: not asked for).
 struct MovementExportTargets {
-    QString workbook;    // sheets "Movimentação" and "Saldos"
+    QString workbook;    // sheets "Movimentação", "Saldos" and "Gráfico"
     QString movementCsv; // the report statement's rows, all its columns
     QString balancesCsv; // the block figures, one row per material block
     bool rawCsv = false; // texts as they are, not defused for spreadsheets (CsvWriter)
@@ -55,10 +55,12 @@ struct MovementExportSummary {
 /// name and unit, then the detail line's columns) with the report's display formats; sheet
 /// "Saldos" one row per material block (warehouse, material, name, the eight figures), one
 /// bold row per warehouse total (its quantity and value totals) and a last bold row with the
-/// total stock value. Movement CSV: the query's columns in order with their names. Balances
-/// CSV: CODIGO_ALMOXARIFADO, CODIGO_MATERIAL and the eight figures, quantities with at least the
-/// ledger's four places and values with at least two. Every figure is the decimal the statement
-/// returned or the block computed (a workbook cell holds the double nearest to it).
+/// total stock value; sheet "Gráfico" one row per warehouse (code, name, and the sums of its
+/// blocks' closing, entries and exits values) and a column chart of those three over the
+/// warehouses, drawn from those cells. Movement CSV: the query's columns in order with their names.
+/// Balances CSV: CODIGO_ALMOXARIFADO, CODIGO_MATERIAL and the eight figures, quantities with at
+/// least the ledger's four places and values with at least two. Every figure is the decimal the
+/// statement returned or the block computed (a workbook cell holds the double nearest to it).
 MovementExportSummary exportMovement(data::Query& relatorio,
                                      const std::vector<BlocoMaterial>& blocos,
                                      const MovementExportTargets& targets);

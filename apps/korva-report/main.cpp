@@ -182,6 +182,8 @@ int main(int argc, char** argv) {
         } catch (const output::OutputError& e) {
             return complain(BadInput, e.message());
         }
+        if (options->quiet)
+            return Written;
         if (summary.rows == 0)
             std::printf("korva-report: no movements from %s to %s for the filters given; the "
                         "report's blank page was written\n",

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <limits>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace korva::batch {
 namespace {
@@ -53,12 +54,35 @@ std::optional<int> parseCode(const QString& text) {
     return static_cast<int>(value);
 }
 
+// "{from}" and "{to}" in a file name become the period's days, YYYY-MM-DD.
+QString withPeriod(QString name, const QDate& from, const QDate& to) {
+    return name.replace(QStringLiteral("{from}"), from.toString(Qt::ISODate))
+        .replace(QStringLiteral("{to}"), to.toString(Qt::ISODate));
+}
+
 } // namespace
+
+std::optional<std::pair<QDate, QDate>> relativePeriod(const QString& word, const QDate& today) {
+    const QDate month(today.year(), today.month(), 1);
+    if (word == QLatin1String("today"))
+        return std::pair{today, today};
+    if (word == QLatin1String("yesterday"))
+        return std::pair{today.addDays(-1), today.addDays(-1)};
+    if (word == QLatin1String("this-month"))
+        return std::pair{month, month.addMonths(1).addDays(-1)};
+    if (word == QLatin1String("last-month"))
+        return std::pair{month.addMonths(-1), month.addDays(-1)};
+    if (word == QLatin1String("this-year"))
+        return std::pair{QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    if (word == QLatin1String("last-year"))
+        return std::pair{QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)};
+    return std::nullopt;
+}
 
 QString reportUsage() {
     return QStringLiteral(
         "usage: korva-report --database FILE [--user NAME] [--company N]\n"
-        "                    --from DD/MM/YYYY --to DD/MM/YYYY\n"
+        "                    --from DD/MM/YYYY --to DD/MM/YYYY | --period WORD\n"
         "                    [--material N] [--warehouse N] [--family N] [--groups N,N,...]\n"
         "                    [--kind all|entries|exits] [--average-cost yes|no]\n"
         "                    --output FILE.pdf|FILE.xlsx|FILE.csv|FILE.png\n"
@@ -69,18 +93,22 @@ QString reportUsage() {
         "                  else KORVA_DEMO_PASSWORD\n"
         "  --company       company code of the session (default 1)\n"
         "  --from, --to    the period, both days included\n"
+        "  --period        a period counted from today, for schedules: today, yesterday,\n"
+        "                  this-month, last-month, this-year or last-year\n"
         "  --material, --warehouse, --family\n"
         "                  codes to report on (default 0: all)\n"
         "  --groups        group codes of the family, comma-separated (needs --family)\n"
         "  --kind          movements listed: all (default), entries or exits\n"
         "  --average-cost  closing balance at the average cost (yes, default) or as opening\n"
         "                  balance plus entries minus exits (no)\n"
-        "  --output        the report as PDF, as a workbook (sheets Movimentação and Saldos),\n"
-        "                  as CSV (the report's rows) or as PNG (the first page)\n"
+        "  --output        the report as PDF, as a workbook (sheets Movimentação, Saldos and\n"
+        "                  Gráfico), as CSV (the report's rows) or as PNG (the first page)\n"
         "  --balances      also a CSV of the figures of each material's block\n"
+        "                  (in --output and --balances, {from} and {to} become the period's\n"
+        "                  first and last days, YYYY-MM-DD: relatorio-{from}-{to}.pdf)\n"
         "  --raw-csv       CSV texts exactly as stored, for programs; by default a text that a\n"
         "                  spreadsheet would run as a formula (=, +, -, @) starts with '\n"
-        "  --quiet         no progress on standard error\n"
+        "  --quiet         nothing on success: no progress, no closing line; failures only\n"
         "Exit status: 0 written, 1 the report failed, 2 bad input (nothing written).\n");
 }
 
@@ -97,8 +125,10 @@ std::optional<ReportOptions::Format> formatOfFile(const QString& path) {
     return std::nullopt;
 }
 
-std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QString& error) {
+std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QString& error,
+                                                const QDate& today) {
     ReportOptions options;
+    QString period;
     error.clear();
     auto fail = [&](const QString& message) -> std::optional<ReportOptions> {
         error = message;
@@ -143,6 +173,14 @@ std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QS
             if (!date)
                 return fail(QStringLiteral("%1 needs a date DD/MM/YYYY, not '%2'").arg(arg, value));
             (arg == QLatin1String("--from") ? options.from : options.to) = *date;
+        } else if (arg == QLatin1String("--period")) {
+            const auto days = relativePeriod(value, today);
+            if (!days)
+                return fail(QStringLiteral("--period needs today, yesterday, this-month, "
+                                           "last-month, this-year or last-year, not '%1'")
+                                .arg(value));
+            period = value;
+            std::tie(options.from, options.to) = *days;
         } else if (arg == QLatin1String("--material")) {
             if (!code(options.material))
                 return std::nullopt;
@@ -187,8 +225,11 @@ std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QS
 
     if (options.session.database.isEmpty())
         return fail(QStringLiteral("--database is missing"));
+    if (!period.isEmpty() && (arguments.contains(QStringLiteral("--from")) ||
+                              arguments.contains(QStringLiteral("--to"))))
+        return fail(QStringLiteral("--period cannot go with --from or --to"));
     if (!options.from.isValid() || !options.to.isValid())
-        return fail(QStringLiteral("the period is missing: give --from and --to"));
+        return fail(QStringLiteral("the period is missing: give --from and --to, or --period"));
     if (options.from > options.to)
         return fail(QStringLiteral("the period is reversed: %1 is after %2")
                         .arg(options.from.toString(QStringLiteral("dd/MM/yyyy")),
@@ -200,6 +241,8 @@ std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QS
         return fail(QStringLiteral("--groups needs --family: groups belong to a family"));
     if (options.output.isEmpty())
         return fail(QStringLiteral("--output is missing"));
+    options.output = withPeriod(options.output, options.from, options.to);
+    options.balances = withPeriod(options.balances, options.from, options.to);
     const auto format = formatOfFile(options.output);
     if (!format)
         return fail(QStringLiteral("--output must end in .pdf, .xlsx, .csv or .png, not '%1'")

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace korva::batch {
 
@@ -40,7 +41,13 @@ struct ReportOptions {
 /// not a whole number from 0 up, a bad group code or groups without a family (or with a
 /// material, which replaces them), an output whose extension is not .pdf, .xlsx, .csv or .png,
 /// balances not going to a .csv file. Nothing with `error` empty for --help.
-std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QString& error);
+/// `today` is the day relative periods (--period) count from.
+std::optional<ReportOptions> parseReportOptions(const QStringList& arguments, QString& error,
+                                                const QDate& today = QDate::currentDate());
+
+/// The period a scheduler's word names, counted from `today`: today, yesterday, this-month,
+/// last-month, this-year, last-year. Nothing for another word.
+std::optional<std::pair<QDate, QDate>> relativePeriod(const QString& word, const QDate& today);
 
 /// The usage text.
 QString reportUsage();

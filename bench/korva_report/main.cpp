@@ -1,7 +1,8 @@
-// Benchmark: korva-report on the 100-thousand- and the 1-million-movement demo databases, to
-// CSV, PDF and XLSX: seconds and peak memory of the program, each format against the CSV of the
-// same size (the same query, generation and blocks, the cheapest file), and the 1m run's peak
-// against the 100k run's, which stays near 1 when memory does not grow with the report.
+// Benchmark: korva-report on the demo databases of 100 thousand and 1 million movements, for
+// 2024 and (1m) for 2023-2024, to CSV, PDF and XLSX: seconds and peak memory of the program,
+// each format against the CSV of the same run (the same query, generation and blocks, the
+// cheapest file), and the 1m runs' peaks against the 100k run's, which stay near 1 when memory
+// does not grow with the report.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -61,11 +62,17 @@ int main(int argc, char** argv) {
         qputenv("KORVA_HOST_PASSWORD", qgetenv("KORVA_DEMO_PASSWORD"));
     const QString dir = app.arguments().value(1, QStringLiteral("var/bench"));
     QDir().mkpath(dir);
-    const char* sizes[2] = {"100k", "1m"};
+    struct Case {
+        const char* size;
+        const char* from;
+        const char* label;
+    } cases[3] = {{"100k", "01/01/2024", "100k, 2024"},
+                  {"1m", "01/01/2024", "1m, 2024"},
+                  {"1m", "01/01/2023", "1m, 2023-2024"}};
     const char* formats[3] = {"csv", "pdf", "xlsx"};
-    Measure measures[2][3];
-    for (int s = 0; s < 2; ++s) {
-        const QString size = QLatin1String(sizes[s]);
+    Measure measures[3][3];
+    for (int k = 0; k < 3; ++k) {
+        const QString size = QLatin1String(cases[k].size);
         const QString db = QDir(dir).filePath(QStringLiteral("demo-%1.db").arg(size));
         if (!QFileInfo::exists(db)) {
             std::printf("making %s ...\n", qPrintable(db));
@@ -78,34 +85,36 @@ int main(int argc, char** argv) {
             }
         }
         const QStringList common = {QStringLiteral("--database"), db,
-                                    QStringLiteral("--from"),     QStringLiteral("01/01/2023"),
+                                    QStringLiteral("--from"),     QLatin1String(cases[k].from),
                                     QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
                                     QStringLiteral("--quiet")};
         for (int i = 0; i < 3; ++i) {
-            const QString out = QDir(dir).filePath(
-                QStringLiteral("relatorio-%1.%2").arg(size, QLatin1String(formats[i])));
-            measures[s][i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
+            const QString out = QDir(dir).filePath(QStringLiteral("relatorio-%1-%2.%3")
+                                                       .arg(size)
+                                                       .arg(k)
+                                                       .arg(QLatin1String(formats[i])));
+            measures[k][i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
                                  common + QStringList{QStringLiteral("--output"), out});
-            if (!measures[s][i].ok) {
+            if (!measures[k][i].ok) {
                 std::fprintf(stderr, "bench_korva_report: korva-report to %s failed\n",
                              qPrintable(out));
                 return 1;
             }
         }
     }
-    for (int s = 0; s < 2; ++s) {
-        const Measure& base = measures[s][0];
-        std::printf("korva-report, %s demo database, 2023-2024:\n", sizes[s]);
+    for (int k = 0; k < 3; ++k) {
+        const Measure& base = measures[k][0];
+        std::printf("korva-report, %s:\n", cases[k].label);
         for (int i = 0; i < 3; ++i)
             std::printf("  to %-4s %8.1f s  peak %7.0f MB   x%.2f time, x%.2f memory of the CSV\n",
-                        formats[i], measures[s][i].seconds, measures[s][i].peakMegabytes,
-                        measures[s][i].seconds / base.seconds,
-                        measures[s][i].peakMegabytes / base.peakMegabytes);
+                        formats[i], measures[k][i].seconds, measures[k][i].peakMegabytes,
+                        measures[k][i].seconds / base.seconds,
+                        measures[k][i].peakMegabytes / base.peakMegabytes);
     }
-    std::printf("peak memory of the 1m run against the 100k run's (flat: near 1):\n");
+    std::printf("peak memory against the 100k run's (flat: near 1):\n");
     for (int i = 0; i < 3; ++i)
-        std::printf("  %-4s x%.2f memory for x%.1f time\n", formats[i],
+        std::printf("  %-4s 1m 2024 x%.2f, 1m 2023-2024 x%.2f\n", formats[i],
                     measures[1][i].peakMegabytes / measures[0][i].peakMegabytes,
-                    measures[1][i].seconds / measures[0][i].seconds);
+                    measures[2][i].peakMegabytes / measures[0][i].peakMegabytes);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Benchmark: the whole movement report (query, block queries, generation, PDF) for a year,
-// against the report statement alone plus drawing the same items straight with QPainter; and
-// the time from the Preview click to the first page.
+// Benchmark: the whole movement report (query, block queries, generation, PDF) on 100k
+// movements for 2024 and on 1m for 2024 and 2023-2024, against the report statement alone plus
+// drawing the same items straight with QPainter; the time from the Preview click to the first
+// page; and the peak memory of printing and of the preview paged to its last page and back.
 #include "lookup/pesquisa_global.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -35,12 +37,22 @@ using namespace korva;
 
 namespace {
 
-constexpr int repetitions = 2; // the best of two, baseline and report in turns
-
+// The process's peak resident memory since the last resetPeak() (Linux: VmHWM).
 long peakMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').front().toLong() / 1024;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 double seconds(const QElapsedTimer& timer) {
@@ -59,24 +71,28 @@ public:
     QString pdfPath;
 };
 
-/// The floor: the report statement through the data layer, then the generated items drawn
-/// one by one on a PDF, with no report engine in between. `statement` gets the first part.
-double baseline(const report::PageCache& pages, const QString& pdf, int& rows, double& statement) {
+/// The floor: the report statement through the data layer (read forward, as the report reads
+/// it), then the generated items drawn one by one on a PDF, with no report engine in between.
+/// `statement` gets the first part.
+double baseline(const report::PageCache& pages, const QString& pdf, const QDate& from, int& rows,
+                double& statement) {
     QElapsedTimer timer;
     timer.start();
     data::Query query;
+    query.setForwardOnly(true);
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.setSql(movementReportStatement().split(u'\n'));
     query.paramByName(QStringLiteral("FAMILIA")).setAsInteger(0);
     query.paramByName(QStringLiteral("ALMOXARIFADO")).setAsInteger(0);
     query.paramByName(QStringLiteral("MATERIAL")).setAsInteger(0);
     query.paramByName(QStringLiteral("OPERACAO")).setAsString(QStringLiteral("T"));
-    query.paramByName(QStringLiteral("DATA_INICIAL"))
-        .setAsDateTime(rtl::DateTime::fromDate(2024, 1, 1));
+    query.paramByName(QStringLiteral("DATA_INICIAL")).setAsDateTime(rtl::DateTime::fromQDate(from));
     query.paramByName(QStringLiteral("DATA_FINAL"))
         .setAsDateTime(rtl::DateTime::fromDate(2024, 12, 31));
     query.paramByName(QStringLiteral("TODOS_GRUPOS")).setAsInteger(1);
     query.open();
+    while (!query.eof())
+        query.next();
     rows = query.recordCount();
     statement = seconds(timer);
 
@@ -136,7 +152,8 @@ double baseline(const report::PageCache& pages, const QString& pdf, int& rows, d
     return seconds(timer);
 }
 
-void benchmark(const QString& label, const QString& path, const QDir& work) {
+void benchmark(const QString& label, const QString& path, const QDate& from, int repetitions,
+               const QDir& work) {
     ui::Application app;
     auto service = std::make_unique<PrintToFile>();
     PrintToFile& messages = *service;
@@ -149,16 +166,16 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
     database.setParams({QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=demo"),
                         QStringLiteral("PASSWORD=demo")});
     database.open();
-    {
-        data::Query company;
-        company.setDatabaseName(QStringLiteral("Data_Base"));
-        company.setSql({QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;")});
-        company.execSql();
+    for (const char* sql : {"SET ROLE KORVA_USER IDENTIFIED BY korva",
+                            "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"}) {
+        data::Query session;
+        session.setDatabaseName(QStringLiteral("Data_Base"));
+        session.setSql({QString::fromLatin1(sql)});
+        session.execSql();
     }
     auto* window = app.constructForm<TF_Relatorio_Movimentacao>();
     window->show();
-    window->findChild<ui::DateEdit*>(QStringLiteral("Edit_Data_Inicial"))
-        ->setDate(QDate(2024, 1, 1));
+    window->findChild<ui::DateEdit*>(QStringLiteral("Edit_Data_Inicial"))->setDate(from);
     window->findChild<ui::DateEdit*>(QStringLiteral("Edit_Data_Final"))
         ->setDate(QDate(2024, 12, 31));
 
@@ -166,34 +183,46 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
     double floor = 1e30;
     double statement = 1e30;
     int rows = 0;
+    long printPeak = 0;
     for (int i = 0; i < repetitions; ++i) {
+        resetPeak();
         messages.pdfPath = work.filePath(QStringLiteral("whole-%1.pdf").arg(label));
         QElapsedTimer timer;
         timer.start();
         window->findChild<ui::SpeedButton*>(QStringLiteral("B_Imprime"))->click();
         whole = std::min(whole, seconds(timer));
+        printPeak = std::max(printPeak, peakMb());
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         double query = 0;
         floor = std::min(floor, baseline(window->ppReport1().pages(),
                                          work.filePath(QStringLiteral("floor-%1.pdf").arg(label)),
-                                         rows, query));
+                                         from, rows, query));
         statement = std::min(statement, query);
     }
     const int pages = window->ppReport1().pages().pageCount();
     const double pdfMb =
         static_cast<double>(QFileInfo(messages.pdfPath).size()) / (1024.0 * 1024.0);
 
-    // From the click to the first page in the preview; the preview is closed then.
+    // From the click to the first page in the preview; then, once every page is made, to the
+    // last page and back to the first, as a user pages; the preview is closed then.
     double firstPage = 0;
     QElapsedTimer click;
     messages.queueModal([&](ui::Form& form) {
         auto& preview = static_cast<TF_Preview&>(form);
-        while (preview.viewer()->pageCount() < 1 && click.elapsed() < 600000)
+        report::Viewer& viewer = *preview.viewer();
+        while (viewer.pageCount() < 1 && click.elapsed() < 600000)
             QCoreApplication::processEvents();
         firstPage = seconds(click);
+        while (viewer.isBusy() && click.elapsed() < 3600000)
+            QCoreApplication::processEvents();
+        viewer.lastPage();
+        viewer.repaint();
+        viewer.firstPage();
+        viewer.repaint();
         return ui::ModalResult::Cancel;
     });
+    resetPeak();
     click.start();
     window->findChild<ui::SpeedButton*>(QStringLiteral("B_Visualiza"))->click();
     if (!failure.isEmpty())
@@ -206,7 +235,8 @@ void benchmark(const QString& label, const QString& path, const QDir& work) {
                 qPrintable(label), floor, whole / floor, statement);
     std::printf("%-5s first preview page after the click      %8.2f s\n", qPrintable(label),
                 firstPage);
-    std::printf("%-5s peak memory so far %ld MB\n", qPrintable(label), peakMb());
+    std::printf("%-5s peak memory: printing %ld MB, preview to the last page and back %ld MB\n",
+                qPrintable(label), printPeak, peakMb());
     std::fflush(stdout);
 }
 
@@ -220,10 +250,22 @@ int main(int argc, char** argv) {
     suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
     suitedb::registerEmbeddedDriver();
     try {
-        const std::pair<const char*, suitedb::demo::DemoSize> sizes[] = {
-            {"100k", suitedb::demo::DemoSize::Large100k}, {"1m", suitedb::demo::DemoSize::Large1m}};
-        for (const auto& [label, size] : sizes) {
-            const QString path = dir.filePath(QStringLiteral("suite-%1.db").arg(label));
+        const struct {
+            const char* label;
+            const char* file;
+            suitedb::demo::DemoSize size;
+            QDate from;
+            int repetitions; // the best of them, baseline and report in turns
+        } cases[] = {
+            {"100k", "100k", suitedb::demo::DemoSize::Large100k, QDate(2024, 1, 1), 2},
+            {"1m", "1m", suitedb::demo::DemoSize::Large1m, QDate(2024, 1, 1), 1},
+            {"1m2y", "1m", suitedb::demo::DemoSize::Large1m, QDate(2023, 1, 1), 1},
+        };
+        for (const auto& c : cases) {
+            const char* label = c.label;
+            const auto size = c.size;
+            const QString path =
+                dir.filePath(QStringLiteral("suite-%1.db").arg(QLatin1String(c.file)));
             if (!QFileInfo::exists(path)) {
                 suitedb::demo::DemoOptions options;
                 options.size = size;
@@ -237,7 +279,7 @@ int main(int argc, char** argv) {
                 std::printf("%-5s created: %lld movements in %.1f s\n", label, summary.movements,
                             seconds(timer));
             }
-            benchmark(QString::fromLatin1(label), path, dir);
+            benchmark(QString::fromLatin1(label), path, c.from, c.repetitions, dir);
         }
         return 0;
     } catch (const std::exception& e) {

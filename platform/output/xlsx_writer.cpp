@@ -216,6 +216,40 @@ void XlsxSheet::finishPart() {
     sheet_ = nullptr;
 }
 
+void XlsxSheet::insertColumnChart(const QString& title, int categoryColumn,
+                                  const std::vector<int>& valueColumns) {
+    if (!book_.workbook_ || !sheet_)
+        book_.fail(QStringLiteral("sheet %1 is closed").arg(name_));
+    if (rowInPart_ == 0)
+        return;
+    lxw_chart* chart = workbook_add_chart(book_.workbook_, LXW_CHART_COLUMN);
+    if (!chart)
+        book_.fail(QStringLiteral("chart of sheet %1").arg(name_), LXW_ERROR_MEMORY_MALLOC_FAILED);
+    const QByteArray sheetName = name_.toUtf8();
+    const auto last = static_cast<lxw_row_t>(rowInPart_);
+    const auto category = static_cast<lxw_col_t>(categoryColumn);
+    for (const int valueColumn : valueColumns) {
+        lxw_chart_series* added = chart_add_series(chart, nullptr, nullptr);
+        if (!added)
+            book_.fail(QStringLiteral("chart of sheet %1").arg(name_),
+                       LXW_ERROR_MEMORY_MALLOC_FAILED);
+        const auto column = static_cast<lxw_col_t>(valueColumn);
+        chart_series_set_categories(added, sheetName.constData(), 1, category, last, category);
+        chart_series_set_values(added, sheetName.constData(), 1, column, last, column);
+        // The series is named by its column's header cell, so the legend follows the sheet.
+        chart_series_set_name_range(added, sheetName.constData(), 0, column);
+    }
+    const QByteArray titleText = title.toUtf8();
+    chart_title_set_name(chart, titleText.constData());
+    chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+    lxw_chart_options placement{};
+    placement.x_scale = 2;
+    placement.y_scale = 1.5;
+    if (const lxw_error e = worksheet_insert_chart_opt(sheet_, last + 2, 0, chart, &placement);
+        e != LXW_NO_ERROR)
+        book_.fail(QStringLiteral("chart of sheet %1").arg(name_), e);
+}
+
 void XlsxSheet::writeRow(const std::vector<rtl::Variant>& values, RowStyle style) {
     if (!book_.workbook_ || !sheet_)
         book_.fail(QStringLiteral("sheet %1 is closed").arg(name_));

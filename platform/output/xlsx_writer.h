@@ -41,6 +41,13 @@ public:
     /// Data rows written so far (all continuation sheets together).
     long long rowCount() const { return rows_; }
 
+    /// Puts a clustered column chart of this sheet's data rows written so far (of the current
+    /// part) below them, drawn by the spreadsheet from the cells: the categories from
+    /// `categoryColumn`, one series per column of `valueColumns` (0-based), named by its
+    /// header. Nothing when no row was written. Throws OutputError when the library refuses it.
+    void insertColumnChart(const QString& title, int categoryColumn,
+                           const std::vector<int>& valueColumns);
+
 private:
     friend class XlsxWorkbook;
     XlsxSheet(XlsxWorkbook& book, QString name, TableColumns columns);

@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <array>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/types.h>
 
 namespace korva::batch::test {
@@ -195,7 +197,7 @@ TEST(KorvaReportTest, ExportsOpenInTheToolsPeopleUse) {
 
     const QJsonArray sheets = readBack(QStringLiteral("xlsx"), book, &error)["sheets"].toArray();
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
-    ASSERT_EQ(sheets.size(), 2);
+    ASSERT_EQ(sheets.size(), 3);
     const QJsonObject lines = sheets[0].toObject();
     const QJsonObject blocks = sheets[1].toObject();
     EXPECT_EQ(lines["name"].toString(), QStringLiteral("Movimentação"));
@@ -249,6 +251,52 @@ TEST(KorvaReportTest, ExportsOpenInTheToolsPeopleUse) {
     EXPECT_NEAR(
         saldosCells[QStringLiteral("M%1").arg(lastRow)].toObject()["v"].toString().toDouble(),
         total, 0.005);
+
+    // Gráfico: a row per warehouse with the sums of its blocks' closing, entries and exits
+    // values, and a column chart drawn from exactly those cells.
+    const QJsonObject grafico = sheets[2].toObject();
+    EXPECT_EQ(grafico["name"].toString(), QStringLiteral("Gráfico"));
+    const QJsonObject graficoCells = grafico["cells"].toObject();
+    const auto number = [](const QJsonObject& sheetCells, const QString& cell) {
+        return sheetCells[cell].toObject()["v"].toString().toDouble();
+    };
+    std::map<double, std::array<double, 3>> sums; // warehouse -> closing, entries, exits
+    for (qsizetype b = 1; b < balances.size(); ++b) {
+        const QStringList figures = balances[b].toVariant().toStringList();
+        auto& sum = sums[figures[0].toDouble()];
+        sum[0] += figures[9].toDouble();
+        sum[1] += figures[5].toDouble();
+        sum[2] += figures[7].toDouble();
+    }
+    const int warehouses = static_cast<int>(sums.size());
+    ASSERT_EQ(warehouses, warehouseRows);
+    for (int row = 2; row < 2 + warehouses; ++row) {
+        const auto& sum = sums[number(graficoCells, QStringLiteral("A%1").arg(row))];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(number(graficoCells, QStringLiteral("%1%2").arg(QChar(u'C' + i)).arg(row)),
+                        sum[static_cast<std::size_t>(i)], 0.005)
+                << "row " << row;
+    }
+    const QJsonArray charts = grafico["charts"].toArray();
+    ASSERT_EQ(charts.size(), 1);
+    const QJsonObject chart = charts[0].toObject();
+    EXPECT_EQ(chart["kind"].toString(), QStringLiteral("barChart"));
+    EXPECT_EQ(chart["title"].toString(), QStringLiteral("Estoque por almoxarifado"));
+    const QJsonArray series = chart["series"].toArray();
+    ASSERT_EQ(series.size(), 3);
+    // A reference names the sheet, quoted or not as the writer chose.
+    const auto reference = [](const QJsonObject& s, const char* key) {
+        return s[QLatin1String(key)].toString().remove(u'\'');
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject s = series[i].toObject();
+        const QChar column(u'C' + i);
+        EXPECT_EQ(reference(s, "name"), QStringLiteral("Gráfico!$%1$1").arg(column));
+        EXPECT_EQ(reference(s, "categories"),
+                  QStringLiteral("Gráfico!$B$2:$B$%1").arg(warehouses + 1));
+        EXPECT_EQ(reference(s, "values"),
+                  QStringLiteral("Gráfico!$%1$2:$%1$%2").arg(column).arg(warehouses + 1));
+    }
 }
 
 // Where the system names no locale (a fresh machine), the user's language gives the figures
@@ -424,6 +472,23 @@ TEST(KorvaReportTest, AnInterruptedRunLeavesNothingBehind) {
     ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")})
         << "the next run removed the stale temporary file";
+}
+
+// A scheduled run: the period by its word, the file named by the period's days, and nothing
+// said when all goes well (the journal keeps failures only).
+TEST(KorvaReportTest, AQuietScheduledRunNamesItsFileByThePeriodAndSaysNothing) {
+    const QString folder = freshFolder(QStringLiteral("scheduled"));
+    const ProgramRun run = runKorvaReport({QStringLiteral("--database"), demoDatabase(),
+                                           QStringLiteral("--period"), QStringLiteral("last-month"),
+                                           QStringLiteral("--quiet"), QStringLiteral("--output"),
+                                           folder + QStringLiteral("/relatorio-{from}-{to}.pdf")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+    EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err);
+    const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio-%1-%2.pdf")
+                                               .arg(month.addMonths(-1).toString(Qt::ISODate),
+                                                    month.addDays(-1).toString(Qt::ISODate))});
 }
 
 TEST(KorvaReportTest, HelpGoesToStandardOutput) {

@@ -60,6 +60,42 @@ TEST(ReportOptionsTest, DefaultsAreTheWindowsAndEveryFilterIsTaken) {
         EXPECT_EQ(formatOfFile(QString::fromUtf8(file)), format) << file;
 }
 
+// A schedule names its period by a word, counted from the day it runs, and the file by the
+// period's days.
+TEST(ReportOptionsTest, APeriodWordCountsFromTodayAndNamesTheFile) {
+    struct Case {
+        const char* word;
+        QDate today, from, to;
+    };
+    const Case cases[] = {
+        {"today", QDate(2026, 12, 15), QDate(2026, 12, 15), QDate(2026, 12, 15)},
+        {"yesterday", QDate(2026, 3, 1), QDate(2026, 2, 28), QDate(2026, 2, 28)},
+        {"this-month", QDate(2024, 2, 10), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"last-month", QDate(2026, 1, 5), QDate(2025, 12, 1), QDate(2025, 12, 31)},
+        {"last-month", QDate(2024, 3, 31), QDate(2024, 2, 1), QDate(2024, 2, 29)},
+        {"this-year", QDate(2026, 12, 15), QDate(2026, 1, 1), QDate(2026, 12, 31)},
+        {"last-year", QDate(2026, 1, 1), QDate(2025, 1, 1), QDate(2025, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        QString error;
+        const auto options = parseReportOptions(
+            {QStringLiteral("--database"), QStringLiteral("d.db"), QStringLiteral("--period"),
+             QLatin1String(c.word), QStringLiteral("--output"),
+             QStringLiteral("/srv/relatorios/relatorio-{from}-{to}.pdf"),
+             QStringLiteral("--balances"), QStringLiteral("saldos-{to}.csv")},
+            error, c.today);
+        ASSERT_TRUE(options) << qPrintable(error);
+        EXPECT_EQ(options->from, c.from);
+        EXPECT_EQ(options->to, c.to);
+        EXPECT_EQ(options->output,
+                  QStringLiteral("/srv/relatorios/relatorio-%1-%2.pdf")
+                      .arg(c.from.toString(Qt::ISODate), c.to.toString(Qt::ISODate)));
+        EXPECT_EQ(options->balances,
+                  QStringLiteral("saldos-%1.csv").arg(c.to.toString(Qt::ISODate)));
+    }
+}
+
 TEST(ReportOptionsTest, BadCommandLinesAreRefusedWithAMessageNamingTheProblem) {
     struct Case {
         const char* arguments;
@@ -114,6 +150,11 @@ TEST(ReportOptionsTest, BadCommandLinesAreRefusedWithAMessageNamingTheProblem) {
         {"--database d.db --from 01/01/2024 --to 31/12/2024 --output r.pdf extra",
          "unexpected argument 'extra'"},
         {"--database d.db --from 01/01/2024 --to 31/12/2024 --output", "--output needs a value"},
+        {"--database d.db --period last-week --output r.pdf",
+         "--period needs today, yesterday, this-month, last-month, this-year or last-year, not "
+         "'last-week'"},
+        {"--database d.db --period last-month --from 01/01/2024 --output r.pdf",
+         "--period cannot go with --from or --to"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

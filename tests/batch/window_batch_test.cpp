@@ -168,12 +168,11 @@ TEST_F(WindowAndBatchTest, TheSameFiltersPrintTheSamePages) {
             return ui::ModalResult::Ok;
         });
         const QString batchPdf = folder + QStringLiteral("/batch-") + name + QStringLiteral(".pdf");
-        const ProgramRun run =
-            runKorvaReport(QStringList{QStringLiteral("--database"), *db, QStringLiteral("--from"),
-                                       QString::fromLatin1(f.from), QStringLiteral("--to"),
-                                       QString::fromLatin1(f.to), QStringLiteral("--output"),
-                                       batchPdf, QStringLiteral("--quiet")} +
-                           f.options);
+        const ProgramRun run = runKorvaReport(
+            QStringList{QStringLiteral("--database"), *db, QStringLiteral("--from"),
+                        QString::fromLatin1(f.from), QStringLiteral("--to"),
+                        QString::fromLatin1(f.to), QStringLiteral("--output"), batchPdf} +
+            f.options);
         ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
 
         const QStringList window = pageTexts(service->pdf);

@@ -144,6 +144,43 @@ TEST_F(XlsxWriterTest, AFullSheetGoesOnInAContinuationSheetWithTheSameHeader) {
     }
 }
 
+// A chart is drawn by the spreadsheet from the sheet's own cells: categories, values and the
+// series' names are references to them; a sheet without rows gets no chart.
+TEST_F(XlsxWriterTest, AColumnChartReferencesTheRowsWrittenAboveIt) {
+    {
+        XlsxWorkbook book(path);
+        XlsxSheet& empty = book.addSheet(QStringLiteral("Vazio"), {{QStringLiteral("A"), {}}});
+        empty.insertColumnChart(QStringLiteral("Nada"), 0, {0});
+        XlsxSheet& sheet = book.addSheet(QStringLiteral("Gráfico"), {{QStringLiteral("Nome"), {}},
+                                                                     {QStringLiteral("Um"), {}},
+                                                                     {QStringLiteral("Dois"), {}}});
+        for (int i = 1; i <= 4; ++i)
+            sheet.writeRow({Variant::fromUString(QStringLiteral("A%1").arg(i)),
+                            Variant::fromInteger(i), Variant::fromInteger(10 * i)});
+        sheet.insertColumnChart(QStringLiteral("Título"), 0, {1, 2});
+        book.close();
+    }
+    const QJsonArray read = sheets(path);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_TRUE(read[0].toObject().value("charts").toArray().isEmpty());
+    const QJsonArray charts = read[1].toObject().value("charts").toArray();
+    ASSERT_EQ(charts.size(), 1);
+    const QJsonObject chart = charts[0].toObject();
+    EXPECT_EQ(chart.value("kind").toString(), QStringLiteral("barChart"));
+    EXPECT_EQ(chart.value("title").toString(), QStringLiteral("Título"));
+    const QJsonArray series = chart.value("series").toArray();
+    ASSERT_EQ(series.size(), 2);
+    const char* columns = "BC";
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject s = series[i].toObject();
+        const auto ref = [&s](const char* key) { return s.value(key).toString().remove(u'\''); };
+        EXPECT_EQ(ref("name"), QStringLiteral("Gráfico!$%1$1").arg(QLatin1Char(columns[i])));
+        EXPECT_EQ(ref("categories"), QStringLiteral("Gráfico!$A$2:$A$5"));
+        EXPECT_EQ(ref("values"),
+                  QStringLiteral("Gráfico!$%1$2:$%1$5").arg(QLatin1Char(columns[i])));
+    }
+}
+
 TEST_F(XlsxWriterTest, FailuresAreReportedNotLeftAsBrokenFiles) {
     // A sheet name the format refuses.
     {
