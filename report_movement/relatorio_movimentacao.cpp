@@ -456,11 +456,13 @@ void TF_Relatorio_Movimentacao::printReport() {
     };
     ui::Application* application = ui::Application::current();
     ppReport1_->startGeneration();
-    if (application && !application->messages().runProgress(slice)) {
+    if (!application) {
+        QString text;
+        while (!slice(text)) {
+        }
+    } else if (!application->messages().runProgress(slice)) {
         ppReport1_->cancelGeneration();
         return;
-    }
-    for (QString text; !application && !slice(text);) {
     }
     const bool printed = report::printReport(
         ppReport1_->pages(),

@@ -32,9 +32,7 @@ bool ResultCursor::fetch(std::vector<rtl::Variant>& row) {
     if (next_ >= result_.rows.size())
         return false;
     // Handed over, not copied: what was read is freed as the reader goes.
-    row = std::move(result_.rows[next_]);
-    std::vector<rtl::Variant>().swap(result_.rows[next_]);
-    ++next_;
+    row = std::move(result_.rows[next_++]);
     return true;
 }
 

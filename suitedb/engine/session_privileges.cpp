@@ -36,22 +36,25 @@ bool SessionPrivileges::holds(const QString& object, const QString& privilege) {
                 .rows.empty();
 }
 
+bool SessionPrivileges::kept() {
+    // Only an owner's GRANT adds the table, and nothing drops it: asked until it is there.
+    if (!kept_)
+        kept_ = !session_
+                     .executeNative(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = "
+                                                   "'table' AND NAME = :N"),
+                                    {{QStringLiteral("N"), text(kPrivileges)}})
+                     .rows.empty();
+    return kept_;
+}
+
 void SessionPrivileges::check(const detail::Translation& tr) {
     if (session_.user == QLatin1String(kOwner))
         return;
-    bool kept = false; // a file from before privileges were kept checks nothing
     for (const auto& use : tr.objectUses) {
         if (owns(use.object))
             continue;
-        if (!kept) {
-            kept = !session_
-                        .executeNative(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = "
-                                                      "'table' AND NAME = :N"),
-                                       {{QStringLiteral("N"), text(kPrivileges)}})
-                        .rows.empty();
-            if (!kept)
-                return;
-        }
+        if (!kept())
+            return; // a file from before privileges were kept checks nothing
         const bool ddl = use.privilege == QLatin1String("DDL");
         if (!ddl && holds(use.object, use.privilege))
             continue;

@@ -25,7 +25,9 @@ public:
 private:
     bool owns(const QString& object) const;
     bool holds(const QString& object, const QString& privilege);
+    bool kept();
     SessionImpl& session_;
+    bool kept_ = false; // the file keeps privileges (once seen, for the session's life)
 };
 
 } // namespace korva::suitedb
