@@ -6,6 +6,7 @@
 #include "platform/rtl/errors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
+#include "report_movement/movement_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,8 +38,9 @@ template <class Body> void runExport(Body&& body) noexcept {
     }
 }
 
-// "<module name>.ini" beside the module file.
-QString settingsFileBesideModule() {
+// "<module name>.ini" beside the module file (a build tree, a copy of the module); else, for the
+// installed module, the one in the system's settings folder (/etc/korva/).
+QString settingsFile() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LibExit), &info) == 0 || !info.dli_fname)
         return {};
@@ -46,11 +48,14 @@ QString settingsFileBesideModule() {
     QString name = module.completeBaseName();
     if (name.startsWith(QLatin1String("lib")))
         name = name.mid(3);
-    return module.absoluteDir().filePath(name + QStringLiteral(".ini"));
+    const QString beside = module.absoluteDir().filePath(name + QStringLiteral(".ini"));
+    const QString system =
+        QDir(QStringLiteral(KORVA_SETTINGS_FOLDER)).filePath(name + QStringLiteral(".ini"));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(system) ? beside : system;
 }
 
 struct LoadAndUnload {
-    LoadAndUnload() { korva::Module::instance().startUp(settingsFileBesideModule()); }
+    LoadAndUnload() { korva::Module::instance().startUp(settingsFile()); }
     ~LoadAndUnload() { korva::Module::instance().unload(); }
 } g_loadAndUnload;
 
@@ -67,6 +72,24 @@ void DBSync(void*, void* connectionHandle, void*) {
 
 void executa_relatorio_movimentacao(void*, unsigned char modal) {
     runExport([&] { korva::Module::instance().executaRelatorio(modal != 0); });
+}
+
+int gera_relatorio_movimentacao(void*, const KorvaPedidoRelatorio* pedido) {
+    int status = KORVA_RELATORIO_FALHOU;
+    runExport([&] {
+        try {
+            korva::Module::instance().geraRelatorio(pedido);
+            status = KORVA_RELATORIO_GRAVADO;
+        } catch (const korva::MovementNotAllowed& refusal) {
+            // The caller's input, not a failure of the module: no error dialog.
+            g_lastError = refusal.what();
+            status = KORVA_RELATORIO_SEM_ACESSO;
+        } catch (const korva::MovementRefused& refusal) {
+            g_lastError = refusal.what();
+            status = KORVA_RELATORIO_RECUSADO;
+        }
+    });
+    return status;
 }
 
 void executa_contabilizacao_estoque(void*, int empresa, double dataInicial, double dataFinal) {

@@ -11,20 +11,25 @@
 
 namespace korva {
 
+bool relogiosProximos() {
+    const rtl::DateTime servidor = DataServidor();
+    const rtl::DateTime local = workstationNow();
+    // Both values are kept to the second: compare whole seconds, so that exactly 3 hours is
+    // never lost to the rounding of a day fraction.
+    const long long difference = std::llround((servidor.days() - local.days()) * 86400.0);
+    return difference <= maxClockDifferenceSeconds && difference >= -maxClockDifferenceSeconds;
+}
+
 void ExibeRelatorio(TF_Relatorio_Movimentacao* window, bool modal) {
     // Owns the window until it is shown modelessly: a modal window, and one whose show failed,
     // is destroyed on the way out.
     std::unique_ptr<TF_Relatorio_Movimentacao> owned(window);
-    const rtl::DateTime servidor = DataServidor();
-    const rtl::DateTime local = workstationNow();
+    const bool proximos = relogiosProximos();
     if (!modal) {
         owned.release()->show();
         return;
     }
-    // Both values are kept to the second: compare whole seconds, so that exactly 3 hours is
-    // never lost to the rounding of a day fraction.
-    const long long difference = std::llround((servidor.days() - local.days()) * 86400.0);
-    if (difference > maxClockDifferenceSeconds || difference < -maxClockDifferenceSeconds) {
+    if (!proximos) {
         ui::Application::current()->showMessage(
             ui::MessageKind::Warning,
             QStringLiteral("Data/hora do servidor é muito diferente do computador local."),

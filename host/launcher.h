@@ -9,6 +9,10 @@ class TF_Relatorio_Movimentacao;
 /// report is still shown (3 hours; the comparison is strict, so exactly 3 hours shows it).
 inline constexpr long long maxClockDifferenceSeconds = 3 * 60 * 60;
 
+/// True when the server's clock (DataServidor) and the workstation's differ by at most 3 hours
+/// either way; the server's error propagates.
+bool relogiosProximos();
+
 /// Reads the server's clock (DataServidor), then the workstation's. Modeless: shows `window`
 /// and returns. Modal: when the clocks differ by more than 3 hours either way, shows the
 /// warning "Data/hora do servidor é muito diferente do computador local." and not the window;

@@ -12,6 +12,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
+#include "report_movement/movement_file.h"
 #include "report_movement/relatorio_movimentacao.h"
 #include "session/data_module.h"
 #include "session/environment.h"
@@ -125,6 +126,44 @@ void Module::executaRelatorio(bool modal) {
     F_Relatorio_Movimentacao = window;
     window->dispatch(window, ui::Event::Create);
     ExibeRelatorio(window, modal);
+}
+
+void Module::geraRelatorio(const KorvaPedidoRelatorio* pedido) {
+    ensureUsable();
+    if (!pedido || pedido->tamanho < sizeof(KorvaPedidoRelatorio) || !pedido->arquivo ||
+        (pedido->quantidadeGrupos > 0 && !pedido->grupos) || pedido->quantidadeGrupos < 0)
+        throw MovementRefused(QStringLiteral("Pedido de relatório incompleto."));
+    MovementRequest request;
+    request.dataInicial = rtl::DateTime::fromDays(pedido->dataInicial).toQDateTime().date();
+    request.dataFinal = rtl::DateTime::fromDays(pedido->dataFinal).toQDateTime().date();
+    request.material = pedido->material;
+    request.almoxarifado = pedido->almoxarifado;
+    request.familia = pedido->familia;
+    for (int i = 0; i < pedido->quantidadeGrupos; ++i)
+        request.grupos.append(pedido->grupos[i]);
+    switch (pedido->operacao) {
+    case 'T':
+        break;
+    case 'E':
+        request.operacao = MovementRequest::Operacao::Entradas;
+        break;
+    case 'S':
+        request.operacao = MovementRequest::Operacao::Saidas;
+        break;
+    default:
+        throw MovementRefused(QStringLiteral("Tipo de movimento desconhecido."));
+    }
+    request.custoMedio = pedido->custoMedio != 0;
+    MovementFiles files;
+    files.output = QString::fromUtf8(pedido->arquivo);
+    if (pedido->arquivoSaldos)
+        files.balances = QString::fromUtf8(pedido->arquivoSaldos);
+    files.rawCsv = pedido->csvBruto != 0;
+    // The same clock check as a modal report window.
+    if (!relogiosProximos())
+        throw MovementRefused(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    writeMovementReport(request, files);
 }
 
 void Module::libExit() {

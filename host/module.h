@@ -1,6 +1,7 @@
 // The module's lifecycle: start-up on load, DBSync, the report launcher, LibExit, unload.
 #pragma once
 
+#include "host/exports.h"
 #include "platform/data/session.h"
 
 #include <QString>
@@ -33,6 +34,10 @@ public:
     void startUp(const QString& settingsFile);
     void dbSync(data::ConnectionHandle handle);
     void executaRelatorio(bool modal);
+    /// The report written to a file from `pedido`, with no window (gera_relatorio_movimentacao).
+    /// Throws MovementRefused for a request the window would refuse or clocks too far apart,
+    /// MovementNotAllowed for a user without the print right.
+    void geraRelatorio(const KorvaPedidoRelatorio* pedido);
     void libExit();
     /// Throws rtl::Error with a clear message unless the module is loaded or attached.
     void ensureUsable() const;

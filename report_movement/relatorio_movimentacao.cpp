@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 #include "platform/report/devices.h"
 #include "platform/report/layout.h"
+#include "platform/report/progress.h"
 #include "platform/report/report.h"
 #include "platform/report_data/query_dataset.h"
 #include "platform/rtl/errors.h"
@@ -30,11 +31,6 @@ QPointer<TF_Preview> F_Preview;
 namespace {
 
 constexpr std::int32_t listaGrupos = 1; // the IN-list key of the chosen groups
-const QColor sombreado(235, 235, 235);
-
-QString texto(const rtl::Variant& value) {
-    return value.isNull() ? QString() : value.toString();
-}
 
 std::int32_t inteiro(std::int64_t value) {
     // The edits hold 64 bits; the report binds 32. A code beyond that range matches nothing.
@@ -67,17 +63,6 @@ QStringList linhas(const QPlainTextEdit& memo) {
     return text.split(QLatin1Char('\n'));
 }
 
-std::unique_ptr<data::Query> blockQuery(const QString& statement) {
-    auto query = std::make_unique<data::Query>();
-    query->setDatabaseName(QString::fromLatin1(databaseAlias));
-    query->setSql(statement.split(QLatin1Char('\n')));
-    return query;
-}
-
-QString figura(const rtl::Numeric& value) {
-    return rtl::formatFloat(QStringLiteral("##,###,###,##0.00"), value.toDouble());
-}
-
 } // namespace
 
 TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
@@ -100,7 +85,7 @@ TF_Relatorio_Movimentacao::TF_Relatorio_Movimentacao(QWidget* parent)
     }
     registerHandlers();
     bindLayout();
-    setUpReport();
+    relatorio_ = std::make_unique<MovementReport>();
 }
 
 TF_Relatorio_Movimentacao::~TF_Relatorio_Movimentacao() = default;
@@ -121,33 +106,6 @@ void TF_Relatorio_Movimentacao::registerHandlers() {
     registerHandler(QStringLiteral("b_familiaClick"), &W::b_familiaClick);
     registerHandler(QStringLiteral("b_grupoClick"), &W::b_grupoClick);
     registerHandler(QStringLiteral("Imprime_Visualiza"), &W::Imprime_Visualiza);
-}
-
-void TF_Relatorio_Movimentacao::setUpReport() {
-    Q_Relatorio_ = blockQuery(movementReportStatement());
-    // A report of any size: its rows are read as the pages and files are made, never held.
-    Q_Relatorio_->setForwardOnly(true);
-    Q_Saldo_Anterior = blockQuery(saldoAnteriorStatement());
-    Q_Saldo_Atual = blockQuery(saldoAtualStatement());
-    Q_Entradas = blockQuery(entradasStatement());
-    Q_Saidas = blockQuery(saidasStatement());
-    ppBDEPipeline1 = std::make_unique<report::QueryDataset>(*Q_Relatorio_);
-    ppReport1_ = std::make_unique<report::Report>(
-        report::loadLayout(QStringLiteral(":/forms/relatorio_movimentacao_report.json")));
-    ppReport1_->setDataset(ppBDEPipeline1.get());
-    // Handlers reach the window through the guard's caller (the generator): their exceptions
-    // end the generation and go where the generation was asked from.
-    ppReport1_->setBeforeGenerate([this] { ppReport1BeforePrint(); });
-    ppReport1_->setBeforePrint(QStringLiteral("ppDetailBand1"),
-                               [this] { ppDetailBand1BeforePrint(); });
-    ppReport1_->setAfterPrint(QStringLiteral("ppDetailBand1"),
-                              [this] { ppDetailBand1AfterPrint(); });
-    ppReport1_->setBeforePrint(QStringLiteral("ppGroupFooterBand2"),
-                               [this] { ppGroupFooterBand2BeforePrint(); });
-    ppReport1_->setFileWriter(
-        [this](const QString& path, int from, int to) { return escreveArquivo(path, from, to); });
-    ppReport1_->setFileTypes(
-        {QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("csv")});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,22 +151,15 @@ void TF_Relatorio_Movimentacao::Edit_MaterialExit(QObject*) {
         ui_->b_familia->setEnabled(true);
         return;
     }
-    const rtl::Variant chave = rtl::Variant::fromInt64(codigo);
-    const QString material = QStringLiteral("KORVA_MAT.Material");
-    const QString chaveMaterial = QStringLiteral("Codigo_Material");
-    ui_->Label_Material->setText(
-        texto(BuscaCampo(material, QStringLiteral("Nome"), chaveMaterial, {}, chave)));
+    ui_->Label_Material->setText(nomeMaterial(codigo));
     if (ui_->Label_Material->text().isEmpty()) {
         ui::Application::current()->showMessage(ui::MessageKind::Error,
                                                 QStringLiteral("Material Inválido"));
         setActiveControl(ui_->Edit_Material);
         rtl::abortSilently();
     }
-    ui_->Edit_Familia->setValue(
-        BuscaCampo(material, QStringLiteral("Codigo_Familia"), chaveMaterial, {}, chave)
-            .toDouble());
-    ui_->MemoGrupo->appendPlainText(
-        texto(BuscaCampo(material, QStringLiteral("Codigo_Grupo"), chaveMaterial, {}, chave)));
+    ui_->Edit_Familia->setValue(static_cast<double>(familiaDoMaterial(codigo)));
+    ui_->MemoGrupo->appendPlainText(grupoDoMaterial(codigo));
     Edit_FamiliaExit(ui_->Edit_Familia);
     MemoGrupoExit(ui_->MemoGrupo);
     ui_->Edit_Familia->setEnabled(false);
@@ -222,9 +173,7 @@ void TF_Relatorio_Movimentacao::Edit_MaterialExit(QObject*) {
 void TF_Relatorio_Movimentacao::Edit_FamiliaExit(QObject*) {
     const std::int64_t codigo = ui_->Edit_Familia->value();
     if (codigo != 0) {
-        ui_->Label_Familia->setText(texto(
-            BuscaCampo(QStringLiteral("KORVA_MAT.Familia"), QStringLiteral("Nome"),
-                       QStringLiteral("Codigo_Familia"), {}, rtl::Variant::fromInt64(codigo))));
+        ui_->Label_Familia->setText(nomeFamilia(codigo));
         if (ui_->Label_Familia->text().isEmpty()) {
             ui::Application::current()->showMessage(ui::MessageKind::Error,
                                                     QStringLiteral("Familia Inválido"));
@@ -251,9 +200,7 @@ void TF_Relatorio_Movimentacao::Edit_AlmoxarifadoExit(QObject*) {
         return;
     }
     // Not checked: an unknown warehouse leaves the label empty and is used as typed.
-    ui_->Label_Almoxarifado->setText(texto(
-        BuscaCampo(QStringLiteral("KORVA_MAT.Almoxarifado"), QStringLiteral("Nome"),
-                   QStringLiteral("Codigo_Almoxarifado"), {}, rtl::Variant::fromInt64(codigo))));
+    ui_->Label_Almoxarifado->setText(nomeAlmoxarifado(codigo));
 }
 
 void TF_Relatorio_Movimentacao::MemoGrupoExit(QObject*) {
@@ -388,41 +335,39 @@ void TF_Relatorio_Movimentacao::checkPeriod() {
         refuse(edits[0], QStringLiteral("A data inicial é posterior à data final."));
 }
 
+MovementRequest TF_Relatorio_Movimentacao::pedido() {
+    MovementRequest request;
+    request.dataInicial = ui_->Edit_Data_Inicial->date().value_or(QDate());
+    request.dataFinal = ui_->Edit_Data_Final->date().value_or(QDate());
+    request.material = inteiro(ui_->Edit_Material->value());
+    request.almoxarifado = inteiro(ui_->Edit_Almoxarifado->value());
+    request.familia = inteiro(ui_->Edit_Familia->value());
+    for (const QString& linha : linhas(*ui_->MemoGrupo))
+        request.grupos.append(inteiro(rtl::parseInteger(linha)));
+    request.operacao = ui_->RB_Entradas->isChecked() ? MovementRequest::Operacao::Entradas
+                       : ui_->RB_Saidas->isChecked() ? MovementRequest::Operacao::Saidas
+                                                     : MovementRequest::Operacao::Todos;
+    request.custoMedio = ui_->ckbCustoMedio->isChecked();
+    return request;
+}
+
+MovementHeader TF_Relatorio_Movimentacao::cabecalho() {
+    MovementHeader header;
+    header.periodo =
+        ui_->Edit_Data_Inicial->text() + QStringLiteral(" a ") + ui_->Edit_Data_Final->text();
+    header.material = ui_->Edit_Material->text() + QStringLiteral(" - ") +
+                      ui_->Label_Material->text() + QStringLiteral(" ");
+    header.almoxarifado =
+        ui_->Edit_Almoxarifado->text() + QStringLiteral(" - ") + ui_->Label_Almoxarifado->text();
+    header.familia = ui_->Edit_Familia->text() + QStringLiteral(" - ") + ui_->Label_Familia->text();
+    header.grupos = gruposSelecionados();
+    return header;
+}
+
 void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender) {
     checkPeriod();
-    ppReport1_->component(QStringLiteral("ppShape2")).fillColor = sombreado;
-    ppReport1_->component(QStringLiteral("ppShape1")).fillColor = sombreado;
-
-    const auto caption = [this](const char* name) -> QString& {
-        return ppReport1_->component(QString::fromLatin1(name)).caption;
-    };
-    caption("ppLabelPeriodo") =
-        ui_->Edit_Data_Inicial->text() + QStringLiteral(" a ") + ui_->Edit_Data_Final->text();
-    caption("ppLabelMaterial") = ui_->Edit_Material->text() + QStringLiteral(" - ") +
-                                 ui_->Label_Material->text() + QStringLiteral(" ");
-    caption("ppLabelAlmox") =
-        ui_->Edit_Almoxarifado->text() + QStringLiteral(" - ") + ui_->Label_Almoxarifado->text();
-    caption("ppLabelFamilia") =
-        ui_->Edit_Familia->text() + QStringLiteral(" - ") + ui_->Label_Familia->text();
-    caption("ppLabelGrupo") = gruposSelecionados();
-
-    data::Query& q = *Q_Relatorio_;
-    q.close();
-    q.paramByName(QStringLiteral("FAMILIA")).setAsInteger(inteiro(ui_->Edit_Familia->value()));
-    q.paramByName(QStringLiteral("ALMOXARIFADO"))
-        .setAsInteger(inteiro(ui_->Edit_Almoxarifado->value()));
-    q.paramByName(QStringLiteral("MATERIAL")).setAsInteger(inteiro(ui_->Edit_Material->value()));
-    q.paramByName(QStringLiteral("OPERACAO"))
-        .setAsString(ui_->RB_Todos->isChecked()      ? QStringLiteral("T")
-                     : ui_->RB_Entradas->isChecked() ? QStringLiteral("E")
-                     : ui_->RB_Saidas->isChecked()   ? QStringLiteral("S")
-                                                     : QString());
-    q.paramByName(QStringLiteral("DATA_INICIAL"))
-        .setAsDateTime(rtl::DateTime::fromQDate(*ui_->Edit_Data_Inicial->date()));
-    q.paramByName(QStringLiteral("DATA_FINAL"))
-        .setAsDateTime(rtl::DateTime::fromQDate(*ui_->Edit_Data_Final->date()));
-    q.paramByName(QStringLiteral("TODOS_GRUPOS")).setAsInteger(vlistarTodosGrupos);
-    q.open();
+    const MovementHeader header = cabecalho();
+    relatorio_->open(pedido(), header);
 
     if (sender != ui_->B_Visualiza) {
         printReport();
@@ -438,135 +383,87 @@ void TF_Relatorio_Movimentacao::Imprime_Visualiza(QObject* sender) {
                 else
                     preview->deleteLater();
             }
-            window->Q_Relatorio_->close();
+            window->relatorio_->run().close();
         }
     } release{this};
     F_Preview = new TF_Preview(this);
-    F_Preview->Execute(*ppReport1_);
+    F_Preview->Execute(relatorio_->ppReport1());
 }
+
+namespace {
+
+struct GravacaoCancelada {};
+
+/// Runs `write` with its progress shown through `update`; a cancel stops it.
+void escreveComProgresso(const ui::MessageService::ProgressUpdate& update,
+                         const std::function<void()>& write) {
+    // Writing tells each page and every 1,024 rows: the window stays responsive and "Cancelar"
+    // stops the write by an exception that the output files clean up after.
+    report::ProgressObserver previous;
+    previous = report::setProgressObserver([&](const report::Progress& p) {
+        if (previous)
+            previous(p);
+        if (p.stage != report::Progress::Stage::Writing)
+            return;
+        const QString text =
+            p.totalPages > 0
+                ? QStringLiteral("Gravando a página %1 de %2…").arg(p.pages).arg(p.totalPages)
+                : QStringLiteral("Gravando a linha %1…").arg(p.rows);
+        if (!update(text))
+            throw GravacaoCancelada{};
+    });
+    struct Restore {
+        report::ProgressObserver& previous;
+        ~Restore() { report::setProgressObserver(std::move(previous)); }
+    } restore{previous};
+    try {
+        write();
+    } catch (const GravacaoCancelada&) {
+    }
+}
+
+} // namespace
 
 void TF_Relatorio_Movimentacao::printReport() {
     // The printer dialog offers the page range, so the pages are made first, in slices under a
     // progress window that can stop them.
-    const auto slice = [this](QString& text) {
-        const bool done = ppReport1_->generateFor(100);
+    report::Report& r = relatorio_->ppReport1();
+    const auto slice = [&r](QString& text) {
+        const bool done = r.generateFor(100);
         text = QStringLiteral("Gerando a página %1…")
-                   .arg(done ? ppReport1_->pages().pageCount() : ppReport1_->pageNumber());
+                   .arg(done ? r.pages().pageCount() : r.pageNumber());
         return done;
     };
     ui::Application* application = ui::Application::current();
-    ppReport1_->startGeneration();
+    r.startGeneration();
     if (!application) {
         QString text;
         while (!slice(text)) {
         }
     } else if (!application->messages().runProgress(slice)) {
-        ppReport1_->cancelGeneration();
+        r.cancelGeneration();
         return;
     }
-    const bool printed = report::printReport(
-        ppReport1_->pages(),
-        [](QPrinter& printer, int, const QStringList& fileTypes) {
-            ui::Application* app = ui::Application::current();
-            return app && app->messages().runPrintDialog(printer, true, fileTypes);
-        },
-        ppReport1_->fileWriter(), ppReport1_->fileTypes());
+    bool printed = false;
+    const auto print = [&] {
+        printed = report::printReport(
+            r.pages(),
+            [](QPrinter& printer, int, const QStringList& fileTypes) {
+                ui::Application* app = ui::Application::current();
+                return app && app->messages().runPrintDialog(printer, true, fileTypes);
+            },
+            r.fileWriter(), r.fileTypes());
+    };
+    if (!application) {
+        print();
+    } else if (!application->messages().runUpdating(
+                   [&](const ui::MessageService::ProgressUpdate& update) {
+                       escreveComProgresso(update, print);
+                   })) {
+        return; // cancelled while writing: the unfinished file is gone
+    }
     if (printed)
-        notifyPrinted(*Q_Relatorio_, ppReport1_->pages().pageCount());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Report events
-
-void TF_Relatorio_Movimentacao::ppReport1BeforePrint() {
-    x = 1;
-    blocos_.clear();
-    report::Component& logo = ppReport1_->component(QStringLiteral("ppImage2"));
-    if (logo.visible && logo.tag == 0) {
-        logo.tag = 1;
-        if (std::optional<QImage> bitmap = LogotipoEmpresa())
-            logo.picture = *bitmap;
-    }
-}
-
-void TF_Relatorio_Movimentacao::ppDetailBand1BeforePrint() {
-    ppReport1_->component(QStringLiteral("ppShape2")).visible = x == 2;
-}
-
-void TF_Relatorio_Movimentacao::ppDetailBand1AfterPrint() {
-    x = x == 1 ? 2 : 1;
-}
-
-void TF_Relatorio_Movimentacao::ppGroupFooterBand2BeforePrint() {
-    report::Report& r = *ppReport1_;
-    const auto campo = [&r](const char* name) { return r.field(QString::fromLatin1(name)); };
-    const rtl::Variant material =
-        rtl::Variant::fromInteger(static_cast<std::int32_t>(campo("CODIGO_MATERIAL").toInt64()));
-    const rtl::Variant almoxarifado = rtl::Variant::fromInteger(
-        static_cast<std::int32_t>(campo("CODIGO_ALMOXARIFADO").toInt64()));
-    const rtl::Variant empresa = rtl::Variant::fromDouble(campo("CODIGO_EMPRESA").toDouble());
-    const rtl::Variant inicial =
-        rtl::Variant::fromDate(rtl::DateTime::fromQDate(*ui_->Edit_Data_Inicial->date()));
-    const rtl::Variant final_ =
-        rtl::Variant::fromDate(rtl::DateTime::fromQDate(*ui_->Edit_Data_Final->date()));
-    const auto label = [&r](const char* name) -> QString& {
-        return r.component(QString::fromLatin1(name)).caption;
-    };
-    // The block adds up decimals exactly: a binary sum would end a cent off or print
-    // 3569.6999999999994 in an export.
-    const auto valor = [](data::Query& q, const char* name) {
-        return rtl::Numeric::fromDouble(q.fieldByName(QString::fromLatin1(name)).asFloat());
-    };
-
-    const auto saldo = [&](data::Query& q, const rtl::Variant& dia) {
-        q.close();
-        q.paramByName(QStringLiteral("material")).setValue(material);
-        q.paramByName(QStringLiteral("almoxarifado")).setValue(almoxarifado);
-        q.paramByName(QStringLiteral("data")).setValue(dia);
-        q.paramByName(QStringLiteral("codigo_empresa")).setValue(empresa);
-        q.open();
-    };
-    const auto movimento = [&](data::Query& q) {
-        q.close();
-        q.paramByName(QStringLiteral("material")).setValue(material);
-        q.paramByName(QStringLiteral("almoxarifado")).setValue(almoxarifado);
-        q.paramByName(QStringLiteral("data_inicial")).setValue(inicial);
-        q.paramByName(QStringLiteral("data_final")).setValue(final_);
-        q.open();
-    };
-
-    saldo(*Q_Saldo_Anterior, inicial);
-    label("ppLabel23") = figura(valor(*Q_Saldo_Anterior, "ESTOQUE_ANTERIOR"));
-    label("ppLabel27") = figura(valor(*Q_Saldo_Anterior, "VALOR_ANTERIOR"));
-    saldo(*Q_Saldo_Atual, final_);
-    movimento(*Q_Entradas);
-    label("ppLabel24") = figura(valor(*Q_Entradas, "QUANTIDADE"));
-    label("ppLabel28") = figura(valor(*Q_Entradas, "VALOR_TOTAL"));
-    movimento(*Q_Saidas);
-    label("ppLabel25") = figura(valor(*Q_Saidas, "QUANTIDADE"));
-    label("ppLabel29") = figura(valor(*Q_Saidas, "VALOR_TOTAL"));
-
-    rtl::Numeric quantidade;
-    rtl::Numeric valorAtual;
-    if (ui_->ckbCustoMedio->isChecked()) {
-        quantidade = valor(*Q_Saldo_Atual, "ESTOQUE_ATUAL");
-        valorAtual = valor(*Q_Saldo_Atual, "VALOR_ATUAL");
-    } else {
-        quantidade = valor(*Q_Saldo_Anterior, "ESTOQUE_ANTERIOR") +
-                     valor(*Q_Entradas, "QUANTIDADE") - valor(*Q_Saidas, "QUANTIDADE");
-        valorAtual = valor(*Q_Saldo_Anterior, "VALOR_ANTERIOR") +
-                     valor(*Q_Entradas, "VALOR_TOTAL") - valor(*Q_Saidas, "VALOR_TOTAL");
-    }
-    if (valorAtual.sign() < 0) // a negative stock is worth nothing; its quantity keeps its sign
-        valorAtual = {};
-    label("ppLabel26") = figura(quantidade);
-    label("ppLabel30") = figura(valorAtual);
-    blocos_.push_back({static_cast<std::int32_t>(material.toInt64()),
-                       static_cast<std::int32_t>(almoxarifado.toInt64()),
-                       valor(*Q_Saldo_Anterior, "ESTOQUE_ANTERIOR"),
-                       valor(*Q_Saldo_Anterior, "VALOR_ANTERIOR"), valor(*Q_Entradas, "QUANTIDADE"),
-                       valor(*Q_Entradas, "VALOR_TOTAL"), valor(*Q_Saidas, "QUANTIDADE"),
-                       valor(*Q_Saidas, "VALOR_TOTAL"), quantidade, valorAtual});
+        notifyPrinted(Q_Relatorio(), r.pages().pageCount());
 }
 
 } // namespace korva

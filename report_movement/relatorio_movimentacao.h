@@ -2,13 +2,12 @@
 #pragma once
 
 #include "print/print_form.h"
-#include "report_movement/movement_export.h"
+#include "report_movement/movement_report.h"
 
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Ui {
 class TF_Relatorio_Movimentacao;
@@ -19,10 +18,6 @@ namespace korva {
 namespace data {
 class Query;
 }
-namespace report {
-class QueryDataset;
-class Report;
-} // namespace report
 class TF_Preview;
 
 /// The stock movement report window ("Relatório de Movimentação").
@@ -35,12 +30,10 @@ class TF_Preview;
 /// under a family. F3 in a code field opens its lookup.
 ///
 /// Preview and Print both run Imprime_Visualiza (through the print base's guard): it refuses
-/// an empty or reversed period with a message and the focus on the date edit, fills the header
-/// texts, binds and opens the report query, and shows the report in a preview window or sends
-/// it to the printer dialog. While the report generates, its events shade every second detail
-/// line, load the company logo once per window, and compute each material's balance block.
-/// The window owns the report query, the four block queries and the report; the filters keep
-/// their values between runs.
+/// an empty or reversed period with a message and the focus on the date edit, makes the run's
+/// request and header from the fields, opens the report (MovementReport) and shows it in a
+/// preview window or sends it to the printer dialog. The filters keep their values between
+/// runs.
 class TF_Relatorio_Movimentacao : public TF_Print_Form {
     Q_OBJECT
 public:
@@ -52,12 +45,16 @@ public:
     /// is not a whole number throws rtl::ConversionError; key 1 then holds the lines before it.
     QString gruposSelecionados();
 
-    /// The report and its query, for the preview and for tests.
-    report::Report& ppReport1() { return *ppReport1_; }
-    data::Query& Q_Relatorio() { return *Q_Relatorio_; }
+    /// The request and the header the fields give now. Throws rtl::ConversionError for a group
+    /// line that is not a whole number.
+    MovementRequest pedido();
+    MovementHeader cabecalho();
 
-    /// Phase of the detail-line shading: 1 or 2.
-    std::int32_t x = 1;
+    /// The report, its run and its query, for the preview and for tests.
+    MovementReport& movimento() { return *relatorio_; }
+    report::Report& ppReport1() { return relatorio_->ppReport1(); }
+    data::Query& Q_Relatorio() { return relatorio_->run().relatorio(); }
+
     /// 1 when the group memo holds no line (all groups), 0 otherwise.
     std::int32_t vlistarTodosGrupos = 0;
 
@@ -77,31 +74,13 @@ protected:
     void b_grupoClick(QObject* sender);
     void Imprime_Visualiza(QObject* sender);
 
-    void ppReport1BeforePrint();
-    void ppDetailBand1BeforePrint();
-    void ppDetailBand1AfterPrint();
-    void ppGroupFooterBand2BeforePrint();
-
 private:
     void registerHandlers();
-    void setUpReport();
     void checkPeriod();
     void printReport();
-    /// Writes the report to a file the printer dialog named, by its extension: .xlsx and .csv
-    /// through the exports, .png the first page of the range, anything else PDF; the dynamic
-    /// property "arquivoSaldos", when set, names a CSV of the block figures to write as well.
-    bool escreveArquivo(const QString& path, int from, int to);
 
     std::unique_ptr<Ui::TF_Relatorio_Movimentacao> ui_;
-    std::unique_ptr<data::Query> Q_Relatorio_;
-    std::unique_ptr<data::Query> Q_Saldo_Anterior;
-    std::unique_ptr<data::Query> Q_Saldo_Atual;
-    std::unique_ptr<data::Query> Q_Entradas;
-    std::unique_ptr<data::Query> Q_Saidas;
-    std::unique_ptr<report::QueryDataset> ppBDEPipeline1;
-    std::unique_ptr<report::Report> ppReport1_;
-    /// The blocks of the last generation, in the order they printed (for the exports).
-    std::vector<BlocoMaterial> blocos_;
+    std::unique_ptr<MovementReport> relatorio_;
 };
 
 /// The report window created last; null once that window is destroyed.

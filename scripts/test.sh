@@ -11,3 +11,5 @@ scripts/build.sh asan 2>&1 | quiet
 ctest --preset asan
 scripts/build.sh release batch_tests module_tests 2>&1 | quiet
 ctest --preset release -L programs
+# The Debian package, installed into a scratch root, runs from there.
+scripts/check-package.sh

@@ -1,8 +1,9 @@
 // korva-host: opens the suite database as a user, leaves the session parameters, loads the module
 // by its file name, attaches it with DBSync and opens the stock movement report from its window.
 #include "apps/korva-host/host_options.h"
-#include "apps/korva-host/host_session.h"
 #include "apps/korva-host/host_window.h"
+#include "apps/standard_options.h"
+#include "attach/host_session.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 #include "platform/rtl/qt_translations.h"
@@ -73,6 +74,16 @@ void closeModuleWindows(QWidget* mainWindow) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the application starts: they need no display.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (apps::answerVersion(raw, "korva-host"))
+        return 0;
+    if (raw.contains(QStringLiteral("--help")) || raw.contains(QStringLiteral("-h"))) {
+        std::fputs(qPrintable(host::hostUsage()), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     korva::rtl::installQtTranslations();
     QApplication::setApplicationName(QStringLiteral("Korva ERP"));
@@ -109,7 +120,7 @@ int main(int argc, char** argv) {
         moduleEnvironment().messageService = [] {
             return std::make_unique<EchoingMessageService>();
         };
-    QLibrary library(options->modulePath.isEmpty() ? QStringLiteral(KORVA_MODULE_PATH)
+    QLibrary library(options->modulePath.isEmpty() ? host::moduleLibraryPath()
                                                    : options->modulePath);
     host::ModuleExports exports;
     if (!library.load() || !exports.resolve(library)) {

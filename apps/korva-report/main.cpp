@@ -1,10 +1,11 @@
 // korva-report: the stock movement report without a window. Opens a suite database as a user,
-// attaches the module as korva-host does, fills the report window's filters, prints it to a
+// attaches the module as korva-host does, asks it for the report of the options' filters in a
 // file and says what it wrote. Runs on the offscreen platform: no display is needed.
-#include "apps/korva-host/host_session.h"
 #include "apps/korva-report/batch_run.h"
 #include "apps/korva-report/progress_display.h"
 #include "apps/korva-report/report_options.h"
+#include "apps/standard_options.h"
+#include "attach/host_session.h"
 #include "platform/data/database.h"
 #include "platform/output/output_error.h"
 #include "platform/output/output_file.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     // Interrupted (Ctrl+C, a shutdown): nothing written, no temporary file left.
     output::removeTemporaryFilesOnSignals();
 
+    if (apps::answerVersion(app.arguments().mid(1), "korva-report"))
+        return Written;
     QString error;
     const auto options = batch::parseReportOptions(app.arguments().mid(1), error);
     if (!options) {
@@ -105,8 +108,7 @@ int main(int argc, char** argv) {
 
     // The module's application object takes the service when the module starts; until then
     // (and if it never starts) it stays ours.
-    auto owned = std::make_unique<batch::BatchMessageService>(
-        *options, out->temporaryPath(), balances ? balances->temporaryPath() : QString());
+    auto owned = std::make_unique<batch::BatchMessageService>();
     batch::BatchMessageService* service = owned.get();
     moduleEnvironment().messageService = [&owned]() -> std::unique_ptr<ui::MessageService> {
         return std::move(owned);
@@ -131,7 +133,7 @@ int main(int argc, char** argv) {
         display.show(p);
     });
 
-    QLibrary library(QStringLiteral(KORVA_MODULE_PATH));
+    QLibrary library(host::moduleLibraryPath());
     host::ModuleExports exports;
     if (!library.load() || !exports.resolve(library))
         return complain(RunFailed,
@@ -143,29 +145,25 @@ int main(int argc, char** argv) {
         status = RunFailed;
         failure = QStringLiteral("DBSync failed: ") + e;
     } else {
-        exports.executaRelatorio(nullptr, 1);
-        const QString e2 = exports.lastError();
-        switch (service->outcome()) {
-        case batch::BatchMessageService::Outcome::Refused:
+        batch::RequestBuffers buffers;
+        const KorvaPedidoRelatorio request =
+            batch::reportRequest(*options, out->temporaryPath(),
+                                 balances ? balances->temporaryPath() : QString(), buffers);
+        switch (exports.geraRelatorio(nullptr, &request)) {
+        case KORVA_RELATORIO_GRAVADO:
+            break;
+        case KORVA_RELATORIO_SEM_ACESSO:
             status = BadInput;
-            failure = service->message();
+            failure = QStringLiteral("the user %1 has no access to print the stock movement report")
+                          .arg(options->session.user);
             break;
-        case batch::BatchMessageService::Outcome::Printed:
-            if (!e2.isEmpty()) {
-                status = RunFailed;
-                failure = e2;
-            }
+        case KORVA_RELATORIO_RECUSADO:
+            status = BadInput;
+            failure = exports.lastError();
             break;
-        case batch::BatchMessageService::Outcome::Failed:
+        default:
             status = RunFailed;
-            failure = service->message().isEmpty() ? e2 : service->message();
-            break;
-        case batch::BatchMessageService::Outcome::NotRun:
-            status = RunFailed;
-            failure = !e2.isEmpty() ? e2
-                      : service->message().isEmpty()
-                          ? QStringLiteral("the report window did not open")
-                          : service->message();
+            failure = service->message().isEmpty() ? exports.lastError() : service->message();
             break;
         }
     }

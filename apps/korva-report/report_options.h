@@ -1,7 +1,7 @@
 // korva-report's command line: the report's filters, the database and the output file.
 #pragma once
 
-#include "apps/korva-host/host_session.h"
+#include "attach/host_session.h"
 
 #include <QDate>
 #include <QList>

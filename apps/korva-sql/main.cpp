@@ -1,5 +1,6 @@
 // korva-sql: runs Oracle-dialect statements against a suite database file.
 #include "apps/korva-sql/shell.h"
+#include "apps/standard_options.h"
 #include "platform/rtl/qt_translations.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     QTextStream in(stdin), out(stdout), err(stderr);
     QStringList args = app.arguments();
     args.removeFirst();
+    if (korva::apps::answerVersion(args, "korva-sql"))
+        return 0;
     const int status = korva::suitedb::runShell(args, in, out, err);
     out.flush();
     err.flush();

@@ -94,6 +94,10 @@ void print(const data::ResultSet& rs, QTextStream& out) {
 
 int runShell(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err) {
     try {
+        if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+            out << kUsage;
+            return 0;
+        }
         if (args.size() == 2 && args[0] == QLatin1String("--create")) {
             createDatabase(args[1]);
             return 0;

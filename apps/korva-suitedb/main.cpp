@@ -1,4 +1,5 @@
 // korva-suitedb: creates a suite database filled with deterministic demo data.
+#include "apps/standard_options.h"
 #include "platform/output/output_file.h"
 #include "platform/rtl/qt_translations.h"
 #include "suitedb/demo/demo_database.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-int usage() {
+int usage(FILE* to = stderr) {
     std::fputs("usage: korva-suitedb create [--size small|100k|1m] [--seed N] [--engine "
                "embedded|postgres]\n"
                "                            FILE|CONNECTION\n"
@@ -23,8 +24,8 @@ int usage() {
                "  The logins 'demo' and 'consulta' get the password in KORVA_DEMO_PASSWORD\n"
                "  (default: demo); the role KORVA_USER the one in KORVA_ROLE_PASSWORD\n"
                "  (default: korva). Both are stored only as salted hashes.\n",
-               stderr);
-    return 2;
+               to);
+    return to == stdout ? 0 : 2;
 }
 
 QString environment(const char* name, const char* fallback) {
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     korva::rtl::installQtTranslations();
     QStringList args = app.arguments().mid(1);
+    if (korva::apps::answerVersion(args, "korva-suitedb"))
+        return 0;
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))
+        return usage(stdout);
     if (args.isEmpty() || args.takeFirst() != QLatin1String("create"))
         return usage();
 

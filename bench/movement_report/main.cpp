@@ -73,9 +73,9 @@ public:
 
 /// The floor: the report statement through the data layer (read forward, as the report reads
 /// it), then the generated items drawn one by one on a PDF, with no report engine in between.
-/// `statement` gets the first part.
+/// `statement` gets the first part, `firstRow` the statement's time to its first row.
 double baseline(const report::PageCache& pages, const QString& pdf, const QDate& from, int& rows,
-                double& statement) {
+                double& statement, double& firstRow) {
     QElapsedTimer timer;
     timer.start();
     data::Query query;
@@ -91,6 +91,7 @@ double baseline(const report::PageCache& pages, const QString& pdf, const QDate&
         .setAsDateTime(rtl::DateTime::fromDate(2024, 12, 31));
     query.paramByName(QStringLiteral("TODOS_GRUPOS")).setAsInteger(1);
     query.open();
+    firstRow = seconds(timer);
     while (!query.eof())
         query.next();
     rows = query.recordCount();
@@ -182,6 +183,7 @@ void benchmark(const QString& label, const QString& path, const QDate& from, int
     double whole = 1e30;
     double floor = 1e30;
     double statement = 1e30;
+    double firstRow = 1e30;
     int rows = 0;
     long printPeak = 0;
     for (int i = 0; i < repetitions; ++i) {
@@ -195,10 +197,12 @@ void benchmark(const QString& label, const QString& path, const QDate& from, int
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         double query = 0;
+        double first = 0;
         floor = std::min(floor, baseline(window->ppReport1().pages(),
                                          work.filePath(QStringLiteral("floor-%1.pdf").arg(label)),
-                                         from, rows, query));
+                                         from, rows, query, first));
         statement = std::min(statement, query);
+        firstRow = std::min(firstRow, first);
     }
     const int pages = window->ppReport1().pages().pageCount();
     const double pdfMb =
@@ -233,8 +237,9 @@ void benchmark(const QString& label, const QString& path, const QDate& from, int
     std::printf("%-5s baseline      statement + QPainter      %8.2f s  ratio %.2f"
                 "  (statement %.2f s)\n",
                 qPrintable(label), floor, whole / floor, statement);
-    std::printf("%-5s first preview page after the click      %8.2f s\n", qPrintable(label),
-                firstPage);
+    std::printf("%-5s first preview page after the click      %8.2f s  (statement's first row "
+                "%.2f s, + %.2f s)\n",
+                qPrintable(label), firstPage, firstRow, firstPage - firstRow);
     std::printf("%-5s peak memory: printing %ld MB, preview to the last page and back %ld MB\n",
                 qPrintable(label), printPeak, peakMb());
     std::fflush(stdout);
@@ -261,8 +266,13 @@ int main(int argc, char** argv) {
             {"1m", "1m", suitedb::demo::DemoSize::Large1m, QDate(2024, 1, 1), 1},
             {"1m2y", "1m", suitedb::demo::DemoSize::Large1m, QDate(2023, 1, 1), 1},
         };
+        // Optional: the labels of the cases to run (all of them by default).
+        const QStringList only =
+            argc > 2 ? QString::fromLocal8Bit(argv[2]).split(u',') : QStringList();
         for (const auto& c : cases) {
             const char* label = c.label;
+            if (!only.isEmpty() && !only.contains(QLatin1String(label)))
+                continue;
             const auto size = c.size;
             const QString path =
                 dir.filePath(QStringLiteral("suite-%1.db").arg(QLatin1String(c.file)));

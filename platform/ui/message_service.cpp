@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <optional>
 
 namespace korva::ui {
 
@@ -87,15 +88,47 @@ bool MessageService::runProgress(const std::function<bool(QString& text)>& step)
     return true;
 }
 
-bool WidgetMessageService::runProgress(const std::function<bool(QString& text)>& step) {
-    QProgressDialog dialog(QApplication::activeWindow());
+bool MessageService::runUpdating(const std::function<void(const ProgressUpdate& update)>& task) {
+    task([](const QString&) { return true; });
+    return true;
+}
+
+namespace {
+
+// A modal progress window with "Cancelar" whose length is not known.
+void setUpProgress(QProgressDialog& dialog) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCancelButtonText(QStringLiteral("Cancelar"));
-    dialog.setRange(0, 0); // how much is left is not known
+    dialog.setRange(0, 0);
     dialog.setMinimumDuration(0);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.show();
+}
+
+} // namespace
+
+bool WidgetMessageService::runUpdating(
+    const std::function<void(const ProgressUpdate& update)>& task) {
+    // Made at the first update: a task may ask something first (the printer dialog).
+    std::optional<QProgressDialog> dialog;
+    bool cancelled = false;
+    task([&](const QString& text) {
+        if (!dialog) {
+            dialog.emplace(QApplication::activeWindow());
+            setUpProgress(*dialog);
+        }
+        dialog->setLabelText(text);
+        QApplication::processEvents();
+        cancelled = cancelled || dialog->wasCanceled();
+        return !cancelled;
+    });
+    return !cancelled;
+}
+
+bool WidgetMessageService::runProgress(const std::function<bool(QString& text)>& step) {
+    QProgressDialog dialog(QApplication::activeWindow());
+    setUpProgress(dialog);
     QString text;
     for (;;) {
         const bool done = step(text);

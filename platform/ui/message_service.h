@@ -61,6 +61,13 @@ public:
     /// with "Cancelar" and keeps the application responsive between slices. False when the user
     /// cancelled (the task is left unfinished). By default the slices run one after another.
     virtual bool runProgress(const std::function<bool(QString& text)>& step);
+    /// Runs a long task that cannot be cut in slices (writing a file) at once: it calls `update`
+    /// now and then with the text to show. The widget service shows the same progress window
+    /// from the first call on and keeps the application responsive at each; `update` returns
+    /// false once the user cancelled, and the task must then stop. False when cancelled. By
+    /// default nothing is shown and nothing cancels.
+    using ProgressUpdate = std::function<bool(const QString& text)>;
+    virtual bool runUpdating(const std::function<void(const ProgressUpdate& update)>& task);
 };
 
 /// The interactive service: QMessageBox, QDialog::exec, QPrintDialog and the system clipboard.
@@ -73,6 +80,7 @@ public:
     void setClipboardText(const QString& text) override;
     QString clipboardText() const override;
     bool runProgress(const std::function<bool(QString& text)>& step) override;
+    bool runUpdating(const std::function<void(const ProgressUpdate& update)>& task) override;
 };
 
 } // namespace korva::ui

@@ -12,11 +12,29 @@ void ScriptedMessageService::clearRecord() {
     progressTexts_.clear();
 }
 
-bool ScriptedMessageService::runProgress(const std::function<bool(QString& text)>& step) {
-    if (!progressCancels_.empty()) {
-        progressCancels_.pop_front();
+bool ScriptedMessageService::nextProgressCancelled() {
+    if (progressCancels_.empty())
         return false;
-    }
+    const bool cancelled = progressCancels_.front();
+    progressCancels_.pop_front();
+    return cancelled;
+}
+
+bool ScriptedMessageService::runUpdating(
+    const std::function<void(const ProgressUpdate& update)>& task) {
+    const bool cancelled = nextProgressCancelled();
+    bool updated = false;
+    task([&](const QString& text) {
+        progressTexts_ << text;
+        updated = true;
+        return !cancelled;
+    });
+    return !(cancelled && updated);
+}
+
+bool ScriptedMessageService::runProgress(const std::function<bool(QString& text)>& step) {
+    if (nextProgressCancelled())
+        return false;
     for (;;) {
         QString text;
         const bool done = step(text);

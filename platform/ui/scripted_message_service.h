@@ -23,8 +23,10 @@ public:
     void queueModal(ModalScript script) { modalScripts_.push_back(std::move(script)); }
     /// The answer to the next printer dialog.
     void queuePrintDialog(bool accept) { printAnswers_.push_back(accept); }
-    /// The next progress window is cancelled at once, before its first slice.
+    /// The next progress window is cancelled at once, before its first slice or update.
     void queueProgressCancel() { progressCancels_.push_back(true); }
+    /// The next progress window runs to its end (to cancel a later one).
+    void queueProgressRun() { progressCancels_.push_back(false); }
 
     /// Every message shown, oldest first.
     const std::vector<MessageRequest>& messages() const { return messages_; }
@@ -44,8 +46,11 @@ public:
     void setClipboardText(const QString& text) override { clipboard_ = text; }
     QString clipboardText() const override { return clipboard_; }
     bool runProgress(const std::function<bool(QString& text)>& step) override;
+    bool runUpdating(const std::function<void(const ProgressUpdate& update)>& task) override;
 
 private:
+    bool nextProgressCancelled();
+
     std::deque<bool> progressCancels_;
     QStringList progressTexts_;
     std::deque<ModalResult> answers_;

@@ -1,5 +1,5 @@
 // The same filters typed into the report window and given to korva-report print the same pages.
-#include "apps/korva-host/host_session.h"
+#include "attach/host_session.h"
 #include "demo_fixture.h"
 #include "platform/data/database.h"
 #include "platform/report/viewer.h"

@@ -14,9 +14,11 @@
 #include "tests/support/scoped_environment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korva::test {
@@ -476,6 +478,79 @@ TEST_F(ModuleTest, BeforeDBSyncTheReportUsesAnOwnConnection) {
     EXPECT_EQ(lastError(), QString());
     EXPECT_EQ(messages->modalRuns().size(), 1u);
     EXPECT_TRUE(DataModule_Library->Database1.ownsConnection());
+}
+
+TEST_F(ModuleTest, AReportRequestIsCheckedAsTheWindowChecksItAndWrittenWithoutAWindow) {
+    HostConnection host;
+    host.session().setClockFixed(workstation);
+    dbSync(nullptr, host.handle(), nullptr);
+    const auto gera =
+        reinterpret_cast<KorvaGeraRelatorioFunction>(dlsym(library, "gera_relatorio_movimentacao"));
+    ASSERT_NE(gera, nullptr);
+    const QString pdf = folder.filePath(QStringLiteral("relatorio.pdf"));
+    const QByteArray pdfName = pdf.toUtf8();
+    const int grupo = 1;
+    const auto pedido = [&] {
+        KorvaPedidoRelatorio p{};
+        p.tamanho = sizeof p;
+        p.dataInicial = rtl::DateTime::fromParts(2024, 1, 1, 0, 0, 0).days();
+        p.dataFinal = rtl::DateTime::fromParts(2024, 12, 31, 0, 0, 0).days();
+        p.operacao = 'T';
+        p.custoMedio = 1;
+        p.arquivo = pdfName.constData();
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(KorvaPedidoRelatorio&)> change;
+        const char* message;
+    };
+    const char* incompleto = "Pedido de relatório incompleto.";
+    const Case refused[] = {
+        {"a request of an older caller", [](auto& p) { p.tamanho -= 1; }, incompleto},
+        {"no output", [](auto& p) { p.arquivo = nullptr; }, incompleto},
+        {"groups without their codes", [](auto& p) { p.quantidadeGrupos = 2; }, incompleto},
+        {"an unknown kind of movement", [](auto& p) { p.operacao = 'X'; },
+         "Tipo de movimento desconhecido."},
+        {"a reversed period", [](auto& p) { std::swap(p.dataInicial, p.dataFinal); },
+         "A data inicial é posterior à data final."},
+        {"an unknown material", [](auto& p) { p.material = 999999; }, "Material Inválido"},
+        {"an unknown family", [](auto& p) { p.familia = 999999; }, "Familia Inválido"},
+        {"groups without a family",
+         [&](auto& p) {
+             p.grupos = &grupo;
+             p.quantidadeGrupos = 1;
+         },
+         "Grupos só podem ser escolhidos numa família."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        KorvaPedidoRelatorio p = pedido();
+        c.change(p);
+        EXPECT_EQ(gera(nullptr, &p), KORVA_RELATORIO_RECUSADO);
+        EXPECT_EQ(lastError(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(messages->messages().empty()) << "a refusal is the caller's to show";
+        EXPECT_TRUE(messages->modalRuns().empty());
+    }
+    EXPECT_EQ(gera(nullptr, nullptr), KORVA_RELATORIO_RECUSADO);
+
+    // Clocks too far apart are refused as they are for a modal window.
+    host.session().setClockFixed(rtl::DateTime::fromDays(workstation.days() + 1));
+    KorvaPedidoRelatorio p = pedido();
+    EXPECT_EQ(gera(nullptr, &p), KORVA_RELATORIO_RECUSADO);
+    EXPECT_EQ(lastError(),
+              QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+
+    host.session().setClockFixed(workstation);
+    EXPECT_EQ(gera(nullptr, &p), KORVA_RELATORIO_GRAVADO) << qPrintable(lastError());
+    EXPECT_EQ(lastError(), QString());
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5) == "%PDF-");
+    EXPECT_EQ(shows.shown, 0) << "no window is shown";
+    EXPECT_EQ(reportWindowsAlive(), 0);
+    EXPECT_TRUE(messages->modalRuns().empty());
 }
 
 } // namespace

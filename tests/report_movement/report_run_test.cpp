@@ -261,8 +261,8 @@ TEST_F(ReportRunTest, ShadingAlternatesFromAPlainFirstLineInEveryRun) {
                                   "14/03/2024"};
     preview();
     EXPECT_EQ(shadedDates(), expected);
-    EXPECT_EQ(window->x, 1);           // ten lines: back to the plain phase
-    messages->queuePrintDialog(false); // a print run generates too, and shades the same way
+    EXPECT_EQ(window->movimento().x, 1); // ten lines: back to the plain phase
+    messages->queuePrintDialog(false);   // a print run generates too, and shades the same way
     print();
     EXPECT_EQ(shadedDates(), expected);
     preview();
@@ -381,9 +381,34 @@ TEST_F(ReportRunTest, PrintMakesThePagesUnderAProgressWindowThatCanStopThem) {
     print(pdf);
     EXPECT_EQ(messages->printDialogCount(), 1);
     EXPECT_TRUE(QFile::exists(pdf));
-    ASSERT_FALSE(messages->progressTexts().isEmpty());
-    EXPECT_EQ(messages->progressTexts().back(),
-              QStringLiteral("Gerando a página %1…").arg(window->ppReport1().pages().pageCount()));
+    EXPECT_TRUE(messages->progressTexts().contains(
+        QStringLiteral("Gerando a página %1…").arg(window->ppReport1().pages().pageCount())));
+}
+
+// Writing the file goes on under a progress window too; "Cancelar" there leaves no file of any
+// kind, not even a temporary one, and the window prints again.
+TEST_F(ReportRunTest, ACancelledWriteLeavesNoFile) {
+    setPeriod(QStringLiteral("01/01/2024"), QStringLiteral("31/12/2024"));
+    QTemporaryDir dir;
+    for (const char* name : {"report.pdf", "report.xlsx", "report.csv"}) {
+        SCOPED_TRACE(name);
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        messages->clearRecord();
+        messages->queueProgressRun();    // the pages are made
+        messages->queueProgressCancel(); // the write is stopped
+        print(file);
+        EXPECT_EQ(messages->printDialogCount(), 1);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        ASSERT_FALSE(messages->progressTexts().isEmpty());
+        EXPECT_TRUE(messages->progressTexts().back().startsWith(QStringLiteral("Gravando")))
+            << qPrintable(messages->progressTexts().back());
+        EXPECT_TRUE(messages->messages().empty()) << "a cancel is no error";
+    }
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    print(pdf);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(messages->progressTexts().contains(
+        QStringLiteral("Gravando a página 1 de %1…").arg(window->ppReport1().pages().pageCount())));
 }
 
 } // namespace

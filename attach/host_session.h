@@ -31,10 +31,15 @@ QString hostPassword();
 /// layer's error when the database cannot be opened or a statement fails.
 void openHostSession(data::Database& database, const HostSession& session);
 
+/// The module library a host program loads: the installed one beside the program's own
+/// installation (<prefix>/lib/<triplet>/korva/), else the one built with the program.
+QString moduleLibraryPath();
+
 /// The module's exports, resolved by name from the loaded library.
 struct ModuleExports {
     KorvaDBSyncFunction dbSync = nullptr;
     KorvaExecutaRelatorioFunction executaRelatorio = nullptr;
+    KorvaGeraRelatorioFunction geraRelatorio = nullptr;
     KorvaContabilizacaoEstoqueFunction contabilizaEstoque = nullptr;
     KorvaLibExitFunction libExit = nullptr;
     KorvaUltimoErroFunction ultimoErro = nullptr;

@@ -1,11 +1,13 @@
 // Attaching the module as the suite's host does.
-#include "apps/korva-host/host_session.h"
+#include "attach/host_session.h"
 
 #include "platform/data/database.h"
 #include "platform/data/query.h"
 
 #include "suitedb/postgres/postgres_driver.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <utility>
 #include <vector>
@@ -69,15 +71,25 @@ void openHostSession(data::Database& database, const HostSession& session) {
     prepareSession(session);
 }
 
+QString moduleLibraryPath() {
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral(KORVA_INSTALLED_MODULE));
+    return QFileInfo::exists(installed) ? QDir::cleanPath(installed)
+                                        : QStringLiteral(KORVA_BUILT_MODULE);
+}
+
 bool ModuleExports::resolve(QLibrary& library) {
     dbSync = reinterpret_cast<KorvaDBSyncFunction>(library.resolve("DBSync"));
     executaRelatorio = reinterpret_cast<KorvaExecutaRelatorioFunction>(
         library.resolve("executa_relatorio_movimentacao"));
+    geraRelatorio = reinterpret_cast<KorvaGeraRelatorioFunction>(
+        library.resolve("gera_relatorio_movimentacao"));
     contabilizaEstoque = reinterpret_cast<KorvaContabilizacaoEstoqueFunction>(
         library.resolve("executa_contabilizacao_estoque"));
     libExit = reinterpret_cast<KorvaLibExitFunction>(library.resolve("LibExit"));
     ultimoErro = reinterpret_cast<KorvaUltimoErroFunction>(library.resolve("UltimoErro"));
-    return dbSync && executaRelatorio && contabilizaEstoque && libExit && ultimoErro;
+    return dbSync && executaRelatorio && geraRelatorio && contabilizaEstoque && libExit &&
+           ultimoErro;
 }
 
 QString ModuleExports::lastError() const {
