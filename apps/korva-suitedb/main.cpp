@@ -5,7 +5,7 @@
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/objects/suite_database.h"
-#include "suitedb/postgres/pg_suite_database.h"
+#include "suitedb/postgres_suite/pg_suite_database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

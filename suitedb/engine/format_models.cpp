@@ -1,8 +1,8 @@
 // Oracle's format models: dates and numbers to text and back.
 #include "suitedb/engine/format_models.h"
 
-#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/server_error.h"
+#include "suitedb/sql/oracle_errors.h"
 
 #include <QDate>
 #include <QRegularExpression>

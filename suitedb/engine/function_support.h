@@ -1,12 +1,12 @@
 // Private: what the engine's SQL functions share (argument reading, results, error numbers).
 #pragma once
 
-#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
 #include "suitedb/engine/sql_values.h"
 #include "suitedb/sql/function_rules.h"
+#include "suitedb/sql/oracle_errors.h"
 
 #include <cmath>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "suitedb/engine/decimal.h"
 #include "suitedb/engine/function_support.h"
-#include "suitedb/engine/oracle_errors.h"
+#include "suitedb/sql/oracle_errors.h"
 
 #include <algorithm>
 #include <cmath>

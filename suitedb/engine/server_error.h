@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/data/database_error.h"
-#include "suitedb/engine/oracle_errors.h"
+#include "suitedb/sql/oracle_errors.h"
 
 namespace korva::suitedb {
 
@@ -21,8 +21,5 @@ public:
 private:
     QString text_;
 };
-
-/// The former short name of OraError, kept for code written before it.
-namespace ora = OraError;
 
 } // namespace korva::suitedb

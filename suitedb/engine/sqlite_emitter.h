@@ -1,9 +1,9 @@
 // Private: the SQLite emitter, a walk of the Oracle syntax tree that writes SQLite text.
 #pragma once
 
-#include "suitedb/engine/oracle_errors.h"
 #include "suitedb/engine/translator.h"
 #include "suitedb/sql/expression_types.h"
+#include "suitedb/sql/oracle_errors.h"
 #include "suitedb/sql/parse_error.h"
 #include "suitedb/sql/sql_writer.h"
 #include "suitedb/sql/syntax_tree.h"

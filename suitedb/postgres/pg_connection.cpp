@@ -263,7 +263,7 @@ std::unique_ptr<PgConnection> PgConnection::open(const QString& connection, cons
     PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &parseError);
     if (!options) {
         PQfreemem(parseError);
-        throw PgError(ora::ConnectIdentifier,
+        throw PgError(OraError::CannotResolveIdentifier,
                       QStringLiteral("TNS:could not resolve the connect identifier specified"));
     }
     PQconninfoFree(options);
@@ -333,9 +333,9 @@ void PgConnection::settleSessionState(bool failed) {
                           {rtl::Variant::fromUString(QString::fromUtf8(it.key())),
                            rtl::Variant::fromUString(QString::fromUtf8(it.value()))});
     } catch (const PgError& e) {
-        if (e.code() == ora::EndOfCommunication)
+        if (e.code() == OraError::EndOfCommunication)
             throw;
-        throw PgError(ora::RecursiveSql,
+        throw PgError(OraError::RecursiveSql,
                       QStringLiteral("error occurred at recursive SQL level 1\n") + e.message());
     }
 }
@@ -649,7 +649,7 @@ void PgConnection::setRole(const QString& oracleRole, const std::optional<QStrin
     const QString role = oracleRole.toLower();
     const QString upper = oracleRole.toUpper();
     const auto notGranted = [&] {
-        return PgError(ora::RoleNotGranted,
+        return PgError(OraError::RoleNotGranted,
                        QStringLiteral("role '%1' not granted or does not exist").arg(upper));
     };
     const auto found = executeNative(
@@ -673,7 +673,7 @@ void PgConnection::setRole(const QString& oracleRole, const std::optional<QStrin
         try {
             executeNative(QStringLiteral("SET ROLE ") + quoteIdentifier(role));
         } catch (const PgError& e) {
-            if (e.code() == ora::InsufficientPrivileges)
+            if (e.code() == OraError::InsufficientPrivileges)
                 throw notGranted();
             throw;
         }
@@ -682,7 +682,7 @@ void PgConnection::setRole(const QString& oracleRole, const std::optional<QStrin
     // A role with a password: its rights are reached only through a session logged in as the
     // role, which the server opens only with the role's password (role_sessions.sql).
     const auto passwordError = [&] {
-        return PgError(ora::RolePassword,
+        return PgError(OraError::RolePassword,
                        QStringLiteral("missing or invalid password for role '%1'").arg(upper));
     };
     if (!password || password->isEmpty())
@@ -754,8 +754,9 @@ bool PgConnection::grantRole(bool grant, const QString& role, const QString& gra
                                              "AND role = $2"),
                       names);
     } catch (const PgError& e) {
-        if (e.code() == ora::InsufficientPrivileges || e.code() == ora::TableNotFound)
-            throw PgError(ora::InsufficientPrivileges, QStringLiteral("insufficient privileges"));
+        if (e.code() == OraError::InsufficientPrivileges || e.code() == OraError::TableNotFound)
+            throw PgError(OraError::InsufficientPrivileges,
+                          QStringLiteral("insufficient privileges"));
         throw;
     }
     return true;
@@ -806,7 +807,7 @@ void PgConnection::grantObject(bool grant, const QString& privileges, const QStr
              .rows)
         objects.push_back(QStringLiteral("FUNCTION ") + row[0].toString());
     if (objects.isEmpty())
-        throw PgError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
+        throw PgError(OraError::TableNotFound, QStringLiteral("table or view does not exist"));
     if (!table && (list.size() != 1 ||
                    (list[0] != QLatin1String("EXECUTE") && list[0] != QLatin1String("ALL"))))
         throw PgError(2225, QStringLiteral("only EXECUTE and DEBUG privileges are valid for "

@@ -69,13 +69,13 @@ QString postgresType(const TypeName& t) {
         return QStringLiteral("text");
     if (n == QLatin1String("BLOB") || n == QLatin1String("RAW"))
         return QStringLiteral("bytea");
-    throw PgError(ora::Unimplemented, QStringLiteral("unimplemented feature: type ") + n);
+    throw PgError(OraError::Unimplemented, QStringLiteral("unimplemented feature: type ") + n);
 }
 
 namespace detail {
 
 void unimplemented(const QString& what) {
-    throw PgError(ora::Unimplemented, QStringLiteral("unimplemented feature: ") + what);
+    throw PgError(OraError::Unimplemented, QStringLiteral("unimplemented feature: ") + what);
 }
 
 QString Emitter::selectBlock(Query& q) {
@@ -215,7 +215,7 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
         const auto& c = st.as<CallStatement>();
         auto f = functionName(c.name, true);
         if (!f)
-            throw PgError(ora::InvalidIdentifier,
+            throw PgError(OraError::InvalidIdentifier,
                           QStringLiteral("identifier '%1' must be declared").arg(c.name.joined()));
         out.commands.push_back(
             command(QStringLiteral("SELECT ") + *f + u'(' + list(c.args) + u')'));

@@ -161,7 +161,8 @@ QString Emitter::name(const NameRef& n) {
 
 QString Emitter::decode(const Call& c) {
     if (c.args.size() < 3)
-        throw PgError(ora::InvalidIdentifier, QStringLiteral("not enough arguments for DECODE"));
+        throw PgError(OraError::InvalidIdentifier,
+                      QStringLiteral("not enough arguments for DECODE"));
     const QString subject = expr(*c.args[0]);
     QString s = QStringLiteral("CASE");
     std::size_t i = 1;
@@ -273,7 +274,8 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         // Compared as the first argument's type, the others converted to it; NULL when any
         // argument is (korva_sql.greatest / least).
         if (n < 1)
-            throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+            throw PgError(OraError::InvalidArgumentCount,
+                          QStringLiteral("invalid number of arguments"));
         const ValueType first = typeOf(*c.args[0]);
         QStringList args;
         for (const ExprPtr& a : c.args)
@@ -288,7 +290,8 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
     if (!route)
         return {};
     if (static_cast<int>(n) < route->minArgs || static_cast<int>(n) > route->maxArgs)
-        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+        throw PgError(OraError::InvalidArgumentCount,
+                      QStringLiteral("invalid number of arguments"));
     if (fn == QLatin1String("NVL2"))
         return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
             .arg(arg(0), arg(1), arg(2));
@@ -326,7 +329,8 @@ QString Emitter::listagg(const Call& c) {
     // PostgreSQL orders no aggregate's input inside a window; Oracle allows only PARTITION BY
     // there.
     if (c.args.empty() || c.args.size() > 2)
-        throw PgError(ora::InvalidArgumentCount, QStringLiteral("invalid number of arguments"));
+        throw PgError(OraError::InvalidArgumentCount,
+                      QStringLiteral("invalid number of arguments"));
     if (c.distinct)
         unimplemented(QStringLiteral("LISTAGG with DISTINCT"));
     const QString value = converted(*c.args[0], ValueType::Text);
@@ -368,7 +372,7 @@ QString Emitter::call(const Call& c) {
     }
     auto f = functionName(c.name, true);
     if (!f)
-        throw PgError(ora::InvalidIdentifier,
+        throw PgError(OraError::InvalidIdentifier,
                       QStringLiteral("invalid identifier: \"%1\"").arg(c.name.joined()));
     return *f + u'(' + list(c.args) + u')';
 }

@@ -40,10 +40,10 @@ PgError errorOf(const PGresult* r) {
         return PgError(20000, primary);
     }
     if (state == QLatin1String("23505"))
-        return PgError(ora::UniqueViolated, QStringLiteral("unique constraint (%1) violated")
-                                                .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
+        return PgError(OraError::UniqueViolated, QStringLiteral("unique constraint (%1) violated")
+                                                     .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
     if (state == QLatin1String("23502"))
-        return PgError(ora::CannotInsertNull,
+        return PgError(OraError::CannotInsertNull,
                        QStringLiteral("cannot insert NULL into (\"%1\".\"%2\".\"%3\")")
                            .arg(field(r, PG_DIAG_SCHEMA_NAME), field(r, PG_DIAG_TABLE_NAME),
                                 field(r, PG_DIAG_COLUMN_NAME)));
@@ -51,45 +51,47 @@ PgError errorOf(const PGresult* r) {
         // The same state for both sides of the key: a delete of the parent names the
         // referencing table in its detail.
         const bool parent = primary.startsWith(QLatin1String("update or delete"));
-        return parent ? PgError(ora::ChildRecordFound,
+        return parent ? PgError(OraError::ChildRecordFound,
                                 QStringLiteral("integrity constraint (%1) violated - child "
                                                "record found")
                                     .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)))
-                      : PgError(ora::ParentKeyNotFound,
+                      : PgError(OraError::ParentKeyNotFound,
                                 QStringLiteral("integrity constraint (%1) violated - parent key "
                                                "not found")
                                     .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
     }
     if (state == QLatin1String("23514"))
-        return PgError(ora::CheckViolated, QStringLiteral("check constraint (%1) violated")
-                                               .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
+        return PgError(OraError::CheckViolated, QStringLiteral("check constraint (%1) violated")
+                                                    .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
     if (state == QLatin1String("22012"))
-        return PgError(ora::DivisorZero, QStringLiteral("divisor is equal to zero"));
+        return PgError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("22P02")) {
         if (primary.contains(QLatin1String("timestamp")) || primary.contains(QLatin1String("date")))
-            return PgError(ora::InvalidDate,
+            return PgError(OraError::DateFormat,
                            QStringLiteral("literal does not match format string"));
-        return PgError(ora::InvalidNumber, QStringLiteral("invalid number"));
+        return PgError(OraError::InvalidNumber, QStringLiteral("invalid number"));
     }
     if (state == QLatin1String("22007") || state == QLatin1String("22008"))
-        return PgError(ora::InvalidDate, QStringLiteral("literal does not match format string"));
+        return PgError(OraError::DateFormat,
+                       QStringLiteral("literal does not match format string"));
     if (state == QLatin1String("22003"))
-        return PgError(ora::ValueTooLargeForPrecision,
+        return PgError(OraError::PrecisionExceeded,
                        QStringLiteral("value larger than specified precision allowed for this "
                                       "column"));
     if (state == QLatin1String("22001"))
-        return PgError(ora::ValueTooLarge, QStringLiteral("value too large for column"));
+        return PgError(OraError::ValueTooLarge, QStringLiteral("value too large for column"));
     if (state == QLatin1String("55P03"))
-        return PgError(ora::ResourceBusy, QStringLiteral("resource busy and acquire with NOWAIT "
-                                                         "specified or timeout expired"));
+        return PgError(OraError::ResourceBusy,
+                       QStringLiteral("resource busy and acquire with NOWAIT "
+                                      "specified or timeout expired"));
     if (state == QLatin1String("40P01"))
-        return PgError(ora::Deadlock, QStringLiteral("deadlock detected while waiting for "
-                                                     "resource"));
+        return PgError(OraError::Deadlock, QStringLiteral("deadlock detected while waiting for "
+                                                          "resource"));
     if (state == QLatin1String("40001"))
-        return PgError(ora::SerializeAccess,
+        return PgError(OraError::SerializeAccess,
                        QStringLiteral("can't serialize access for this transaction"));
     if (state == QLatin1String("42P01"))
-        return PgError(ora::TableNotFound, QStringLiteral("table or view does not exist"));
+        return PgError(OraError::TableNotFound, QStringLiteral("table or view does not exist"));
     if (state == QLatin1String("42703") || state == QLatin1String("42883")) {
         // Oracle names the identifier: the column as quoted, or the function without its
         // argument types.
@@ -97,33 +99,36 @@ PgError errorOf(const PGresult* r) {
             QStringLiteral(R"re(^(?:column|function) "?([^"(]+)"?(?:\(.*\))? does not exist)re"));
         const auto m = named.match(primary);
         if (m.hasMatch())
-            return PgError(ora::InvalidIdentifier,
+            return PgError(OraError::InvalidIdentifier,
                            QStringLiteral("\"%1\": invalid identifier")
                                .arg(m.captured(1).section(u'.', -1).toUpper()));
-        return PgError(ora::InvalidIdentifier, QStringLiteral("invalid identifier: ") + primary);
+        return PgError(OraError::InvalidIdentifier,
+                       QStringLiteral("invalid identifier: ") + primary);
     }
     if (state == QLatin1String("21000"))
-        return PgError(ora::SingleRowSubquery,
+        return PgError(OraError::SubqueryRows,
                        QStringLiteral("single-row subquery returns more than one row"));
     if (state == QLatin1String("42P07"))
-        return PgError(ora::NameInUse,
+        return PgError(OraError::NameInUse,
                        QStringLiteral("name is already used by an existing object"));
     if (state == QLatin1String("42501"))
-        return PgError(ora::InsufficientPrivileges, QStringLiteral("insufficient privileges"));
+        return PgError(OraError::InsufficientPrivileges, QStringLiteral("insufficient privileges"));
     if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
-        return PgError(ora::LogonDenied, QStringLiteral("invalid username/password; logon denied"));
+        return PgError(OraError::LogonDenied,
+                       QStringLiteral("invalid username/password; logon denied"));
     if (state == QLatin1String("42601"))
-        return PgError(ora::InvalidStatement, QStringLiteral("invalid SQL statement: ") + primary);
+        return PgError(OraError::InvalidStatement,
+                       QStringLiteral("invalid SQL statement: ") + primary);
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
-        return PgError(ora::EndOfCommunication,
+        return PgError(OraError::EndOfCommunication,
                        QStringLiteral("end-of-file on communication channel"));
-    return PgError(ora::RecursiveSql,
+    return PgError(OraError::RecursiveSql,
                    QStringLiteral("error occurred at recursive SQL level 1: ") + primary);
 }
 
 PgError connectionError(PGconn* connection, bool duringSession) {
     if (duringSession)
-        return PgError(ora::EndOfCommunication,
+        return PgError(OraError::EndOfCommunication,
                        QStringLiteral("end-of-file on communication channel"));
     const QString message =
         connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed() : QString();
@@ -133,8 +138,9 @@ PgError connectionError(PGconn* connection, bool duringSession) {
         (message.contains(QLatin1String("role \"")) &&
          message.contains(QLatin1String("does not exist"))) ||
         (connection && PQconnectionNeedsPassword(connection)))
-        return PgError(ora::LogonDenied, QStringLiteral("invalid username/password; logon denied"));
-    return PgError(ora::ConnectIdentifier,
+        return PgError(OraError::LogonDenied,
+                       QStringLiteral("invalid username/password; logon denied"));
+    return PgError(OraError::CannotResolveIdentifier,
                    QStringLiteral("TNS:could not resolve the connect identifier specified (%1)")
                        .arg(message.section(u'\n', 0, 0)));
 }

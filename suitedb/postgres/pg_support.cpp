@@ -13,7 +13,7 @@ namespace {
 QString resource(const char* name) {
     QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw PgError(ora::RecursiveSql,
+        throw PgError(OraError::RecursiveSql,
                       QStringLiteral("the dialect's support objects are missing"));
     return QString::fromUtf8(file.readAll());
 }
@@ -34,7 +34,7 @@ void fill(QString& script, const char* what, const QStringList& lines) {
     const QString marker = QStringLiteral("-- GENERATED: ") + QLatin1String(what) + u'\n';
     const qsizetype at = script.indexOf(marker);
     if (at < 0)
-        throw PgError(ora::RecursiveSql,
+        throw PgError(OraError::RecursiveSql,
                       QStringLiteral("support script without ") + QLatin1String(what));
     const qsizetype lineStart = script.lastIndexOf(u'\n', at) + 1;
     const QString indent = script.mid(lineStart, at - lineStart);

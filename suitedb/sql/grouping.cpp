@@ -70,9 +70,9 @@ public:
 
     [[noreturn]] void refuse(Position at) const {
         if (q_.groupBy.empty())
-            throw ParseError(parse_errors::NotSingleGroup,
+            throw ParseError(OraError::NotSingleGroup,
                              QStringLiteral("not a single-group group function"), at, QString());
-        throw ParseError(parse_errors::NotGroupByExpression,
+        throw ParseError(OraError::NotGroupByExpression,
                          QStringLiteral("not a GROUP BY expression"), at, QString());
     }
 

@@ -66,7 +66,7 @@ void Lexer::skipBlanks() {
 }
 
 Token Lexer::next() {
-    using namespace parse_errors;
+    using namespace OraError;
     skipBlanks();
     const qsizetype n = text_.size();
     Token t;
@@ -100,7 +100,7 @@ Token Lexer::next() {
                                         : QStringLiteral("missing double quote in identifier"),
                              t.pos, QString());
         if (c == u'"' && value.isEmpty())
-            throw ParseError(ZeroLengthName, QStringLiteral("illegal zero-length identifier"),
+            throw ParseError(ZeroLengthIdentifier, QStringLiteral("illegal zero-length identifier"),
                              t.pos, QString());
         t.kind = c == u'\'' ? Token::String : Token::QuotedName;
         t.text = t.raw = value;

@@ -14,7 +14,7 @@ namespace {
 }
 
 [[noreturn]] void unimplemented(const QString& what, Position at) {
-    refuse(parse_errors::Unimplemented, QStringLiteral("unimplemented feature: %1").arg(what), at);
+    refuse(OraError::Unimplemented, QStringLiteral("unimplemented feature: %1").arg(what), at);
 }
 
 void collectMarks(Expr& e, std::vector<NameRef*>& out) {
@@ -117,14 +117,14 @@ void rewriteOuterJoins(Query& block) {
                 unimplemented(QStringLiteral("(+) on a column without its table alias"), m->pos);
             const QString alias = m->name.parts[m->name.parts.size() - 2].text;
             if (!outer.isEmpty() && outer != alias)
-                refuse(parse_errors::OneOuterJoinedTable,
+                refuse(OraError::OneOuterJoinedTable,
                        QStringLiteral("a predicate may reference only one outer-joined table"),
                        m->pos);
             outer = alias;
             m->outerJoin = false;
         }
         if (!aliases.contains(outer))
-            refuse(parse_errors::InvalidIdentifier,
+            refuse(OraError::InvalidIdentifier,
                    QStringLiteral("\"%1\": invalid identifier").arg(outer), marks[0]->pos);
         outerConditions[outer].push_back(std::move(c));
     }
@@ -158,7 +158,7 @@ void rewriteOuterJoins(Query& block) {
             }
         }
         if (!progress)
-            refuse(parse_errors::MutualOuterJoin,
+            refuse(OraError::MutualOuterJoin,
                    QStringLiteral("two tables cannot be outer-joined to each other"), firstMark);
     }
 

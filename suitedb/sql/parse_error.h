@@ -1,6 +1,7 @@
 // The error the Oracle-dialect parser raises: an Oracle error number, its text and where.
 #pragma once
 
+#include "suitedb/sql/oracle_errors.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <QByteArray>
@@ -37,29 +38,5 @@ private:
     bool atEnd_;
     QByteArray what_;
 };
-
-/// Oracle error numbers the parser raises.
-namespace parse_errors {
-inline constexpr int InvalidStatement = 900;    // invalid SQL statement
-inline constexpr int InvalidIdentifier = 904;   // invalid identifier
-inline constexpr int MissingKeyword = 905;      // missing keyword
-inline constexpr int MissingLeftParen = 906;    // missing left parenthesis
-inline constexpr int MissingRightParen = 907;   // missing right parenthesis
-inline constexpr int InvalidCharacter = 911;    // invalid character
-inline constexpr int MissingComma = 917;        // missing comma
-inline constexpr int FromNotFound = 923;        // FROM keyword not found where expected
-inline constexpr int NotProperlyEnded = 933;    // SQL command not properly ended
-inline constexpr int MissingExpression = 936;   // missing expression
-inline constexpr int MissingPassword = 988;     // missing or invalid password(s)
-inline constexpr int ZeroLengthName = 1741;     // illegal zero-length identifier
-inline constexpr int MissingDoubleQuote = 1740; // missing double quote in identifier
-inline constexpr int UnterminatedString = 1756; // quoted string not properly terminated
-inline constexpr int Unimplemented = 3001;      // unimplemented feature
-// Refusals of the tree passes.
-inline constexpr int NotSingleGroup = 937;       // not a single-group group function
-inline constexpr int NotGroupByExpression = 979; // not a GROUP BY expression
-inline constexpr int MutualOuterJoin = 1416;     // two tables cannot be outer-joined to each other
-inline constexpr int OneOuterJoinedTable = 1468; // a predicate may reference only one ...
-} // namespace parse_errors
 
 } // namespace korva::suitedb::sql

@@ -14,7 +14,7 @@ namespace {
 
 using detail::Lexer;
 using detail::Token;
-using namespace parse_errors;
+using namespace OraError;
 
 // Nesting allowed in one statement: parentheses, sub-queries, NOT and unary chains, and the
 // length of operator, set-operator and join chains, which make the tree as deep. Far above what
@@ -975,14 +975,14 @@ StatementPtr Parser::topStatement() {
             failAt(semicolon, InvalidCharacter, QStringLiteral("invalid character"));
     }
     if (peek().kind != Token::End)
-        fail(NotProperlyEnded, QStringLiteral("SQL command not properly ended"));
+        fail(CommandNotEnded, QStringLiteral("SQL command not properly ended"));
     return s;
 }
 
 ExprPtr Parser::topExpression() {
     ExprPtr e = expr();
     if (peek().kind != Token::End)
-        fail(NotProperlyEnded, QStringLiteral("SQL command not properly ended"));
+        fail(CommandNotEnded, QStringLiteral("SQL command not properly ended"));
     return e;
 }
 

@@ -8,9 +8,8 @@ namespace korva::suitedb::sql {
 namespace {
 
 [[noreturn]] void unimplemented(const QString& what, Position at) {
-    throw ParseError(parse_errors::Unimplemented,
-                     QStringLiteral("unimplemented feature: %1").arg(what), at,
-                     QStringLiteral("ROWNUM"));
+    throw ParseError(OraError::Unimplemented, QStringLiteral("unimplemented feature: %1").arg(what),
+                     at, QStringLiteral("ROWNUM"));
 }
 
 bool hasAggregate(const Query& q) {

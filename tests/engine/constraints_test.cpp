@@ -1,7 +1,7 @@
 // Constraint failures of native statements as Oracle names them, and the sequences' table.
 #include "tests/engine/engine_fixture.h"
 
-#include "suitedb/engine/oracle_errors.h"
+#include "suitedb/sql/oracle_errors.h"
 
 namespace korva::suitedb::test {
 namespace {

@@ -11,6 +11,7 @@ namespace korva::test {
 namespace {
 
 using namespace suitedb::postgres;
+namespace OraError = suitedb::OraError;
 
 class DriverTest : public PgTest {};
 
@@ -43,18 +44,18 @@ TEST_F(DriverTest, LoginFailuresNeverShowThePassword) {
         int code;
     } cases[] = {
         {connection(), QStringLiteral("login_test"), QStringLiteral("errada-xyz"),
-         ora::LogonDenied},
+         OraError::LogonDenied},
         {connection(), QStringLiteral("nao_existe"), QStringLiteral("errada-xyz"),
-         ora::LogonDenied},
+         OraError::LogonDenied},
         {QStringLiteral("host=/nonexistent/socket dbname=x password=errada-xyz"),
          {},
          {},
-         ora::ConnectIdentifier},
-        {QStringLiteral("host=x passwrd=errada-xyz"), {}, {}, ora::ConnectIdentifier},
+         OraError::CannotResolveIdentifier},
+        {QStringLiteral("host=x passwrd=errada-xyz"), {}, {}, OraError::CannotResolveIdentifier},
         {QStringLiteral("postgresql://u:errada-xyz@/db?host=/nonexistent"),
          {},
          {},
-         ora::ConnectIdentifier},
+         OraError::CannotResolveIdentifier},
     };
     for (const auto& c : cases) {
         const auto [code, message] =
@@ -97,14 +98,14 @@ TEST_F(DriverTest, ServerErrorsAreOracleErrors) {
         const char* statement;
         int code;
     } cases[] = {
-        {"insert into errs (k) values (1)", ora::UniqueViolated},
-        {"insert into errs (v) values ('a')", ora::CannotInsertNull},
-        {"select 1 / 0 x from dual", ora::DivisorZero},
-        {"select to_number('abc') x from dual", ora::InvalidNumber},
-        {"insert into errs (k, v) values (2, 'abcd')", ora::ValueTooLarge},
-        {"insert into errs (k) values (12345)", ora::ValueTooLargeForPrecision},
-        {"select * from nao_existe", ora::TableNotFound},
-        {"select nao_existe from errs", ora::InvalidIdentifier},
+        {"insert into errs (k) values (1)", OraError::UniqueViolated},
+        {"insert into errs (v) values ('a')", OraError::CannotInsertNull},
+        {"select 1 / 0 x from dual", OraError::DivisorIsZero},
+        {"select to_number('abc') x from dual", OraError::InvalidNumber},
+        {"insert into errs (k, v) values (2, 'abcd')", OraError::ValueTooLarge},
+        {"insert into errs (k) values (12345)", OraError::PrecisionExceeded},
+        {"select * from nao_existe", OraError::TableNotFound},
+        {"select nao_existe from errs", OraError::InvalidIdentifier},
         {"select raise_ora() x from dual", 20010},
         {"select from", 936},
     };
@@ -126,7 +127,7 @@ TEST_F(DriverTest, LockHeldElsewhereIsResourceBusy) {
     other->executeNative(QStringLiteral("BEGIN; LOCK TABLE \"LOCKED\" IN ACCESS EXCLUSIVE MODE"));
     db->executeNative(QStringLiteral("SET lock_timeout = '20ms'"));
     EXPECT_EQ(failure([&] { db->execute(QStringLiteral("update locked set k = 2"), {}); }).first,
-              ora::ResourceBusy);
+              OraError::ResourceBusy);
     other->executeNative(QStringLiteral("ROLLBACK"));
 }
 
@@ -134,7 +135,7 @@ TEST_F(DriverTest, LostConnectionIsEndOfCommunication) {
     const auto pid = db->executeNative(QStringLiteral("SELECT pg_backend_pid()")).rows[0][0];
     connectOwner()->executeNative(QStringLiteral("SELECT pg_terminate_backend($1::int)"), {pid});
     EXPECT_EQ(failure([&] { db->execute(QStringLiteral("select 1 x from dual"), {}); }).first,
-              ora::EndOfCommunication);
+              OraError::EndOfCommunication);
 }
 
 TEST_F(DriverTest, SetRoleChecksPasswordAndGrantWithTheServer) {
@@ -151,10 +152,10 @@ TEST_F(DriverTest, SetRoleChecksPasswordAndGrantWithTheServer) {
         const char* statement;
         int code;
     } refused[] = {
-        {"set role role_ok identified by wrong-secret", ora::RolePassword},
-        {"set role role_ok", ora::RolePassword},
-        {"set role role_other identified by other", ora::RoleNotGranted},
-        {"set role no_such_role identified by wrong-secret", ora::RoleNotGranted},
+        {"set role role_ok identified by wrong-secret", OraError::RolePassword},
+        {"set role role_ok", OraError::RolePassword},
+        {"set role role_other identified by other", OraError::RoleNotGranted},
+        {"set role no_such_role identified by wrong-secret", OraError::RoleNotGranted},
     };
     for (const auto& c : refused) {
         const auto [code, message] =

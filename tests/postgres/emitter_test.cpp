@@ -191,16 +191,16 @@ template <std::size_t N> void expectRefusals(const Refusal (&cases)[N]) {
 
 TEST(Emitter, Refusals) {
     const Refusal cases[] = {
-        Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", ora::Unimplemented},
-        Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", ora::OuterJoinTwoTables},
-        Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", ora::Unimplemented},
-        Refusal{"select 1 from a, b where k = j(+)", ora::Unimplemented},
-        Refusal{"select a from t where rownum > 1", ora::Unimplemented},
-        Refusal{"select a from t where rownum <= 2 order by a", ora::Unimplemented},
+        Refusal{"select 1 from a, b where a.k = b.k(+) or a.j = 1", OraError::Unimplemented},
+        Refusal{"select 1 from a, b, c where a.k = b.k(+) + c.k(+)", OraError::OneOuterJoinedTable},
+        Refusal{"select 1 from a, b where a.k = b.k(+) and b.j = a.j(+)", OraError::Unimplemented},
+        Refusal{"select 1 from a, b where k = j(+)", OraError::Unimplemented},
+        Refusal{"select a from t where rownum > 1", OraError::Unimplemented},
+        Refusal{"select a from t where rownum <= 2 order by a", OraError::Unimplemented},
         Refusal{"select a, count(*) from t", 937},
         Refusal{"select b, count(*) from t group by a", 979},
-        Refusal{"create global temporary table korva.x (a number)", ora::Unimplemented},
-        Refusal{"select korva.nao_existe(1) from dual", ora::InvalidIdentifier}};
+        Refusal{"create global temporary table korva.x (a number)", OraError::Unimplemented},
+        Refusal{"select korva.nao_existe(1) from dual", OraError::InvalidIdentifier}};
     expectRefusals(cases);
 }
 
@@ -290,14 +290,14 @@ TEST(Emitter, FunctionsTakeTheirArgumentsAsOraclesTypes) {
 
 TEST(Emitter, FunctionRefusals) {
     const Refusal cases[] = {
-        Refusal{"select lpad(a) from t", ora::InvalidArgumentCount},
-        Refusal{"select to_char(a, 'x', 'y', 'z') from t", ora::InvalidArgumentCount},
-        Refusal{"select greatest() from t", ora::InvalidArgumentCount},
+        Refusal{"select lpad(a) from t", OraError::InvalidArgumentCount},
+        Refusal{"select to_char(a, 'x', 'y', 'z') from t", OraError::InvalidArgumentCount},
+        Refusal{"select greatest() from t", OraError::InvalidArgumentCount},
         // Oracle allows only PARTITION BY in LISTAGG's OVER.
         Refusal{"select listagg(a) within group (order by b) over (order by c) from t",
-                ora::Unimplemented},
+                OraError::Unimplemented},
         Refusal{"select percentile_cont(0.5) within group (order by a) from t",
-                ora::Unimplemented}};
+                OraError::Unimplemented}};
     expectRefusals(cases);
 }
 

@@ -8,7 +8,7 @@
 #include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/suite_database.h"
 #include "suitedb/postgres/pg_error.h"
-#include "suitedb/postgres/pg_suite_database.h"
+#include "suitedb/postgres_suite/pg_suite_database.h"
 #include "tests/support/suite_checks.h"
 
 #include <QProcess>
@@ -26,7 +26,7 @@ namespace {
 
 using rtl::Variant;
 using suitedb::postgres::PgConnection;
-namespace ora = korva::suitedb::postgres::ora;
+namespace OraError = suitedb::OraError;
 
 // The demo database (small, seed 1) once on the embedded engine and once on PostgreSQL. The
 // PostgreSQL one is built once per cluster as a template, and each test program clones it.
@@ -360,13 +360,13 @@ TEST_F(SuiteTest, ALoginActsOnlyThroughTheRoleEnabledByItsPassword) {
         "begin korva.pkg_korva.set_empresa(1); end;",
     };
     for (const char* sql : roleOnly)
-        EXPECT_EQ(refusedCode(sql), ora::InsufficientPrivileges) << sql;
+        EXPECT_EQ(refusedCode(sql), OraError::InsufficientPrivileges) << sql;
     // The server's own SET ROLE does not reach the role: the login is no member of it.
     EXPECT_NE(failure([&] { login->executeNative(QStringLiteral("SET ROLE korva_user")); }).first,
               0);
-    EXPECT_EQ(refusedCode("set role korva_user"), ora::RolePassword);
-    EXPECT_EQ(refusedCode("set role korva_user identified by wrong"), ora::RolePassword);
-    EXPECT_EQ(refusedCode("grant korva_user to consulta"), ora::InsufficientPrivileges);
+    EXPECT_EQ(refusedCode("set role korva_user"), OraError::RolePassword);
+    EXPECT_EQ(refusedCode("set role korva_user identified by wrong"), OraError::RolePassword);
+    EXPECT_EQ(refusedCode("grant korva_user to consulta"), OraError::InsufficientPrivileges);
 
     login->execute(QStringLiteral("set role korva_user identified by korva"), {});
     EXPECT_EQ(login->execute(QStringLiteral("select user u from dual"), {}).rows[0][0].toString(),
@@ -391,10 +391,11 @@ TEST_F(SuiteTest, ALoginActsOnlyThroughTheRoleEnabledByItsPassword) {
         "grant korva_user to consulta",
     };
     for (const char* sql : ownerOnly)
-        EXPECT_EQ(refusedCode(sql), ora::InsufficientPrivileges) << sql;
+        EXPECT_EQ(refusedCode(sql), OraError::InsufficientPrivileges) << sql;
 
     login->execute(QStringLiteral("set role none"), {});
-    EXPECT_EQ(refusedCode("select count(*) from korva_mat.material"), ora::InsufficientPrivileges);
+    EXPECT_EQ(refusedCode("select count(*) from korva_mat.material"),
+              OraError::InsufficientPrivileges);
     EXPECT_EQ(login->execute(QStringLiteral("select user u from dual"), {}).rows[0][0].toString(),
               QStringLiteral("CONSULTA"));
 }

@@ -1,12 +1,18 @@
 // The parser's trees, its refusals and the positions of its errors; the printer's text.
+#include "suitedb/sql/oracle_errors.h"
 #include "suitedb/sql/parser.h"
 #include "suitedb/sql/printer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
 using namespace korva::suitedb::sql;
+using korva::suitedb::findOracleError;
+using korva::suitedb::OracleErrorEntry;
+using korva::suitedb::oracleErrors;
 
 std::string canonical(const char* sql) {
     return toOracleText(*parseStatement(QString::fromUtf8(sql)), Secrets::Show).toStdString();
@@ -304,6 +310,13 @@ void expectErrors(const std::vector<ErrorCase>& cases) {
             continue;
         EXPECT_EQ(e->code(), c.code) << e->what();
         EXPECT_TRUE(e->message().contains(QString::fromUtf8(c.text))) << e->what();
+        // The parser says what the catalogue says the number means.
+        const OracleErrorEntry* entry = findOracleError(e->code());
+        ASSERT_NE(entry, nullptr) << e->what();
+        const QString meaning = QString::fromUtf8(entry->text);
+        if (!meaning.contains(QLatin1String("%s"))) {
+            EXPECT_TRUE(e->text().startsWith(meaning, Qt::CaseInsensitive)) << e->what();
+        }
         if (c.line == 0) {
             EXPECT_TRUE(e->atEnd()) << e->what();
         } else {
@@ -311,6 +324,18 @@ void expectErrors(const std::vector<ErrorCase>& cases) {
             EXPECT_EQ(e->position().column, c.column) << e->what();
         }
     }
+}
+
+TEST(Errors, TheCatalogueHoldsEachNumberOnceWithItsText) {
+    std::map<int, QString> names;
+    for (const OracleErrorEntry& e : oracleErrors()) {
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(names.emplace(e.number, QString::fromLatin1(e.name)).second)
+            << "ORA-" << e.number << " is also " << qPrintable(names[e.number]);
+        EXPECT_GT(std::strlen(e.text), 0u);
+        EXPECT_EQ(findOracleError(e.number), &e);
+    }
+    EXPECT_EQ(findOracleError(99999), nullptr);
 }
 
 TEST(Errors, UnsupportedConstructsAreRefusedByNameAtTheirPosition) {

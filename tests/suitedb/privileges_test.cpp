@@ -3,7 +3,7 @@
 #include "tests/suitedb/suite_fixture.h"
 
 #include "platform/data/database_error.h"
-#include "suitedb/engine/oracle_errors.h"
+#include "suitedb/sql/oracle_errors.h"
 
 namespace korva::suitedb::test {
 namespace {

@@ -1,5 +1,5 @@
 // The suite database on PostgreSQL: schema through the emitter, PL/pgSQL objects, copied demo data.
-#include "suitedb/postgres/pg_suite_database.h"
+#include "suitedb/postgres_suite/pg_suite_database.h"
 
 #include "suitedb/engine/native_statement.h"
 #include "suitedb/engine/server_catalog.h"
@@ -18,7 +18,8 @@ namespace {
 QString resource(const char* name) {
     QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
-        throw PgError(ora::RecursiveSql, QStringLiteral("missing resource ") + QLatin1String(name));
+        throw PgError(OraError::RecursiveSql,
+                      QStringLiteral("missing resource ") + QLatin1String(name));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -163,7 +164,8 @@ demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOption
                                      ServerCatalog& catalog) {
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw PgError(ora::RecursiveSql, QStringLiteral("no temporary folder for the generator"));
+        throw PgError(OraError::RecursiveSql,
+                      QStringLiteral("no temporary folder for the generator"));
     const QString path = dir.filePath(QStringLiteral("suite.db"));
     const demo::DemoSummary summary = demo::createDemoDatabase(path, options, catalog);
     createSuiteTables(owner);
