@@ -4,11 +4,11 @@
 #include "platform/rtl/errors.h"
 #include "suitedb/engine/embedded_driver.h"
 #include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/script.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/postgres/pg_connection.h"
 #include "suitedb/postgres/postgres_driver.h"
+#include "suitedb/sql/parser.h"
 
 #include <QProcessEnvironment>
 
@@ -138,7 +138,7 @@ int runShell(const QStringList& args, QTextStream& in, QTextStream& out, QTextSt
                 user.isEmpty() ? ServerSession::openAsOwner(file)
                                : ServerSession::open(file, user, password));
         if (statements.isEmpty())
-            statements = detail::splitScript(in.readAll());
+            statements = sql::splitScript(in.readAll());
         for (const QString& sql : statements) {
             const data::ResultSet rs = session->execute(sql, binds);
             if (rs.returnsRows)

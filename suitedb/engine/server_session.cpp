@@ -2,9 +2,9 @@
 #include "suitedb/engine/server_session.h"
 
 #include "suitedb/engine/oracle_values.h"
-#include "suitedb/engine/script.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
+#include "suitedb/sql/parser.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -122,7 +122,7 @@ ServerSession::openCursor(const QString& sql, const std::vector<data::BoundParam
 }
 
 void ServerSession::executeScript(const QString& script) {
-    for (const QString& statement : detail::splitScript(script))
+    for (const QString& statement : sql::splitScript(script))
         impl_->execute(statement, {});
 }
 

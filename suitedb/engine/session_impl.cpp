@@ -85,13 +85,15 @@ void SessionImpl::exec(const char* sql) {
         fail(rc, QString::fromUtf8(sql));
 }
 
-void SessionImpl::fail(int rc, const QString&) {
+void SessionImpl::fail(int rc, const QString& sql) {
     if (pending_) {
         auto e = pending_;
         pending_ = nullptr;
         std::rethrow_exception(e);
     }
-    detail::throwSqliteError(db, rc, schemas);
+    // A NOT NULL column set to NULL by an UPDATE is ORA-01407, by an INSERT ORA-01400.
+    detail::throwSqliteError(db, rc, schemas,
+                             sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
 }
 
 void SessionImpl::addSchema(const QString& name) {

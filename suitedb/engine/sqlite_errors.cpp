@@ -117,13 +117,17 @@ QString oracleName(const QString& sqliteName, const QSet<QString>& schemas) {
     return schema.isEmpty() ? name : schema + u'.' + name;
 }
 
-void throwSqliteError(sqlite3* db, int rc, const QSet<QString>& schemas) {
+void throwSqliteError(sqlite3* db, int rc, const QSet<QString>& schemas, bool updating) {
     int code = rc;
     if (const int ext = sqlite3_extended_errcode(db); (ext & 0xff) == (rc & 0xff))
         code = ext;
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     switch (code) {
     case SQLITE_CONSTRAINT_NOTNULL:
+        if (updating)
+            throw ServerError(
+                OraError::CannotUpdateToNull,
+                QStringLiteral("cannot update (%1) to NULL").arg(nullColumn(msg, schemas)));
         throw ServerError(
             OraError::CannotInsertNull,
             QStringLiteral("cannot insert NULL into (%1)").arg(nullColumn(msg, schemas)));

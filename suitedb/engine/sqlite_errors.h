@@ -11,7 +11,8 @@ namespace korva::suitedb::detail {
 /// (an extended result code; the connection's message is read for the names in it). Constraint
 /// failures name the Oracle objects: `schemas` tells a schema prefix "S__" of SQLite's names.
 /// See docs/suitedb-engine.md for the table.
-[[noreturn]] void throwSqliteError(sqlite3* db, int rc, const QSet<QString>& schemas);
+[[noreturn]] void throwSqliteError(sqlite3* db, int rc, const QSet<QString>& schemas,
+                                   bool updating = false);
 
 /// "S.N" for SQLite's "S__N" when S is a schema, else the name as it is.
 QString oracleName(const QString& sqliteName, const QSet<QString>& schemas);

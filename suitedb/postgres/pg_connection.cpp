@@ -171,49 +171,6 @@ data::ResultSet resultSet(const PGresult* r) {
     return out;
 }
 
-// The statements of a script: each ends at a ';' outside texts, names and comments; one that
-// begins with BEGIN or DECLARE ends at the ';' after its END.
-QStringList splitScript(const QString& script) {
-    QStringList out;
-    QString current;
-    static const QRegularExpression blockStart(QStringLiteral("^\\s*(BEGIN|DECLARE)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression blockEnd(QStringLiteral("\\bEND\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    for (qsizetype i = 0; i < script.size(); ++i) {
-        const QChar c = script[i];
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = script.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? script.size() - 1 : end;
-            current += script.mid(i, stop - i + 1);
-            i = stop;
-        } else if (c == u'-' && script.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = script.indexOf(u'\n', i);
-            i = end < 0 ? script.size() : end;
-            current += u'\n';
-        } else if (c == u'/' && script.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? script.size() : end + 1;
-            current += u' ';
-        } else if (c == u';') {
-            if (blockStart.match(current).hasMatch() && !blockEnd.match(current).hasMatch()) {
-                current += c;
-                continue;
-            }
-            if (!current.trimmed().isEmpty())
-                out.push_back(current.trimmed() + (blockStart.match(current).hasMatch()
-                                                       ? QStringLiteral(";")
-                                                       : QString()));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out.push_back(current.trimmed());
-    return out;
-}
-
 bool preparable(const QString& text) {
     return text.startsWith(QLatin1String("SELECT")) || text.startsWith(QLatin1String("INSERT")) ||
            text.startsWith(QLatin1String("UPDATE")) || text.startsWith(QLatin1String("DELETE")) ||
@@ -296,7 +253,7 @@ QString PgConnection::user() const {
     return QString::fromUtf8(PQuser(loginConnection_ ? loginConnection_ : connection_));
 }
 
-void PgConnection::raise(PGresult* result) {
+void PgConnection::raise(PGresult* result, bool updating) {
     if (PQstatus(connection_) != CONNECTION_OK || !result) {
         PQclear(result);
         announcedState_.clear(); // the session, and its state, are gone
@@ -305,6 +262,10 @@ void PgConnection::raise(PGresult* result) {
     PgError e = errorOf(result);
     PQclear(result);
     settleSessionState(true);
+    if (updating && e.code() == OraError::CannotInsertNull)
+        throw PgError(OraError::CannotUpdateToNull,
+                      QStringLiteral("cannot update %1 to NULL")
+                          .arg(e.message().section(QLatin1String("into "), 1)));
     throw e;
 }
 
@@ -569,7 +530,7 @@ data::ResultSet PgConnection::run(const PgCommand& command,
     }
     const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        raise(r);
+        raise(r, command.text.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
     ResultGuard guard{r};
     settleSessionState(false);
     return resultSet(r);
@@ -1013,7 +974,7 @@ long long PgConnection::copyIn(const QString& copyCommand,
 }
 
 void PgConnection::executeScript(const QString& script) {
-    for (const QString& statement : splitScript(script))
+    for (const QString& statement : sql::splitScript(script))
         execute(statement, {});
 }
 

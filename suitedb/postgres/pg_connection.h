@@ -87,7 +87,8 @@ private:
     void useConnection(PGconn* connection);
     data::ResultSet nativeOn(PGconn* connection, const QString& sql,
                              const std::vector<rtl::Variant>& params = {});
-    void raise(PGresult* result);
+    /// `updating`: the failed command was an UPDATE (a NULL in a NOT NULL column is ORA-01407).
+    [[noreturn]] void raise(PGresult* result, bool updating = false);
     static void receiveNotice(void* self, const PGresult* notice);
     void settleSessionState(bool failed);
 

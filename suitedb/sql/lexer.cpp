@@ -3,6 +3,7 @@
 
 #include "platform/rtl/text.h"
 #include "suitedb/sql/parse_error.h"
+#include "suitedb/sql/parser.h"
 
 namespace korva::suitedb::sql::detail {
 
@@ -187,3 +188,109 @@ Token Lexer::next() {
 }
 
 } // namespace korva::suitedb::sql::detail
+
+namespace korva::suitedb::sql {
+
+// A scanner of its own, not the Lexer: a script may hold what no statement of ours reads
+// (SQL*Plus commands, PL/SQL the parser refuses), and it must still be cut where Oracle cuts it.
+QStringList splitScript(const QString& script) {
+    QStringList out;
+    QString current;
+    bool block = false;    // the statement is a block (BEGIN or DECLARE first)
+    bool bodySeen = false; // its BEGIN has come (a DECLARE's declarations end in ';' too)
+    int depth = 0;
+    bool startOfStatement = true;
+    auto flush = [&] {
+        QString text = current.trimmed();
+        if (text.endsWith(u';') && isEmptyStatement(text.chopped(1)))
+            text.clear(); // a ';' alone
+        if (!text.isEmpty() && !isEmptyStatement(text))
+            out.push_back(text);
+        current.clear();
+        block = false;
+        bodySeen = false;
+        depth = 0;
+        startOfStatement = true;
+    };
+    // The word after position k, upper-cased ("" when none follows on blanks alone).
+    auto wordAfter = [&](qsizetype k) {
+        while (k < script.size() && script[k].isSpace())
+            ++k;
+        qsizetype e = k;
+        while (e < script.size() && (script[e].isLetterOrNumber() || script[e] == u'_'))
+            ++e;
+        return script.mid(k, e - k).toUpper();
+    };
+    const qsizetype n = script.size();
+    qsizetype i = 0;
+    auto atLineStart = [&](qsizetype k) {
+        while (k > 0 && (script[k - 1] == u' ' || script[k - 1] == u'\t'))
+            --k;
+        return k == 0 || script[k - 1] == u'\n';
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n && !(script[j] == c && !(j + 1 < n && script[j + 1] == c)))
+                j += script[j] == c ? 2 : 1;
+            current += script.mid(i, j + 1 - i);
+            i = j + 1;
+            startOfStatement = false;
+        } else if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
+            const auto end = script.indexOf(u'\n', i);
+            current += script.mid(i, (end < 0 ? n : end) - i);
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && script[i + 1] == u'*') {
+            const auto end = script.indexOf(QStringLiteral("*/"), i + 2);
+            current += script.mid(i, (end < 0 ? n : end + 2) - i);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'/' && atLineStart(i)) {
+            qsizetype j = i + 1;
+            while (j < n && (script[j] == u' ' || script[j] == u'\t' || script[j] == u'\r'))
+                ++j;
+            if (j >= n || script[j] == u'\n') {
+                flush();
+                i = j;
+                continue;
+            }
+            current += c;
+            ++i;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (script[j].isLetterOrNumber() || script[j] == u'_' ||
+                             script[j] == u'$' || script[j] == u'#'))
+                ++j;
+            const QString word = script.mid(i, j - i).toUpper();
+            if (startOfStatement &&
+                (word == QLatin1String("BEGIN") || word == QLatin1String("DECLARE")))
+                block = true;
+            if (block && (word == QLatin1String("BEGIN") || word == QLatin1String("CASE"))) {
+                ++depth;
+                bodySeen = true;
+            } else if (block && word == QLatin1String("END")) {
+                // END IF and END LOOP close what never opened a level.
+                const QString next = wordAfter(j);
+                if (next != QLatin1String("IF") && next != QLatin1String("LOOP"))
+                    --depth;
+            }
+            startOfStatement = false;
+            current += script.mid(i, j - i);
+            i = j;
+        } else if (c == u';') {
+            current += c;
+            ++i;
+            if (!block || (bodySeen && depth <= 0))
+                flush();
+        } else {
+            if (!c.isSpace())
+                startOfStatement = false;
+            current += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace korva::suitedb::sql

@@ -14,6 +14,7 @@ namespace korva::suitedb {
     X(UniqueViolated, 1, "unique constraint (%s) violated")                                        \
     X(ResourceBusy, 54, "resource busy and acquire with NOWAIT specified or timeout expired")      \
     X(CannotInsertNull, 1400, "cannot insert NULL into (%s)")                                      \
+    X(CannotUpdateToNull, 1407, "cannot update (%s) to NULL")                                      \
     X(ValueTooLarge, 12899, "value too large for column %s (actual: %s, maximum: %s)")             \
     X(PrecisionExceeded, 1438, "value larger than specified precision allowed for this column")    \
     X(DivisorIsZero, 1476, "divisor is equal to zero")                                             \

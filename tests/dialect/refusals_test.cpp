@@ -31,7 +31,7 @@ const Case kConstraints[] = {
      .expected =
          R"(ORA-01400: cannot insert NULL into ("KORVA_MAT"."ALMOXARIFADO"."CODIGO_ALMOXARIFADO"))"},
     {.sql = "UPDATE KORVA_MAT.SALDO SET MES = NULL",
-     .expected = R"(ORA-01400: cannot insert NULL into ("KORVA_MAT"."SALDO"."MES"))"},
+     .expected = R"(ORA-01407: cannot update ("KORVA_MAT"."SALDO"."MES") to NULL)"},
     {.sql = "INSERT INTO KORVA_MAT.ALMOXARIFADO VALUES (1, 'Outro', 1)",
      .expected = "ORA-00001: unique constraint (KORVA_MAT.PK_ALMOX) violated"},
     {.sql = "UPDATE KORVA_MAT.ALMOXARIFADO SET NOME = 'Central' WHERE CODIGO_ALMOXARIFADO = 2",
