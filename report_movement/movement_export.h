@@ -13,8 +13,8 @@ namespace data {
 class Query;
 }
 
-/// The figures of one material's block in one warehouse, before display formatting, as the
-/// block's handler computed them while the report generated (closing value already clamped):
+/// The figures of one material's block in one warehouse, before display formatting, as the run
+/// computed them while the report generated (MovementRun::bloco; closing value already clamped):
 /// the decimals the statements returned, added up exactly.
 struct BlocoMaterial {
     std::int32_t material = 0;

@@ -8,15 +8,15 @@
 
 namespace korva::suitedb::postgres {
 
-namespace {
-
-QString resource(const char* name) {
+QString postgresResource(const char* name) {
     QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         throw PgError(OraError::RecursiveSql,
-                      QStringLiteral("the dialect's support objects are missing"));
+                      QStringLiteral("missing resource ") + QLatin1String(name));
     return QString::fromUtf8(file.readAll());
 }
+
+namespace {
 
 QString quoted(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -47,7 +47,7 @@ void fill(QString& script, const char* what, const QStringList& lines) {
 } // namespace
 
 QString supportScript() {
-    QString functions = resource("sql_functions.sql");
+    QString functions = postgresResource("sql_functions.sql");
     QStringList errors, names, dateNames;
     for (const sql::FunctionError& e : sql::functionErrors())
         errors.push_back(
@@ -69,8 +69,8 @@ QString supportScript() {
     fill(functions, "ERROR TEXTS", errors);
     fill(functions, "LANGUAGE NAMES", names);
     fill(functions, "DATE NAMES", dateNames);
-    return resource("sql_support.sql") + u'\n' + functions + u'\n' + resource("session_state.sql") +
-           u'\n' + resource("role_sessions.sql");
+    return postgresResource("sql_support.sql") + u'\n' + functions + u'\n' +
+           postgresResource("session_state.sql") + u'\n' + postgresResource("role_sessions.sql");
 }
 
 } // namespace korva::suitedb::postgres

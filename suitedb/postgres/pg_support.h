@@ -12,4 +12,8 @@ namespace korva::suitedb::postgres {
 /// them.
 QString supportScript();
 
+/// The text of the SQL file `name` compiled in under :/korva/postgres/ (this library's and the
+/// suite builder's). Throws PgError (ORA-00604) naming it when it is missing.
+QString postgresResource(const char* name);
+
 } // namespace korva::suitedb::postgres

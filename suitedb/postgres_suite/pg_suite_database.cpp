@@ -7,21 +7,13 @@
 #include "suitedb/objects/error_messages.h"
 #include "suitedb/objects/schema_scripts.h"
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/postgres/pg_support.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace korva::suitedb::postgres {
 
 namespace {
-
-QString resource(const char* name) {
-    QFile file(QStringLiteral(":/korva/postgres/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PgError(OraError::RecursiveSql,
-                      QStringLiteral("missing resource ") + QLatin1String(name));
-    return QString::fromUtf8(file.readAll());
-}
 
 // One value in COPY's text format.
 void appendCopyText(QByteArray& line, const QString& text) {
@@ -73,7 +65,7 @@ void createSuiteObjects(PgConnection& owner) {
     for (const SchemaScript& script : schemaScripts())
         if (script.phase == SchemaPhase::Indexes)
             owner.executeScript(script.text);
-    owner.executeNative(withKnownErrorTexts(resource("suite_objects.sql")));
+    owner.executeNative(withKnownErrorTexts(postgresResource("suite_objects.sql")));
     // Nothing for PUBLIC: the suite's roles get what its scripts grant them, nothing more.
     for (const QString& schema : owner.catalog().schemas) {
         const QString s = quoteIdentifier(schema);
