@@ -13,14 +13,14 @@
 
 namespace korva::suitedb::detail {
 
-/// Emits one parsed statement as SQLite statements. The tree passes of suitedb/sql run on
-/// the way ((+) rewrite per SELECT block, typing of expressions), so the tree may be changed.
+/// Emits one parsed statement as SQLite statements, after the analysis stage of suitedb/sql
+/// (which may rewrite the tree), with the engine's catalog as the analysis's.
 /// Refusals are sql::ParseError at the node's position (ORA-03001 naming the construct, ...);
 /// errors about catalog objects (wrong arity, unknown procedure) are ServerError.
 /// Expressions (sqlite_emitter_expression.cpp), queries (sqlite_emitter_query.cpp), DML,
 /// blocks and schema statements (sqlite_emitter_statement.cpp); what SQLite writes as standard
 /// SQL comes from sql::SqlWriter. One emitter per statement.
-class SqliteEmitter : public sql::SqlWriter {
+class SqliteEmitter : public sql::SqlWriter, private sql::SchemaCatalog {
 public:
     explicit SqliteEmitter(const TranslationContext& ctx) : ctx_(ctx) {}
 
@@ -41,22 +41,18 @@ protected:
     QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString likeValue(const sql::Expr& value, const QString& text) override;
-    QString subquery(sql::Query& q) override;
+    QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
 
     // queries
-    QString selectBlock(sql::Query& q) override;
-    QString selectItem(sql::Query& block, std::size_t index) override;
+    QString selectItem(const sql::Query& block, std::size_t index) override;
     QString joinKeyword(sql::TableRef::JoinType type) override;
     QString nestedSetOperand(const QString& text) override;
-    QString rowLimit(sql::Query& q) override;
+    QString rowLimit(const sql::Query& q) override;
 
     // DML and schema statements
-    QString scopeTable(const sql::QualifiedName& table) override;
-    std::optional<sql::ValueType> declaredColumnType(const QString& table,
-                                                     const QString& column) const override;
     QString targetAlias(const sql::Identifier& a) override;
     QString insert(const sql::InsertStatement& s) override;
     QString update(const sql::UpdateStatement& s) override;
@@ -83,7 +79,7 @@ private:
     void useCatalogEntry(const QString& catalogName);
 
     // statements
-    Translation select(sql::SelectStatement& s);
+    Translation select(const sql::SelectStatement& s);
     QString procedureCall(sql::CallStatement& s);
     Translation block(sql::BlockStatement& s);
     Translation createTable(sql::CreateTableStatement& s);
@@ -100,14 +96,15 @@ private:
         return extraSchemas_.contains(name) || (ctx_.isSchema && ctx_.isSchema(name));
     }
     using Columns = std::vector<std::pair<QString, QString>>;
-    const Columns& columnsOf(const QString& sqliteTable) const;
+    const Columns& sqliteColumns(const QString& sqliteTable) const;
+    std::optional<std::vector<sql::CatalogColumn>>
+    columnsOf(const sql::QualifiedName& name) const override;
     QString declaredType(const QString& sqliteTable, const QString& column) const;
 
-    // INSERT ... SELECT: the select items of these blocks are fitted to the table's columns.
-    QSet<const sql::Query*> fitBlocks_;
-
-    QString fitTable_;
-    QStringList fitColumns_;
+    // The table an INSERT writes, while its values are written.
+    QString insertTable_;
+    // The select item a scalar sub-query's KORVA_SCALAR reads, by the name KORVA_VALUE.
+    const sql::Expr* scalarValue_ = nullptr;
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;

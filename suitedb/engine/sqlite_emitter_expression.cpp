@@ -269,7 +269,7 @@ QString SqliteEmitter::arithmetic(const Binary& b) {
     return QLatin1String(fn) + expr(*b.left) + QStringLiteral(", ") + expr(*b.right) + u')';
 }
 
-QString SqliteEmitter::subquery(Query& q) {
+QString SqliteEmitter::subquery(const Query& q) {
     // SQLite takes the first row of a scalar sub-query; Oracle refuses a second one (ORA-01427).
     // A block of aggregates without GROUP BY has one row: it stays as it is.
     if (!q.isSetOperation() && q.groupBy.empty() && !q.items.empty() &&
@@ -277,15 +277,14 @@ QString SqliteEmitter::subquery(Query& q) {
             return i.expr->kind == Expr::Kind::Call && isAggregate(i.expr->as<Call>());
         }))
         return u'(' + query(q) + u')';
-    Query* first = &q;
+    const Query* first = &q;
     while (first->isSetOperation())
         first = first->left.get();
     if (first->items.empty() || first->items[0].expr->kind == Expr::Kind::Star)
         return u'(' + query(q) + u')';
-    std::optional<Identifier> alias = std::move(first->items[0].alias);
-    first->items[0].alias = Identifier{QStringLiteral("KORVA_VALUE"), false, {}};
+    const Expr* outer = std::exchange(scalarValue_, first->items[0].expr.get());
     const QString inner = query(q);
-    first->items[0].alias = std::move(alias);
+    scalarValue_ = outer;
     return QStringLiteral("(SELECT KORVA_SCALAR(KORVA_VALUE) FROM (%1))").arg(inner);
 }
 
@@ -334,7 +333,7 @@ QString SqliteEmitter::nulls(const OrderItem& item) {
     return first ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
 }
 
-const SqliteEmitter::Columns& SqliteEmitter::columnsOf(const QString& sqliteTable) const {
+const SqliteEmitter::Columns& SqliteEmitter::sqliteColumns(const QString& sqliteTable) const {
     auto it = columnCache_.find(sqliteTable);
     if (it == columnCache_.end())
         it = columnCache_.insert(sqliteTable, ctx_.columns ? ctx_.columns(sqliteTable) : Columns{});
@@ -343,18 +342,10 @@ const SqliteEmitter::Columns& SqliteEmitter::columnsOf(const QString& sqliteTabl
 
 QString SqliteEmitter::declaredType(const QString& sqliteTable, const QString& column) const {
     QString type;
-    for (const auto& c : columnsOf(sqliteTable))
+    for (const auto& c : sqliteColumns(sqliteTable))
         if (rtl::sameText(c.first, column))
             type = c.second;
     return type;
-}
-
-std::optional<ValueType> SqliteEmitter::declaredColumnType(const QString& table,
-                                                           const QString& column) const {
-    const QString type = declaredType(table, column);
-    if (type.isEmpty())
-        return std::nullopt;
-    return declaredValueType(type);
 }
 
 // Oracle compares a text with a NUMBER as numbers, so a text that is not one fails with

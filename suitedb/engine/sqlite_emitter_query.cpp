@@ -1,9 +1,6 @@
-// The SQLite emitter's queries: schema names, the scopes that type columns, SELECT blocks, LIMIT.
+// The SQLite emitter's queries: schema names, the catalog the analysis reads, SELECT items, LIMIT.
 #include "suitedb/engine/sqlite_emitter.h"
 
-#include "suitedb/sql/grouping.h"
-#include "suitedb/sql/outer_join.h"
-#include "suitedb/sql/rownum.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -51,10 +48,23 @@ QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema
                : joined;
 }
 
-QString SqliteEmitter::scopeTable(const QualifiedName& table) {
-    const auto& parts = table.parts;
-    return parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text
-                             : parts.back().text;
+std::optional<std::vector<CatalogColumn>>
+SqliteEmitter::columnsOf(const QualifiedName& name) const {
+    const auto& parts = name.parts;
+    if (parts.empty() || parts.size() > 2)
+        return std::nullopt;
+    const QString table = parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text
+                                            : parts[0].text;
+    const QString upper = table.toUpper();
+    if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) || upper.startsWith(QLatin1String("SQLITE_")))
+        return std::nullopt; // refused as not existing when written
+    const Columns& columns = sqliteColumns(table);
+    if (columns.empty())
+        return std::nullopt;
+    std::vector<CatalogColumn> out;
+    for (const auto& [column, type] : columns)
+        out.push_back({column, declaredValueType(type)});
+    return out;
 }
 
 QString SqliteEmitter::joinKeyword(TableRef::JoinType type) {
@@ -66,24 +76,18 @@ QString SqliteEmitter::nestedSetOperand(const QString& text) {
     return QStringLiteral("SELECT * FROM (") + text + u')';
 }
 
-QString SqliteEmitter::selectItem(Query& block, std::size_t index) {
+QString SqliteEmitter::selectItem(const Query& block, std::size_t index) {
     const SelectItem& i = block.items[index];
     QString item = expr(*i.expr);
     // The rows of an INSERT ... SELECT are fitted to the columns they go to.
-    if (fitBlocks_.contains(&block) && i.expr->kind != Expr::Kind::Star &&
-        index < static_cast<std::size_t>(fitColumns_.size()))
-        item = fitted(item, fitTable_, fitColumns_[static_cast<qsizetype>(index)]);
+    if (const QString column = analysis().insertTarget(*i.expr); !column.isEmpty())
+        item = fitted(item, insertTable_, column);
+    if (i.expr.get() == scalarValue_)
+        return item + QStringLiteral(" KORVA_VALUE");
     return item + (i.alias ? alias(*i.alias) : QString());
 }
 
-QString SqliteEmitter::selectBlock(Query& q) {
-    rewriteOuterJoins(q);
-    rewriteRownumLimit(q);
-    checkGrouping(q);
-    return SqlWriter::selectBlock(q);
-}
-
-QString SqliteEmitter::rowLimit(Query& q) {
+QString SqliteEmitter::rowLimit(const Query& q) {
     QString s;
     if (q.fetchFirst || q.offset)
         s += QStringLiteral(" LIMIT ") +

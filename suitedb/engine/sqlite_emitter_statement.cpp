@@ -62,7 +62,7 @@ QString SqliteEmitter::fitted(const QString& value, const QString& table, const 
     return value;
 }
 
-Translation SqliteEmitter::select(SelectStatement& s) {
+Translation SqliteEmitter::select(const SelectStatement& s) {
     tr_.kind = Kind::Query;
     tr_.statements.push_back(query(*s.query));
     return tr_;
@@ -74,34 +74,14 @@ QString SqliteEmitter::insert(const InsertStatement& s) {
     QString out = QStringLiteral("INSERT INTO ") + table;
     if (!s.columns.empty())
         out += u' ' + idents(s.columns);
-    QStringList columns;
-    for (const Identifier& c : s.columns)
-        columns.push_back(c.text);
-    if (columns.isEmpty())
-        for (const auto& c : columnsOf(table))
-            columns.push_back(c.first);
-    if (s.query) {
-        fitTable_ = table;
-        fitColumns_ = columns;
-        std::vector<Query*> pending{s.query.get()};
-        while (!pending.empty()) {
-            Query* q = pending.back();
-            pending.pop_back();
-            if (q->isSetOperation()) {
-                pending.push_back(q->left.get());
-                pending.push_back(q->right.get());
-            } else {
-                fitBlocks_.insert(q);
-            }
-        }
+    // Every value is fitted to the column the analysis found for it.
+    insertTable_ = table;
+    if (s.query)
         return out + u' ' + query(*s.query);
-    }
     QStringList values;
-    for (std::size_t k = 0; k < s.values.size(); ++k) {
-        const QString v = expr(*s.values[k]);
-        values.push_back(k < static_cast<std::size_t>(columns.size())
-                             ? fitted(v, table, columns[static_cast<qsizetype>(k)])
-                             : v);
+    for (const ExprPtr& v : s.values) {
+        const QString column = analysis().insertTarget(*v);
+        values.push_back(column.isEmpty() ? expr(*v) : fitted(expr(*v), table, column));
     }
     return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
@@ -289,6 +269,7 @@ Translation SqliteEmitter::alterSession(AlterSessionStatement& s) {
 // ---------------------------------------------------------------- dispatch
 
 Translation SqliteEmitter::run(Statement& st) {
+    analyseStatement(st, *this);
     switch (st.kind) {
     case Statement::Kind::Select:
         return select(st.as<SelectStatement>());

@@ -4,10 +4,7 @@
 #include "suitedb/postgres/pg_emitter_writer.h"
 #include "suitedb/postgres/pg_error.h"
 #include "suitedb/sql/expression_types.h"
-#include "suitedb/sql/grouping.h"
-#include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
-#include "suitedb/sql/rownum.h"
 
 namespace korva::suitedb::postgres {
 
@@ -78,23 +75,11 @@ void unimplemented(const QString& what) {
     throw PgError(OraError::Unimplemented, QStringLiteral("unimplemented feature: ") + what);
 }
 
-QString Emitter::selectBlock(Query& q) {
-    // (+) becomes LEFT JOIN by the tree pass every back end shares; a mark it leaves is refused
-    // where it is met.
-    sql::rewriteOuterJoins(q);
-    // A ROWNUM bound becomes the block's row limit; a grouped block is checked as Oracle checks
-    // it (the server's own refusal would not be Oracle's error).
-    sql::rewriteRownumLimit(q);
-    sql::checkGrouping(q);
-    return SqlWriter::selectBlock(q);
-}
-
-QString Emitter::selectItem(Query& block, std::size_t index) {
+QString Emitter::selectItem(const Query& block, std::size_t index) {
     const SelectItem& i = block.items[index];
-    const auto target = fitItems_.find(i.expr.get());
-    QString item = target != fitItems_.end() && !target->second.isEmpty()
-                       ? fitted(*i.expr, fitTable_, Identifier{target->second, true, {}})
-                       : expr(*i.expr);
+    const QString target = analysis().insertTarget(*i.expr);
+    QString item = target.isEmpty() ? expr(*i.expr)
+                                    : fitted(*i.expr, insertTable_, Identifier{target, true, {}});
     if (i.alias)
         item += alias(*i.alias);
     else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
@@ -103,13 +88,13 @@ QString Emitter::selectItem(Query& block, std::size_t index) {
     return item;
 }
 
-QString Emitter::fromClause(Query& q) {
+QString Emitter::fromClause(const Query& q) {
     const bool onlyDual = q.from.size() == 1 && q.from[0]->kind == TableRef::Kind::Table &&
                           q.from[0]->table.joined() == QLatin1String("DUAL") && !q.from[0]->alias;
     return onlyDual ? QString() : SqlWriter::fromClause(q);
 }
 
-QString Emitter::rowLimit(Query& q) {
+QString Emitter::rowLimit(const Query& q) {
     // The server takes an operator expression here only in parentheses.
     QString s;
     if (q.offset)
@@ -146,30 +131,18 @@ QString Emitter::insert(const InsertStatement& s) {
         t += alias(*s.alias);
     if (!s.columns.empty())
         t += u' ' + idents(s.columns);
-    const QString table = s.table.joined();
-    const QStringList targets = targetColumns(s.table, s.columns);
-    auto fit = [&](const Expr& value, qsizetype k) {
-        return k < targets.size() ? fitted(value, table, Identifier{targets[k], true, {}})
-                                  : expr(value);
-    };
-    if (s.query) {
-        // The rows of a plain SELECT are fitted item by item.
-        Query& q = *s.query;
-        if (!q.isSetOperation() && q.with.empty()) {
-            for (std::size_t k = 0; k < q.items.size(); ++k)
-                if (q.items[k].expr->kind != Expr::Kind::Star)
-                    fitItems_[q.items[k].expr.get()] = targets.value(static_cast<qsizetype>(k));
-            fitTable_ = table;
-        }
-        t += u' ' + query(q);
-        fitItems_.clear();
-    } else {
-        QStringList values;
-        for (std::size_t k = 0; k < s.values.size(); ++k)
-            values.push_back(fit(*s.values[k], static_cast<qsizetype>(k)));
-        t += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
+    // Every value is fitted to the column the analysis found for it.
+    insertTable_ = s.table.joined();
+    if (s.query)
+        return t + u' ' + query(*s.query);
+    QStringList values;
+    for (const ExprPtr& v : s.values) {
+        const QString target = analysis().insertTarget(*v);
+        values.push_back(target.isEmpty()
+                             ? expr(*v)
+                             : fitted(*v, insertTable_, Identifier{target, true, {}}));
     }
-    return t;
+    return t + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
 
 QString Emitter::assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) {
@@ -311,7 +284,8 @@ void Emitter::statementInto(const Statement& st, PgStatement& out) {
     }
 }
 
-PgStatement Emitter::statement(const Statement& s) {
+PgStatement Emitter::statement(Statement& s) {
+    analyseStatement(s, *this);
     PgStatement out;
     statementInto(s, out);
     return out;

@@ -30,11 +30,14 @@ std::optional<QString> Emitter::functionName(const QualifiedName& n, bool withPa
            quoteIdentifier(full.section(u'.', 1));
 }
 
-std::optional<ValueType> Emitter::declaredColumnType(const QString& table,
-                                                     const QString& column) const {
-    if (const PgCatalog::Column* c = catalog_.column(table, column))
-        return c->type;
-    return std::nullopt;
+std::optional<std::vector<CatalogColumn>> Emitter::columnsOf(const QualifiedName& name) const {
+    const auto t = catalog_.columns.find(name.joined());
+    if (t == catalog_.columns.end())
+        return std::nullopt;
+    std::vector<CatalogColumn> out;
+    for (const PgCatalog::Column& c : t->second)
+        out.push_back({c.name, c.type});
+    return out;
 }
 
 // Oracle compares a text with a NUMBER as numbers (a text that is not one is ORA-01722), and
@@ -96,21 +99,6 @@ QString Emitter::summedText(const Call& c) {
 }
 
 // The columns an INSERT writes: those listed, or every column of the table in its order.
-QStringList Emitter::targetColumns(const QualifiedName& table,
-                                   const std::vector<Identifier>& listed) {
-    QStringList out;
-    if (!listed.empty()) {
-        for (const Identifier& i : listed)
-            out.push_back(i.text);
-        return out;
-    }
-    const auto t = catalog_.columns.find(table.joined());
-    if (t != catalog_.columns.end())
-        for (const PgCatalog::Column& c : t->second)
-            out.push_back(c.name);
-    return out;
-}
-
 QString Emitter::name(const NameRef& n) {
     if (n.outerJoin)
         unimplemented(inSelectList() ? QStringLiteral("(+) outside the WHERE clause of a SELECT")

@@ -4,19 +4,18 @@
 #include "suitedb/postgres/pg_emitter.h"
 #include "suitedb/sql/sql_writer.h"
 
-#include <map>
-
 namespace korva::suitedb::postgres::detail {
 
 using namespace sql;
 
 [[noreturn]] void unimplemented(const QString& what);
 
-class Emitter : public SqlWriter {
+class Emitter : public SqlWriter, private SchemaCatalog {
 public:
     explicit Emitter(const PgCatalog& catalog) : catalog_(catalog) {}
 
-    PgStatement statement(const Statement& s);
+    /// Analyses `s` with the catalog's tables, then writes it.
+    PgStatement statement(Statement& s);
 
 private:
     // One command's text at a time: binds are numbered per command.
@@ -62,11 +61,10 @@ private:
     }
     QString decode(const Call& c);
     QString typeName(const TypeName& t) override { return postgresType(t); }
-    QString selectBlock(Query& q) override;
-    QString selectItem(Query& block, std::size_t index) override;
-    QString fromClause(Query& q) override;
+    QString selectItem(const Query& block, std::size_t index) override;
+    QString fromClause(const Query& q) override;
     QString alias(const Identifier& a) override { return QStringLiteral(" AS ") + ident(a); }
-    QString rowLimit(Query& q) override;
+    QString rowLimit(const Query& q) override;
     QString tableRef(const TableRef& t) override;
     QString insert(const InsertStatement& s) override;
     QString assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) override;
@@ -79,16 +77,13 @@ private:
                 command(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + ident(n.parts[0])));
     }
 
-    // The typing pass: what the tables of the blocks being emitted declare.
-    std::optional<ValueType> declaredColumnType(const QString& table,
-                                                const QString& column) const override;
+    // The analysis reads the tables' columns from the catalog.
+    std::optional<std::vector<CatalogColumn>> columnsOf(const QualifiedName& name) const override;
     QString fitted(const Expr& value, const QString& table, const Identifier& column);
     QString summedText(const Call& c);
-    QStringList targetColumns(const QualifiedName& table, const std::vector<Identifier>& listed);
 
     const PgCatalog& catalog_;
-    std::map<const Expr*, QString> fitItems_; // INSERT ... SELECT items and their columns
-    QString fitTable_;
+    QString insertTable_; // the table an INSERT writes, while its values are written
     QStringList binds_;
     int subqueryAliases_ = 0;
     QString keyTable_; // CREATE TABLE: the table its unnamed keys are named after

@@ -1,7 +1,7 @@
 // The grouping check of a SELECT block.
 #include "suitedb/sql/grouping.h"
 
-#include "suitedb/sql/printer.h"
+#include "suitedb/sql/expression_equality.h"
 
 #include <QSet>
 
@@ -20,8 +20,6 @@ bool containsAggregate(const Expr& e) {
 class Checker {
 public:
     explicit Checker(const Query& q) : q_(q) {
-        for (const ExprPtr& g : q.groupBy)
-            grouped_.insert(toOracleText(*g));
         for (const SelectItem& i : q.items)
             if (i.alias)
                 aliases_.insert(i.alias->text);
@@ -29,8 +27,9 @@ public:
 
     // Throws at the first column of `e` that is neither grouped nor aggregated.
     void check(const Expr& e) const {
-        if (grouped_.contains(toOracleText(e)))
-            return;
+        for (const ExprPtr& g : q_.groupBy)
+            if (sameExpression(*g, e))
+                return;
         switch (e.kind) {
         case Expr::Kind::Name: {
             const auto& n = e.as<NameRef>();
@@ -84,7 +83,6 @@ private:
     }
 
     const Query& q_;
-    QSet<QString> grouped_;
     QSet<QString> aliases_;
 };
 

@@ -72,6 +72,7 @@ namespace korva::suitedb {
     X(MissingNullKeyword, 908, "missing NULL keyword")                                             \
     X(InvalidArgumentCount, 909, "invalid number of arguments")                                    \
     X(InvalidCharacter, 911, "invalid character")                                                  \
+    X(TooManyValues, 913, "too many values")                                                       \
     X(AmbiguousColumn, 918, "column ambiguously defined")                                          \
     X(InvalidOption, 922, "missing or invalid option")                                             \
     X(FromNotFound, 923, "FROM keyword not found where expected")                                  \
@@ -82,6 +83,7 @@ namespace korva::suitedb {
     X(CommandNotEnded, 933, "SQL command not properly ended")                                      \
     X(MissingExpression, 936, "missing expression")                                                \
     X(NotSingleGroup, 937, "not a single-group group function")                                    \
+    X(NotEnoughValues, 947, "not enough values")                                                   \
     X(NotEnoughArguments, 938, "not enough arguments for function")                                \
     X(InvalidAlter, 940, "invalid ALTER command")                                                  \
     X(TableNotFound, 942, "table or view does not exist")                                          \

@@ -94,7 +94,7 @@ QString SqlWriter::likeValue(const Expr&, const QString& text) {
     return text;
 }
 
-QString SqlWriter::subquery(Query& q) {
+QString SqlWriter::subquery(const Query& q) {
     return u'(' + query(q) + u')';
 }
 
@@ -294,7 +294,7 @@ QString SqlWriter::window(const Window& w) {
 
 // ---------------------------------------------------------------- queries
 
-QString SqlWriter::selectItem(Query& block, std::size_t index) {
+QString SqlWriter::selectItem(const Query& block, std::size_t index) {
     const SelectItem& i = block.items[index];
     QString item = expr(*i.expr);
     if (i.alias)
@@ -302,75 +302,14 @@ QString SqlWriter::selectItem(Query& block, std::size_t index) {
     return item;
 }
 
-QString SqlWriter::fromClause(Query& q) {
+QString SqlWriter::fromClause(const Query& q) {
     QStringList from;
     for (const TableRefPtr& t : q.from)
         from.push_back(tableRef(*t));
     return QStringLiteral(" FROM ") + from.join(QStringLiteral(", "));
 }
 
-void SqlWriter::collectScope(const TableRef& t, std::vector<ScopeItem>& out) {
-    switch (t.kind) {
-    case TableRef::Kind::Table:
-        out.push_back({t.alias ? t.alias->text : t.table.parts.back().text, scopeTable(t.table)});
-        break;
-    case TableRef::Kind::Subquery:
-        out.push_back({t.alias ? t.alias->text : QString(), QString()});
-        break;
-    case TableRef::Kind::Join:
-        collectScope(*t.left, out);
-        collectScope(*t.right, out);
-        break;
-    }
-}
-
-void SqlWriter::pushTargetScope(const QualifiedName& table, const std::optional<Identifier>& as) {
-    scopes_.push_back({{as ? as->text : table.parts.back().text, scopeTable(table)}});
-}
-
-std::optional<ValueType> SqlWriter::declaredColumnType(const QString&, const QString&) const {
-    return std::nullopt;
-}
-
-ValueType SqlWriter::typeOf(const Expr& e) const {
-    return inferType(e, [this](const NameRef& n) { return columnType(n); });
-}
-
-ValueType SqlWriter::columnType(const NameRef& n) const {
-    const auto& parts = n.name.parts;
-    if (parts.empty() || parts.size() > 2)
-        return ValueType::Unknown;
-    const QString column = parts.back().text;
-    const QString qualifier = parts.size() == 2 ? parts[0].text : QString();
-    for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-        std::optional<ValueType> found;
-        int matches = 0;
-        for (const ScopeItem& item : *scope) {
-            if (!qualifier.isEmpty() && item.alias != qualifier)
-                continue;
-            if (item.table.isEmpty()) {
-                if (!qualifier.isEmpty())
-                    return ValueType::Unknown; // a sub-query's column: not typed here
-                continue;
-            }
-            if (auto t = declaredColumnType(item.table, column)) {
-                found = t;
-                ++matches;
-            }
-        }
-        if (matches == 1)
-            return *found;
-        if (matches > 1 || !qualifier.isEmpty())
-            return ValueType::Unknown;
-    }
-    return ValueType::Unknown;
-}
-
-QString SqlWriter::selectBlock(Query& q) {
-    std::vector<ScopeItem> scope;
-    for (const TableRefPtr& t : q.from)
-        collectScope(*t, scope);
-    scopes_.push_back(std::move(scope));
+QString SqlWriter::selectBlock(const Query& q) {
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     const bool outerSelectList = inSelectList_;
     QStringList items;
@@ -389,7 +328,6 @@ QString SqlWriter::selectBlock(Query& q) {
     if (!q.orderBy.empty())
         s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy); // sees the FROM items
     inSelectList_ = outerSelectList;
-    scopes_.pop_back();
     return s;
 }
 
@@ -432,12 +370,12 @@ QString SqlWriter::nestedSetOperand(const QString& text) {
     return u'(' + text + u')';
 }
 
-QString SqlWriter::setOperand(Query& q, bool right) {
+QString SqlWriter::setOperand(const Query& q, bool right) {
     const QString s = query(q);
     return q.hasTail() || (right && q.isSetOperation()) ? nestedSetOperand(s) : s;
 }
 
-QString SqlWriter::rowLimit(Query& q) {
+QString SqlWriter::rowLimit(const Query& q) {
     QString s;
     if (q.offset)
         s += QStringLiteral(" OFFSET ") + child(*q.offset, Precedence::Additive) +
@@ -448,11 +386,11 @@ QString SqlWriter::rowLimit(Query& q) {
     return s;
 }
 
-QString SqlWriter::query(Query& q) {
+QString SqlWriter::query(const Query& q) {
     QString s;
     if (!q.with.empty()) {
         QStringList parts;
-        for (CommonTable& ct : q.with)
+        for (const CommonTable& ct : q.with)
             parts.push_back(ident(ct.name) +
                             (ct.columns.empty() ? QString() : u' ' + idents(ct.columns)) +
                             QStringLiteral(" AS (") + query(*ct.query) + u')');
@@ -494,23 +432,17 @@ QString SqlWriter::update(const UpdateStatement& s) {
     QString out = QStringLiteral("UPDATE ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
-    pushTargetScope(s.table, s.alias);
     QStringList sets;
     for (const auto& a : s.assignments)
         sets.push_back(assignment(s, a));
-    out += QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
-    scopes_.pop_back();
-    return out;
+    return out + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) + whereClause(s.where);
 }
 
 QString SqlWriter::remove(const DeleteStatement& s) {
     QString out = QStringLiteral("DELETE FROM ") + tableName(s.table);
     if (s.alias)
         out += targetAlias(*s.alias);
-    pushTargetScope(s.table, s.alias);
-    out += whereClause(s.where);
-    scopes_.pop_back();
-    return out;
+    return out + whereClause(s.where);
 }
 
 // ---------------------------------------------------------------- schema statements

@@ -1,7 +1,7 @@
 // The walk that writes a syntax tree as SQL text; each dialect's writer derives from it.
 #pragma once
 
-#include "suitedb/sql/expression_types.h"
+#include "suitedb/sql/analysis.h"
 #include "suitedb/sql/syntax_tree.h"
 
 #include <optional>
@@ -12,15 +12,14 @@ namespace korva::suitedb::sql {
 /// line: keywords in upper case, one blank between words, parentheses only where precedence
 /// needs them. A dialect's writer derives from it and overrides the hooks where its text
 /// differs. Children are written left to right (the right item of a join before its left one),
-/// so what a hook numbers, such as binds, is numbered in that order. Nodes are read through
-/// const references, but queries are reached as the tree owns them, non-const: an emitter runs
-/// the tree passes on each SELECT block as it reaches it. The walk itself changes nothing.
+/// so what a hook numbers, such as binds, is numbered in that order. It writes a tree the
+/// analysis stage has been through (analyse()), and reads the types the analysis found.
 class SqlWriter {
 public:
     virtual ~SqlWriter();
 
     QString expr(const Expr& e);
-    QString query(Query& q);
+    QString query(const Query& q);
 
 protected:
     SqlWriter() = default;
@@ -55,7 +54,7 @@ protected:
     /// The value a LIKE matches, already written as `text`; a dialect may convert it to a text.
     /// Unchanged by default.
     virtual QString likeValue(const Expr& value, const QString& text);
-    virtual QString subquery(Query& q);
+    virtual QString subquery(const Query& q);
     virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
     QString callText(const QString& function, const Call& c);
@@ -70,14 +69,14 @@ protected:
     // ---- queries
     /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY, with the
     /// block's FROM items in scope.
-    virtual QString selectBlock(Query& q);
+    virtual QString selectBlock(const Query& q);
     /// Item `index` of the block's select list with its alias.
-    virtual QString selectItem(Query& block, std::size_t index);
+    virtual QString selectItem(const Query& block, std::size_t index);
     /// True while the select items of the innermost block are written (ROWNUM numbers rows
     /// there), not inside their sub-queries' other clauses.
     bool inSelectList() const { return inSelectList_; }
     /// " FROM a, b".
-    virtual QString fromClause(Query& q);
+    virtual QString fromClause(const Query& q);
     virtual QString tableRef(const TableRef& t);
     /// The alias of a FROM item or DML target, blank included.
     virtual QString alias(const Identifier& a);
@@ -87,7 +86,7 @@ protected:
     /// operation on the right).
     virtual QString nestedSetOperand(const QString& text);
     /// OFFSET and FETCH FIRST of a query.
-    virtual QString rowLimit(Query& q);
+    virtual QString rowLimit(const Query& q);
 
     // ---- DML (UPDATE and DELETE with their table in scope)
     /// The alias of the table an INSERT, UPDATE or DELETE writes; alias() by default.
@@ -113,32 +112,19 @@ protected:
     QString createIndexText(const CreateIndexStatement& s, const QString& name,
                             const QString& table, bool withNulls);
 
-    // ---- names in scope, for typing
-    /// The type of a column reference as the FROM items in scope declare it (the innermost
-    /// block first; a DML statement's scope is its table). Unknown when no item or several
-    /// items declare the column, or when it is qualified by a sub-query.
-    ValueType columnType(const NameRef& n) const;
-    /// The typing pass over `e`, with columns typed by columnType().
-    ValueType typeOf(const Expr& e) const;
-    /// The key of a table of a FROM item for declaredColumnType(); its dotted name by default.
-    virtual QString scopeTable(const QualifiedName& table) { return table.joined(); }
-    /// The declared type of `column` in the table keyed `table`; nullopt when it has no such
-    /// column. None by default.
-    virtual std::optional<ValueType> declaredColumnType(const QString& table,
-                                                        const QString& column) const;
+    // ---- the analysis
+    /// Runs the analysis stage on `statement`, before it is written.
+    void analyseStatement(Statement& statement, const SchemaCatalog& catalog) {
+        analysis_ = analyse(statement, catalog);
+    }
+    const Analysis& analysis() const { return analysis_; }
+    ValueType typeOf(const Expr& e) const { return analysis_.typeOf(e); }
 
 private:
-    struct ScopeItem {
-        QString alias; // or the table's name
-        QString table; // scopeTable(); empty for a sub-query
-    };
-    void collectScope(const TableRef& t, std::vector<ScopeItem>& out);
-    void pushTargetScope(const QualifiedName& table, const std::optional<Identifier>& as);
-    /// What the blocks and the DML statement being written have in scope, innermost last.
-    std::vector<std::vector<ScopeItem>> scopes_;
+    Analysis analysis_;
     bool inSelectList_ = false;
 
-    QString setOperand(Query& q, bool right);
+    QString setOperand(const Query& q, bool right);
     QString bound(const FrameBound& b);
     QString columnDefinition(const ColumnDef& c);
 };

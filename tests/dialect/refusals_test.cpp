@@ -129,5 +129,32 @@ const Case kOraclesRefusals[] = {
 };
 INSTANTIATE_TEST_SUITE_P(OraclesRefusals, DialectCase, onBothEngines(kOraclesRefusals), caseName);
 
+// Names as Oracle resolves them: SQLite would read a select-list alias in WHERE, and both
+// servers' own refusals are not Oracle's errors.
+const Case kNames[] = {
+    {.sql = "SELECT NOME N FROM KORVA_MAT.ALMOXARIFADO WHERE N = 'Central'",
+     .expected = "ORA-00904: \"N\": invalid identifier"},
+    {.sql = "SELECT NOME N FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO < 3 ORDER BY N",
+     .expected = "Central;Obra Norte"},
+    {.sql = "SELECT A.NADA FROM KORVA_MAT.ALMOXARIFADO A",
+     .expected = "ORA-00904: \"A\".\"NADA\": invalid identifier"},
+    {.sql = "SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ALMOXARIFADO, KORVA_MAT.SALDO",
+     .expected = "ORA-00918: column ambiguously defined"},
+    {.sql = "SELECT X.V FROM (SELECT VALOR V FROM KORVA_MAT.SALDO) X", .expected = "10"},
+    {.sql = "SELECT X.VALOR FROM (SELECT VALOR V FROM KORVA_MAT.SALDO) X",
+     .expected = "ORA-00904: \"X\".\"VALOR\": invalid identifier"},
+    {.sql = "SELECT NOME FROM KORVA_MAT.ALMOXARIFADO A WHERE EXISTS (SELECT 1 FROM "
+            "KORVA_MAT.SALDO S WHERE S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND MES = "
+            "202401)",
+     .expected = "Central"},
+    {.sql = "UPDATE KORVA_MAT.SALDO SET NADA = 1",
+     .expected = "ORA-00904: \"NADA\": invalid identifier"},
+    {.sql = "INSERT INTO KORVA_MAT.SALDO VALUES (1, 202402)",
+     .expected = "ORA-00947: not enough values"},
+    {.sql = "INSERT INTO KORVA_MAT.SALDO (CODIGO_ALMOXARIFADO, MES) SELECT 1, 202402, 3 FROM DUAL",
+     .expected = "ORA-00913: too many values"},
+};
+INSTANTIATE_TEST_SUITE_P(Names, DialectCase, onBothEngines(kNames), caseName);
+
 } // namespace
 } // namespace korva::test::dialect

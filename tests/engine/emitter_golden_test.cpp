@@ -90,9 +90,9 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // Precedence kept by parentheses where SQLite's differs or the tree needs them.
         {"SELECT 1 FROM DUAL WHERE NOT (1 = 1 OR 2 = 2) AND 3 BETWEEN 1 AND 4",
          "SELECT 1 FROM DUAL WHERE NOT (1 = 1 OR 2 = 2) AND 3 BETWEEN 1 AND 4"},
-        {"SELECT \"Descrição\" \"Nome Longo\" FROM KORVA_MAT.MOV M WHERE M.NOME LIKE 'a\\%' "
+        {"SELECT \"Descrição\" \"Nome Longo\" FROM KORVA_MAT.OUTRA M WHERE M.NOME LIKE 'a\\%' "
          "ESCAPE '\\'",
-         "SELECT \"Descrição\" \"Nome Longo\" FROM KORVA_MAT__MOV M WHERE M.NOME LIKE 'a\\%' "
+         "SELECT \"Descrição\" \"Nome Longo\" FROM KORVA_MAT__OUTRA M WHERE M.NOME LIKE 'a\\%' "
          "ESCAPE "
          "'\\'"},
         // A text compared with a DATE is read under the session's date format.
@@ -136,10 +136,10 @@ TEST(EmitterGolden, QueriesOrderNullsAsOracleAndRewriteOuterJoins) {
         {"SELECT 1 FROM DUAL UNION (SELECT 2 FROM DUAL UNION SELECT 3 FROM DUAL)",
          "SELECT 1 FROM DUAL UNION SELECT * FROM (SELECT 2 FROM DUAL UNION SELECT 3 FROM DUAL)"},
         {"SELECT * FROM (SELECT ID FROM KORVA_MAT.MOV) X, KORVA_MAT.ITEM JOIN DUAL ON 1 = 1 WHERE "
-         "EXISTS (SELECT 1 FROM DUAL) AND ID IN (SELECT ID FROM KORVA_MAT.ITEM)",
+         "EXISTS (SELECT 1 FROM DUAL) AND X.ID IN (SELECT ID FROM KORVA_MAT.ITEM)",
          "SELECT * FROM (SELECT ID FROM KORVA_MAT__MOV) X, KORVA_MAT__ITEM JOIN DUAL ON 1 = 1 "
          "WHERE "
-         "EXISTS (SELECT 1 FROM DUAL) AND ID IN (SELECT ID FROM KORVA_MAT__ITEM)"},
+         "EXISTS (SELECT 1 FROM DUAL) AND X.ID IN (SELECT ID FROM KORVA_MAT__ITEM)"},
         {"WITH A AS (SELECT 1 N FROM DUAL), B (M) AS (SELECT N FROM A) SELECT M FROM B",
          "WITH A AS (SELECT 1 N FROM DUAL), B (M) AS (SELECT N FROM A) SELECT M FROM B"},
         // A scalar sub-query raises on a second row; one of aggregates alone cannot have one.

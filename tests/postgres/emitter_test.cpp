@@ -17,6 +17,7 @@ PgCatalog catalog() {
     c.addFunction(QStringLiteral("KORVA.PKG_KORVA.SET_EMPRESA"));
     c.columns[QStringLiteral("T")] = {{QStringLiteral("A"), sql::ValueType::Number},
                                       {QStringLiteral("B"), sql::ValueType::Text, 40},
+                                      {QStringLiteral("C")},
                                       {QStringLiteral("D"), sql::ValueType::Date}};
     return c;
 }
@@ -132,9 +133,9 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
              "> 0"},
          // Writes are fitted to the column: texts and binds into NUMBER and DATE converted under
          // the session's settings, texts into VARCHAR2(n) checked for length.
-         Golden{"insert into t values (:a, :b, '31/01/2024')",
+         Golden{"insert into t values (:a, :b, null, '31/01/2024')",
                 "INSERT INTO \"T\" VALUES (korva_sql.number_value($1), korva_sql.fit_text($2, 40, "
-                "'\"T\".\"B\"'), korva_sql.date_value('31/01/2024'))"},
+                "'\"T\".\"B\"'), NULL, korva_sql.date_value('31/01/2024'))"},
          Golden{"insert into t (b, a) select a, 1 from t",
                 "INSERT INTO \"T\" (\"B\", \"A\") SELECT korva_sql.fit_text(\"A\", 40, "
                 "'\"T\".\"B\"'), 1 AS \"1\" FROM \"T\""},

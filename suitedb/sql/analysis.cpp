@@ -1,0 +1,448 @@
+// The analysis stage: the tree passes, name resolution and typing, once per statement.
+#include "suitedb/sql/analysis.h"
+
+#include "suitedb/sql/grouping.h"
+#include "suitedb/sql/outer_join.h"
+#include "suitedb/sql/printer.h"
+#include "suitedb/sql/rownum.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace korva::suitedb::sql {
+
+SchemaCatalog::~SchemaCatalog() = default;
+
+ValueType Analysis::typeOf(const Expr& e) const {
+    return inferType(e, [this](const NameRef& n) {
+        const auto it = columnTypes_.find(&n);
+        return it == columnTypes_.end() ? ValueType::Unknown : it->second;
+    });
+}
+
+QString Analysis::insertTarget(const Expr& value) const {
+    const auto it = insertTargets_.find(&value);
+    return it == insertTargets_.end() ? QString() : it->second;
+}
+
+namespace {
+
+/// Names that are never columns: pseudo-columns and functions written without parentheses.
+bool isReservedName(const Identifier& id) {
+    static const QSet<QString> words = {
+        QStringLiteral("SYSDATE"),         QStringLiteral("SYSTIMESTAMP"),
+        QStringLiteral("CURRENT_DATE"),    QStringLiteral("CURRENT_TIMESTAMP"),
+        QStringLiteral("LOCALTIMESTAMP"),  QStringLiteral("USER"),
+        QStringLiteral("UID"),             QStringLiteral("ROWID"),
+        QStringLiteral("ROWNUM"),          QStringLiteral("LEVEL"),
+        QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("DBTIMEZONE")};
+    return !id.quoted && words.contains(id.text);
+}
+
+/// The columns a FROM item offers. `complete` is false when some of them are not known (a
+/// table the catalog lacks, `*` over one): a name not found may still be one of them.
+struct Columns {
+    std::vector<CatalogColumn> list;
+    bool complete = true;
+
+    // Without regard to case: the embedded engine finds its columns so, and a quoted name
+    // that differs from another only in case is too rare to refuse for.
+    static bool matches(const CatalogColumn& c, const QString& name) {
+        return c.name.compare(name, Qt::CaseInsensitive) == 0;
+    }
+    const CatalogColumn* find(const QString& name) const {
+        for (const CatalogColumn& c : list)
+            if (matches(c, name))
+                return &c;
+        return nullptr;
+    }
+    int count(const QString& name) const {
+        return static_cast<int>(std::count_if(
+            list.begin(), list.end(), [&](const CatalogColumn& c) { return matches(c, name); }));
+    }
+};
+
+struct ScopeItem {
+    QString name; // the alias, else the table's own name; empty for a sub-query without one
+    Columns columns;
+};
+
+/// The FROM items of one SELECT block or the target of a DML statement.
+struct Scope {
+    std::vector<ScopeItem> items;
+    QSet<QString> usingColumns; // JOIN ... USING columns, one column whichever side names it
+    const Query* block = nullptr;
+};
+
+QString quotedName(const QString& name) {
+    return u'"' + name + u'"';
+}
+
+[[noreturn]] void invalidIdentifier(const QString& shown, Position at) {
+    throw ParseError(OraError::InvalidIdentifier, shown + QStringLiteral(": invalid identifier"),
+                     at, QString());
+}
+
+} // namespace
+
+class Analyser {
+public:
+    Analyser(const SchemaCatalog& catalog, Analysis& out) : catalog_(catalog), out_(out) {}
+
+    void statement(Statement& s) {
+        switch (s.kind) {
+        case Statement::Kind::Select:
+            query(*s.as<SelectStatement>().query);
+            break;
+        case Statement::Kind::Insert:
+            insert(s.as<InsertStatement>());
+            break;
+        case Statement::Kind::Update:
+            update(s.as<UpdateStatement>());
+            break;
+        case Statement::Kind::Delete: {
+            auto& d = s.as<DeleteStatement>();
+            scopes_.push_back(targetScope(d.table, d.alias));
+            visit(d.where);
+            scopes_.pop_back();
+            break;
+        }
+        case Statement::Kind::Block:
+            for (StatementPtr& inner : s.as<BlockStatement>().statements)
+                statement(*inner);
+            break;
+        case Statement::Kind::Call:
+            for (ExprPtr& a : s.as<CallStatement>().args)
+                visit(a);
+            break;
+        case Statement::Kind::CreateView:
+            query(*s.as<CreateViewStatement>().query);
+            break;
+        default:
+            break; // schema and session statements name no columns of a query
+        }
+    }
+
+private:
+    // ---------------------------------------------------------------- queries
+
+    /// Analyses `q` and gives the columns it returns.
+    Columns query(Query& q) {
+        ctes_.emplace_back();
+        for (CommonTable& ct : q.with) {
+            Columns c = query(*ct.query);
+            if (!ct.columns.empty()) {
+                for (std::size_t k = 0; k < ct.columns.size() && k < c.list.size(); ++k)
+                    c.list[k].name = ct.columns[k].text;
+            }
+            ctes_.back().emplace_back(ct.name.text, std::move(c));
+        }
+        Columns result;
+        if (q.isSetOperation()) {
+            result = query(*q.left);
+            query(*q.right);
+            // The whole's ORDER BY names the first block's output columns: left to the server.
+            ++lenient_;
+            for (OrderItem& o : q.orderBy)
+                visit(o.expr);
+            --lenient_;
+        } else {
+            result = block(q);
+        }
+        visit(q.offset);
+        visit(q.fetchFirst);
+        ctes_.pop_back();
+        return result;
+    }
+
+    Columns block(Query& q) {
+        rewriteOuterJoins(q);
+        rewriteRownumLimit(q);
+
+        Scope scope;
+        scope.block = &q;
+        for (TableRefPtr& t : q.from)
+            fromItem(*t, scope);
+        scopes_.push_back(std::move(scope));
+        for (TableRefPtr& t : q.from)
+            joinConditions(*t);
+        for (SelectItem& i : q.items)
+            if (i.expr->kind != Expr::Kind::Star)
+                visit(i.expr);
+        visit(q.where);
+        for (ExprPtr& g : q.groupBy)
+            visit(g);
+        visit(q.having);
+        for (OrderItem& o : q.orderBy)
+            orderItem(q, o);
+        // After the names: a name that is not a column is that error, not a grouping one.
+        checkGrouping(q);
+        Columns result = output(q);
+        scopes_.pop_back();
+        return result;
+    }
+
+    void fromItem(TableRef& t, Scope& scope) {
+        switch (t.kind) {
+        case TableRef::Kind::Table:
+            scope.items.push_back({t.alias ? t.alias->text : t.table.parts.back().text,
+                                   tableColumns(t.table)});
+            break;
+        case TableRef::Kind::Subquery:
+            scope.items.push_back({t.alias ? t.alias->text : QString(), query(*t.query)});
+            break;
+        case TableRef::Kind::Join:
+            fromItem(*t.left, scope);
+            fromItem(*t.right, scope);
+            for (const Identifier& c : t.usingColumns)
+                scope.usingColumns.insert(c.text);
+            break;
+        }
+    }
+
+    void joinConditions(TableRef& t) {
+        if (t.kind != TableRef::Kind::Join)
+            return;
+        joinConditions(*t.left);
+        joinConditions(*t.right);
+        visit(t.on);
+    }
+
+    /// ORDER BY sees the select list's aliases before the FROM items' columns.
+    void orderItem(Query& q, OrderItem& o) {
+        if (o.expr->kind == Expr::Kind::Name) {
+            const auto& n = o.expr->as<NameRef>();
+            if (n.name.parts.size() == 1)
+                for (const SelectItem& i : q.items)
+                    if (i.alias && i.alias->text == n.name.parts[0].text) {
+                        out_.columnTypes_[&n] = out_.typeOf(*i.expr);
+                        return;
+                    }
+        }
+        visit(o.expr);
+    }
+
+    /// The columns a block returns: aliases, column names, `*` expanded; an unaliased expression
+    /// is named by its text, as Oracle names it.
+    Columns output(const Query& q) {
+        Columns out;
+        for (const SelectItem& i : q.items) {
+            if (i.expr->kind == Expr::Kind::Star) {
+                star(i.expr->as<Star>(), out);
+                continue;
+            }
+            QString name;
+            if (i.alias)
+                name = i.alias->text;
+            else if (i.expr->kind == Expr::Kind::Name)
+                name = i.expr->as<NameRef>().name.parts.back().text;
+            else
+                name = toOracleText(*i.expr);
+            out.list.push_back({name, out_.typeOf(*i.expr)});
+        }
+        return out;
+    }
+
+    void star(const Star& s, Columns& out) {
+        const Scope& scope = scopes_.back();
+        const QString qualifier =
+            s.qualifier.parts.empty() ? QString() : s.qualifier.parts.back().text;
+        for (const ScopeItem& item : scope.items) {
+            if (!qualifier.isEmpty() && item.name != qualifier)
+                continue;
+            out.list.insert(out.list.end(), item.columns.list.begin(), item.columns.list.end());
+            out.complete = out.complete && item.columns.complete;
+        }
+        if (!qualifier.isEmpty() && s.qualifier.parts.size() > 1)
+            out.complete = false; // schema.table.*: not matched here
+    }
+
+    Columns tableColumns(const QualifiedName& table) {
+        if (table.parts.size() == 1) {
+            const QString& name = table.parts[0].text;
+            for (auto frame = ctes_.rbegin(); frame != ctes_.rend(); ++frame)
+                for (const auto& [cte, columns] : *frame)
+                    if (cte == name)
+                        return columns;
+            if (table.parts[0].is("DUAL"))
+                return {{{QStringLiteral("DUMMY"), ValueType::Text}}, true};
+        }
+        if (auto columns = catalog_.columnsOf(table))
+            return {std::move(*columns), true};
+        return {{}, false};
+    }
+
+    // ---------------------------------------------------------------- DML
+
+    Scope targetScope(const QualifiedName& table, const std::optional<Identifier>& alias) {
+        Scope s;
+        s.items.push_back({alias ? alias->text : table.parts.back().text, tableColumns(table)});
+        return s;
+    }
+
+    void update(UpdateStatement& u) {
+        scopes_.push_back(targetScope(u.table, u.alias));
+        const ScopeItem& target = scopes_.back().items.front();
+        for (auto& a : u.assignments) {
+            const Identifier& column = a.column.parts.back();
+            if (target.columns.complete && !target.columns.find(column.text))
+                invalidIdentifier(quotedName(column.text), column.pos);
+            visit(a.value);
+        }
+        visit(u.where);
+        scopes_.pop_back();
+    }
+
+    void insert(InsertStatement& s) {
+        const Columns table = tableColumns(s.table);
+        QStringList targets;
+        for (const Identifier& c : s.columns) {
+            if (table.complete && !table.find(c.text))
+                invalidIdentifier(quotedName(c.text), c.pos);
+            targets.push_back(c.text);
+        }
+        if (targets.isEmpty() && table.complete)
+            for (const CatalogColumn& c : table.list)
+                targets.push_back(c.name);
+        if (!s.query) {
+            for (ExprPtr& v : s.values)
+                visit(v);
+            if (!targets.isEmpty())
+                checkCount(s.values.size(), targets.size(),
+                           s.values.empty() ? s.pos : s.values.back()->pos);
+            for (std::size_t k = 0; k < s.values.size() && k < std::size_t(targets.size()); ++k)
+                out_.insertTargets_[s.values[k].get()] = targets[qsizetype(k)];
+            return;
+        }
+        const Columns rows = query(*s.query);
+        if (!targets.isEmpty() && rows.complete)
+            checkCount(rows.list.size(), targets.size(), s.query->pos);
+        // Every block's items go to the columns in order, whatever set operation joins them.
+        std::vector<Query*> pending{s.query.get()};
+        while (!pending.empty()) {
+            Query* q = pending.back();
+            pending.pop_back();
+            if (q->isSetOperation()) {
+                pending.push_back(q->left.get());
+                pending.push_back(q->right.get());
+                continue;
+            }
+            for (std::size_t k = 0; k < q->items.size() && k < std::size_t(targets.size()); ++k)
+                if (q->items[k].expr->kind != Expr::Kind::Star)
+                    out_.insertTargets_[q->items[k].expr.get()] = targets[qsizetype(k)];
+        }
+    }
+
+    static void checkCount(std::size_t values, qsizetype columns, Position at) {
+        if (values > std::size_t(columns))
+            throw ParseError(OraError::TooManyValues, QStringLiteral("too many values"), at,
+                             QString());
+        if (values < std::size_t(columns))
+            throw ParseError(OraError::NotEnoughValues, QStringLiteral("not enough values"), at,
+                             QString());
+    }
+
+    // ---------------------------------------------------------------- expressions
+
+    void visit(ExprPtr& e) {
+        if (e)
+            visit(*e);
+    }
+
+    void visit(Expr& e) {
+        switch (e.kind) {
+        case Expr::Kind::Name:
+            name(e.as<NameRef>());
+            return;
+        case Expr::Kind::InQuery:
+            visit(e.as<InQuery>().value);
+            query(*e.as<InQuery>().query);
+            return;
+        case Expr::Kind::Exists:
+            query(*e.as<Exists>().query);
+            return;
+        case Expr::Kind::Subquery:
+            query(*e.as<Subquery>().query);
+            return;
+        default:
+            break;
+        }
+        // forEachChild hands out const children; the walk owns the tree it was given.
+        forEachChild(e, [this](const Expr& c) { visit(const_cast<Expr&>(c)); });
+    }
+
+    void name(const NameRef& n) {
+        if (lenient_ > 0)
+            return;
+        const auto& parts = n.name.parts;
+        if (parts.size() == 1) {
+            if (!isReservedName(parts[0]))
+                column(n, parts[0]);
+        } else if (parts.size() == 2 && !parts[1].is("NEXTVAL") && !parts[1].is("CURRVAL") &&
+                   !parts[1].is("ROWID")) {
+            qualifiedColumn(n, parts[0].text, parts[1]);
+        }
+    }
+
+    /// An unqualified column: the innermost scope that has it; ambiguous when two of its items
+    /// have it.
+    void column(const NameRef& n, const Identifier& id) {
+        bool complete = true;
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            int matches = 0;
+            const CatalogColumn* found = nullptr;
+            for (const ScopeItem& item : scope->items) {
+                complete = complete && item.columns.complete;
+                if (const int k = item.columns.count(id.text)) {
+                    matches += k;
+                    found = item.columns.find(id.text);
+                }
+            }
+            if (matches > 1 && !scope->usingColumns.contains(id.text))
+                throw ParseError(OraError::AmbiguousColumn,
+                                 QStringLiteral("column ambiguously defined"), n.pos, QString());
+            if (matches > 0) {
+                out_.columnTypes_[&n] = found->type;
+                return;
+            }
+        }
+        if (complete && !scopes_.empty())
+            invalidIdentifier(quotedName(id.text), n.pos);
+    }
+
+    /// `Q.C`: C must be a column of the item Q, when Q is an item in scope and its columns are
+    /// known; otherwise Q may be a schema, package or sequence, which the back end resolves.
+    void qualifiedColumn(const NameRef& n, const QString& qualifier, const Identifier& id) {
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope)
+            for (const ScopeItem& item : scope->items) {
+                if (item.name != qualifier)
+                    continue;
+                if (const int k = item.columns.count(id.text)) {
+                    if (k > 1)
+                        throw ParseError(OraError::AmbiguousColumn,
+                                         QStringLiteral("column ambiguously defined"), n.pos,
+                                         QString());
+                    out_.columnTypes_[&n] = item.columns.find(id.text)->type;
+                    return;
+                }
+                if (item.columns.complete)
+                    invalidIdentifier(quotedName(qualifier) + u'.' + quotedName(id.text), n.pos);
+                return;
+            }
+    }
+
+    const SchemaCatalog& catalog_;
+    Analysis& out_;
+    std::vector<Scope> scopes_;
+    /// WITH names in scope, innermost last.
+    std::vector<std::vector<std::pair<QString, Columns>>> ctes_;
+    int lenient_ = 0;
+};
+
+Analysis analyse(Statement& statement, const SchemaCatalog& catalog) {
+    Analysis result;
+    Analyser(catalog, result).statement(statement);
+    return result;
+}
+
+} // namespace korva::suitedb::sql
