@@ -1,5 +1,5 @@
-// libFuzzer target of the Oracle-dialect parser, printer and SQLite emitter: no crash, no hang,
-// a stable round trip, and a translation or a server error for every text.
+// libFuzzer target of the Oracle-dialect parser, printer, analysis stage and SQLite emitter: no
+// crash, no hang, a stable round trip, and a translation or a server error for every text.
 #include "tests/engine/emitter_check.h"
 #include "tests/sql/round_trip_check.h"
 

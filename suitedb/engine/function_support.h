@@ -86,7 +86,10 @@ inline std::optional<rtl::DateTime> dateArg(sqlite3_context* ctx, sqlite3_value*
     return sessionOf(ctx).owner->toDate(detail::fromSqlite(v));
 }
 
+/// A DATE result; Oracle's dates end with the year 9999.
 inline void resultDate(sqlite3_context* ctx, const rtl::DateTime& d) {
+    if (const int year = d.date().year(); year > 9999 || year < -4712)
+        throw ServerError(OraError::InvalidYear, sql::functionErrorText(OraError::InvalidYear));
     sqlite3_result_text(ctx, detail::storageText(d).toUtf8().constData(), -1, SQLITE_TRANSIENT);
 }
 
@@ -103,6 +106,8 @@ inline void resultText(sqlite3_context* ctx, const QString& s) {
 /// A NUMBER result: INTEGER when integral and within int64, else REAL.
 inline void resultNumber(sqlite3_context* ctx, double v) {
     const double n = detail::normalize(v);
+    if (!(std::fabs(n) < detail::kNumberLimit))
+        throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
     if (std::fabs(n) < 9e15 && n == std::trunc(n))
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(n));
     else

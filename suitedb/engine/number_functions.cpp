@@ -80,7 +80,7 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
         return;
     }
     const double r = d.toDouble();
-    if (!std::isfinite(r))
+    if (!(std::fabs(r) < detail::kNumberLimit))
         throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
     sqlite3_result_double(ctx, r);
 }
@@ -114,6 +114,33 @@ void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (b.isZero())
             throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
         resultDecimal(ctx, a.dividedBy(b));
+    });
+}
+
+// POWER(n, m): a negative n takes only a whole m (ORA-01428), and the result must be a NUMBER.
+void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const double base = numberArg(ctx, argv[0]).toDouble();
+        const double exponent = numberArg(ctx, argv[1]).toDouble();
+        if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0))
+            throw ServerError(OraError::ArgumentOutOfRange,
+                              sql::functionErrorText(OraError::ArgumentOutOfRange,
+                                                     detail::numberText(base, u'.')));
+        functions::resultNumber(ctx, std::pow(base, exponent));
+    });
+}
+
+void fnExp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        functions::resultNumber(ctx, std::exp(numberArg(ctx, argv[0]).toDouble()));
     });
 }
 
@@ -311,7 +338,8 @@ struct Scalar {
 const Scalar kScalars[] = {
     {"KORVA_NUM_MUL", 2, fnMultiply},     {"KORVA_NUM_DIV", 2, fnDivide},
     {"KORVA_FIT_NUMBER", 4, fnFitNumber}, {"KORVA_FIT_TEXT", 3, fnFitText},
-    {"KORVA_TO_NUMBER", 1, fnToNumber},
+    {"KORVA_TO_NUMBER", 1, fnToNumber},   {"KORVA_POWER", 2, fnPower},
+    {"KORVA_EXP", 1, fnExp},
 };
 
 } // namespace

@@ -9,6 +9,9 @@
 
 namespace korva::suitedb::detail {
 
+/// NUMBER holds magnitudes below 1E126; a result beyond is ORA-01426.
+inline constexpr double kNumberLimit = 1e126;
+
 /// `value` as the nearest double to its 15-significant-digit decimal (what Oracle's NUMBER holds).
 double normalize(double value);
 /// ROUND(value, places) / TRUNC(value, places) on the 15-significant-digit decimal, half away from

@@ -26,6 +26,14 @@ namespace {
 
 constexpr std::size_t kCacheLimit = 256;
 
+// SQLite names an unaliased expression by its own text, which holds the engine's functions.
+void nameColumns(std::vector<data::ColumnInfo>& columns, const Translation& tr) {
+    if (tr.headings.size() != static_cast<qsizetype>(columns.size()))
+        return;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        columns[c].name = tr.headings[static_cast<qsizetype>(c)];
+}
+
 // Clears the busy mark and resets the statements however the run ends.
 struct RunGuard {
     SessionStatements::Prepared* p;
@@ -159,6 +167,7 @@ public:
         while (ahead_.size() < ahead && step())
             ahead_.push_back(detail::readRow(st));
         columns_ = detail::columnsOf(st, ahead_);
+        nameColumns(columns_, prepared_.tr);
     }
     const std::vector<data::ColumnInfo>& columns() const override { return columns_; }
     bool fetch(std::vector<rtl::Variant>& row) override {
@@ -245,6 +254,7 @@ data::ResultSet SessionStatements::run(Prepared& p, const std::vector<data::Boun
         sqlite3_stmt* st = p.statements.front();
         bindAll(st);
         result = detail::collectRows(st, [&](int rc) { s_.fail(rc, sql); });
+        nameColumns(result.columns, p.tr);
         break;
     }
     case Translation::Kind::Dml:

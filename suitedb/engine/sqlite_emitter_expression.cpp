@@ -29,6 +29,8 @@ const QHash<QString, QString>& renamedFunctions() {
         {QStringLiteral("ADD_MONTHS"), QStringLiteral("KORVA_ADD_MONTHS")},
         {QStringLiteral("LAST_DAY"), QStringLiteral("KORVA_LAST_DAY")},
         {QStringLiteral("MOD"), QStringLiteral("KORVA_MOD")},
+        {QStringLiteral("POWER"), QStringLiteral("KORVA_POWER")},
+        {QStringLiteral("EXP"), QStringLiteral("KORVA_EXP")},
         {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("GREATEST"), QStringLiteral("KORVA_GREATEST")},
         {QStringLiteral("LEAST"), QStringLiteral("KORVA_LEAST")},

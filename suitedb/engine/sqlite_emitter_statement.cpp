@@ -3,9 +3,11 @@
 
 #include "suitedb/engine/server_error.h"
 #include "suitedb/sql/parser.h"
+#include "suitedb/sql/printer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace korva::suitedb::detail {
 
@@ -65,6 +67,14 @@ QString SqliteEmitter::fitted(const QString& value, const QString& table, const 
 Translation SqliteEmitter::select(const SelectStatement& s) {
     tr_.kind = Kind::Query;
     tr_.statements.push_back(query(*s.query));
+    // A set operation's columns are named by its first block.
+    const Query* first = s.query.get();
+    while (first->isSetOperation())
+        first = first->left.get();
+    if (std::none_of(first->items.begin(), first->items.end(),
+                     [](const SelectItem& i) { return i.expr->kind == Expr::Kind::Star; }))
+        for (const SelectItem& i : first->items)
+            tr_.headings.push_back(columnHeading(i));
     return tr_;
 }
 

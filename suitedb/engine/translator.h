@@ -44,6 +44,9 @@ struct Translation {
     std::vector<QString> statements;
     /// ?1 is bindNames[0]: upper-case names of the binds.
     QStringList bindNames;
+    /// A query's column names as Oracle gives them, where SQLite would name an expression by
+    /// its own text; empty when the select list has a `*`.
+    QStringList headings;
     /// Catalog entries the statements call (registered on the connection before preparing).
     QStringList calledObjects;
     QString objectName;

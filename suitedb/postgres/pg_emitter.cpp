@@ -84,7 +84,7 @@ QString Emitter::selectItem(const Query& block, std::size_t index) {
         item += alias(*i.alias);
     else if (i.expr->kind != Expr::Kind::Name && i.expr->kind != Expr::Kind::Star)
         // Oracle names an unaliased expression by its text.
-        item += QStringLiteral(" AS ") + quoteIdentifier(toOracleText(*i.expr).left(63));
+        item += QStringLiteral(" AS ") + quoteIdentifier(columnHeading(i).left(63));
     return item;
 }
 

@@ -20,16 +20,26 @@ CREATE OR REPLACE FUNCTION korva_sql.nls_numeric_characters() RETURNS text
   LANGUAGE sql STABLE AS
 $$ SELECT COALESCE(NULLIF(current_setting('korva.nls_numeric_characters', true), ''), '.,') $$;
 
--- DATE arithmetic in days, to the second.
+-- DATE arithmetic in days, to the second. Oracle's dates end with the year 9999 (ORA-01841). The
+-- bodies stay one non-strict expression, so that the server still inlines them into statements;
+-- NULL goes through the strict raiser as NULL.
+CREATE OR REPLACE FUNCTION korva_sql.year_out_of_range(timestamp) RETURNS timestamp
+  LANGUAGE plpgsql IMMUTABLE STRICT AS
+$$ BEGIN RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0'; END $$;
 CREATE OR REPLACE FUNCTION korva_sql.date_add(timestamp, numeric) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT $1 + pg_catalog.make_interval(secs => pg_catalog.round($2 * 86400)::double precision) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN $1 + pg_catalog.make_interval(secs => pg_catalog.round($2 * 86400)::double precision)
+                    <= '9999-12-31 23:59:59'::timestamp
+               THEN $1 + pg_catalog.make_interval(secs => pg_catalog.round($2 * 86400)::double precision)
+               ELSE korva_sql.year_out_of_range(
+                      $1 + pg_catalog.make_interval(secs => pg_catalog.round($2 * 86400)::double precision))
+          END $$;
 CREATE OR REPLACE FUNCTION korva_sql.date_add(numeric, timestamp) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT $2 + pg_catalog.make_interval(secs => pg_catalog.round($1 * 86400)::double precision) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT korva_sql.date_add($2, $1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.date_sub(timestamp, numeric) RETURNS timestamp
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
-$$ SELECT $1 - pg_catalog.make_interval(secs => pg_catalog.round($2 * 86400)::double precision) $$;
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT korva_sql.date_add($1, -$2) $$;
 CREATE OR REPLACE FUNCTION korva_sql.date_diff(timestamp, timestamp) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
 $$ SELECT extract(epoch FROM $1 OPERATOR(pg_catalog.-) $2) / 86400 $$;
@@ -183,3 +193,32 @@ CREATE OR REPLACE FUNCTION korva_sql.to_number(text) RETURNS numeric
   LANGUAGE sql STABLE STRICT AS $$ SELECT korva_sql.number_value($1) $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_number(numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT $1 $$;
+
+-- POWER and EXP within NUMBER's range (ORA-01426); a negative base takes only a whole exponent.
+CREATE OR REPLACE FUNCTION korva_sql.number_limit(numeric) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS
+$$ BEGIN
+  IF pg_catalog.abs($1) >= 1e126 THEN
+    RAISE EXCEPTION 'ORA-01426: numeric overflow';
+  END IF;
+  RETURN $1;
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.power(numeric, numeric) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS
+$$ BEGIN
+  IF ($1 < 0 AND $2 <> pg_catalog.trunc($2)) OR ($1 = 0 AND $2 < 0) THEN
+    RAISE EXCEPTION 'ORA-01428: argument ''%'' is out of range', korva_sql.to_char($1);
+  END IF;
+  IF $1 <> 0 AND pg_catalog.abs($2) * pg_catalog.log(pg_catalog.abs($1)) >= 127 THEN
+    RAISE EXCEPTION 'ORA-01426: numeric overflow';
+  END IF;
+  RETURN korva_sql.number_limit(pg_catalog.power($1, $2));
+END $$;
+CREATE OR REPLACE FUNCTION korva_sql.exp(numeric) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS
+$$ BEGIN
+  IF $1 > 291 THEN
+    RAISE EXCEPTION 'ORA-01426: numeric overflow';
+  END IF;
+  RETURN korva_sql.number_limit(pg_catalog.exp($1));
+END $$;

@@ -197,12 +197,34 @@ QString toOracleText(const Statement& statement, Secrets secrets) {
 }
 
 QString toOracleText(const Query& query) {
-    // The walk takes queries non-const for the emitters' passes; the printer changes nothing.
-    return Printer(Secrets::Mask).query(const_cast<Query&>(query));
+    return Printer(Secrets::Mask).query(query);
 }
 
 QString toOracleText(const Expr& expr) {
     return Printer(Secrets::Mask).expr(expr);
+}
+
+QString columnHeading(const SelectItem& item) {
+    if (item.alias)
+        return item.alias->text;
+    if (item.expr->kind == Expr::Kind::Name)
+        return item.expr->as<NameRef>().name.parts.back().text;
+    const QString text = toOracleText(*item.expr);
+    QString out;
+    QChar quote;
+    for (const QChar c : text) {
+        if (quote.isNull() && (c == u'\'' || c == u'"'))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+        if (quote == u'"' || c == quote)
+            out += c; // a quoted name is kept as written
+        else if (quote.isNull() && c == u' ')
+            continue;
+        else
+            out += c.toUpper();
+    }
+    return out;
 }
 
 } // namespace korva::suitedb::sql

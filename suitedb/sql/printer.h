@@ -15,4 +15,8 @@ QString toOracleText(const Statement& statement, Secrets secrets = Secrets::Mask
 QString toOracleText(const Query& query);
 QString toOracleText(const Expr& expr);
 
+/// The name Oracle gives a select item without an alias: a column's name, else the expression's
+/// text in upper case without blanks ("NVL(A,0)", "'ABC'"), blanks inside texts kept.
+QString columnHeading(const SelectItem& item);
+
 } // namespace korva::suitedb::sql

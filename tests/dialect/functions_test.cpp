@@ -135,6 +135,12 @@ const Case kNumbers[] = {
     {.sql = "SELECT FLOOR(-1.2) FROM DUAL", .expected = "-2"},
     {.sql = "SELECT POWER(2, 10) FROM DUAL", .expected = "1024"},
     {.sql = "SELECT POWER(1.1, 2) FROM DUAL", .expected = "1.21"},
+    // NUMBER holds magnitudes below 1E126; a negative base takes only a whole exponent.
+    {.sql = "SELECT POWER(10, 400) FROM DUAL", .expected = "ORA-01426: numeric overflow"},
+    {.sql = "SELECT EXP(1000) FROM DUAL", .expected = "ORA-01426: numeric overflow"},
+    {.sql = "SELECT POWER(-8, 1 / 3) FROM DUAL",
+     .expected = "ORA-01428: argument '-8' is out of range"},
+    {.sql = "SELECT POWER(-2, 3) FROM DUAL", .expected = "-8"},
     // MOD takes the dividend's sign; MOD(n, 0) is n.
     {.sql = "SELECT MOD(-7, 3) FROM DUAL", .expected = "-1"},
     {.sql = "SELECT MOD(7.5, 2) FROM DUAL", .expected = "1.5"},

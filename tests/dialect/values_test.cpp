@@ -63,6 +63,11 @@ const Case kScalars[] = {
     {.sql = "SELECT /*PRG# 1913*/ 'x' \"Descrição\" -- fim\n FROM DUAL",
      .expected = "x",
      .columns = "Descrição"},
+    // An expression without an alias is named by its text, without blanks, in upper case.
+    {.sql = "SELECT NVL(nome, 'x'), length(NOME), 1 + 1, 'abc', NUMERO, n.nome, \"Nº\" FROM "
+            "(SELECT NUMERO, NOME, 1 \"Nº\" FROM KORVA_MAT.NOTA) n WHERE NUMERO = 1",
+     .expected = "um|2|2|abc|1|um|1",
+     .columns = "NVL(NOME,'X')|LENGTH(NOME)|1+1|'ABC'|NUMERO|NOME|Nº"},
 };
 INSTANTIATE_TEST_SUITE_P(Values, DialectCase, onBothEngines(kScalars), caseName);
 
@@ -158,6 +163,11 @@ const Case kDateArithmetic[] = {
     {.sql = "SELECT 1 - DATA FROM KORVA.CLAUSULA_IN",
      .expected = "ORA-00932: inconsistent datatypes: expected NUMBER got DATE",
      .setup = {TWO_DATES}},
+    // Oracle's dates end with the year 9999.
+    {.sql = "SELECT DATE '9999-12-31' + 1 FROM DUAL",
+     .expected = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0"},
+    {.sql = "SELECT DATE '9999-12-30' - (-1) FROM DUAL", .expected = "9999-12-31 00:00:00"},
+    {.sql = "SELECT ADD_MONTHS(DATE '9999-12-01', 1) FROM DUAL", .expected = "ORA-01841"},
     {.sql = "SELECT DATA + INTERVAL '1' DAY FROM KORVA.CLAUSULA_IN",
      .expected = "ORA-03001: unimplemented feature: INTERVAL"},
     {.sql = "SELECT DATA + CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1",
