@@ -336,9 +336,12 @@ struct Scalar {
 };
 
 const Scalar kScalars[] = {
-    {"KORVA_NUM_MUL", 2, fnMultiply},     {"KORVA_NUM_DIV", 2, fnDivide},
-    {"KORVA_FIT_NUMBER", 4, fnFitNumber}, {"KORVA_FIT_TEXT", 3, fnFitText},
-    {"KORVA_TO_NUMBER", 1, fnToNumber},   {"KORVA_POWER", 2, fnPower},
+    {"KORVA_NUM_MUL", 2, fnMultiply},
+    {"KORVA_NUM_DIV", 2, fnDivide},
+    {"KORVA_FIT_NUMBER", 4, fnFitNumber},
+    {"KORVA_FIT_TEXT", 3, fnFitText},
+    {"KORVA_TO_NUMBER", 1, fnToNumber},
+    {"KORVA_POWER", 2, fnPower},
     {"KORVA_EXP", 1, fnExp},
 };
 

@@ -1,7 +1,6 @@
 // The SQLite emitter's queries: schema names, the catalog the analysis reads, SELECT items, LIMIT.
 #include "suitedb/engine/sqlite_emitter.h"
 
-
 #include <QStringList>
 #include <algorithm>
 
@@ -53,10 +52,11 @@ SqliteEmitter::columnsOf(const QualifiedName& name) const {
     const auto& parts = name.parts;
     if (parts.empty() || parts.size() > 2)
         return std::nullopt;
-    const QString table = parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text
-                                            : parts[0].text;
+    const QString table =
+        parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text : parts[0].text;
     const QString upper = table.toUpper();
-    if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) || upper.startsWith(QLatin1String("SQLITE_")))
+    if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) ||
+        upper.startsWith(QLatin1String("SQLITE_")))
         return std::nullopt; // refused as not existing when written
     const Columns& columns = sqliteColumns(table);
     if (columns.empty())

@@ -138,9 +138,8 @@ QString Emitter::insert(const InsertStatement& s) {
     QStringList values;
     for (const ExprPtr& v : s.values) {
         const QString target = analysis().insertTarget(*v);
-        values.push_back(target.isEmpty()
-                             ? expr(*v)
-                             : fitted(*v, insertTable_, Identifier{target, true, {}}));
+        values.push_back(target.isEmpty() ? expr(*v)
+                                          : fitted(*v, insertTable_, Identifier{target, true, {}}));
     }
     return t + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }

@@ -29,13 +29,18 @@ namespace {
 
 /// Names that are never columns: pseudo-columns and functions written without parentheses.
 bool isReservedName(const Identifier& id) {
-    static const QSet<QString> words = {
-        QStringLiteral("SYSDATE"),         QStringLiteral("SYSTIMESTAMP"),
-        QStringLiteral("CURRENT_DATE"),    QStringLiteral("CURRENT_TIMESTAMP"),
-        QStringLiteral("LOCALTIMESTAMP"),  QStringLiteral("USER"),
-        QStringLiteral("UID"),             QStringLiteral("ROWID"),
-        QStringLiteral("ROWNUM"),          QStringLiteral("LEVEL"),
-        QStringLiteral("SESSIONTIMEZONE"), QStringLiteral("DBTIMEZONE")};
+    static const QSet<QString> words = {QStringLiteral("SYSDATE"),
+                                        QStringLiteral("SYSTIMESTAMP"),
+                                        QStringLiteral("CURRENT_DATE"),
+                                        QStringLiteral("CURRENT_TIMESTAMP"),
+                                        QStringLiteral("LOCALTIMESTAMP"),
+                                        QStringLiteral("USER"),
+                                        QStringLiteral("UID"),
+                                        QStringLiteral("ROWID"),
+                                        QStringLiteral("ROWNUM"),
+                                        QStringLiteral("LEVEL"),
+                                        QStringLiteral("SESSIONTIMEZONE"),
+                                        QStringLiteral("DBTIMEZONE")};
     return !id.quoted && words.contains(id.text);
 }
 
@@ -185,8 +190,8 @@ private:
     void fromItem(TableRef& t, Scope& scope) {
         switch (t.kind) {
         case TableRef::Kind::Table:
-            scope.items.push_back({t.alias ? t.alias->text : t.table.parts.back().text,
-                                   tableColumns(t.table)});
+            scope.items.push_back(
+                {t.alias ? t.alias->text : t.table.parts.back().text, tableColumns(t.table)});
             break;
         case TableRef::Kind::Subquery:
             scope.items.push_back({t.alias ? t.alias->text : QString(), query(*t.query)});

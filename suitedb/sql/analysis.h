@@ -24,7 +24,8 @@ public:
     /// The columns of the table or view `name` (as written in FROM or as the target of a DML
     /// statement), in their order; nullopt when it is not known here, in which case names that
     /// may be its columns are left for the server to judge.
-    virtual std::optional<std::vector<CatalogColumn>> columnsOf(const QualifiedName& name) const = 0;
+    virtual std::optional<std::vector<CatalogColumn>>
+    columnsOf(const QualifiedName& name) const = 0;
 };
 
 /// What the analysis found, for the writers: the type of every expression and where each value

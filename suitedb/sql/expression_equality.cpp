@@ -30,11 +30,10 @@ bool sameQuery(const QueryPtr& a, const QueryPtr& b) {
 }
 
 bool sameOrder(const std::vector<OrderItem>& a, const std::vector<OrderItem>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const OrderItem& x, const OrderItem& y) {
-                          return same(x.expr, y.expr) && x.descending == y.descending &&
-                                 x.nulls == y.nulls;
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const OrderItem& x, const OrderItem& y) {
+            return same(x.expr, y.expr) && x.descending == y.descending && x.nulls == y.nulls;
+        });
 }
 
 bool sameBound(const FrameBound& a, const FrameBound& b) {
@@ -50,8 +49,8 @@ bool sameWindow(const std::optional<Window>& a, const std::optional<Window>& b) 
         return !a->frame && !b->frame;
     const WindowFrame& x = *a->frame;
     const WindowFrame& y = *b->frame;
-    return x.range == y.range && sameBound(x.start, y.start) && x.end.has_value() == y.end.has_value() &&
-           (!x.end || sameBound(*x.end, *y.end));
+    return x.range == y.range && sameBound(x.start, y.start) &&
+           x.end.has_value() == y.end.has_value() && (!x.end || sameBound(*x.end, *y.end));
 }
 
 } // namespace
@@ -116,8 +115,8 @@ bool sameExpression(const Expr& a, const Expr& b) {
     }
     case Expr::Kind::Call: {
         const auto &x = a.as<Call>(), &y = b.as<Call>();
-        return sameName(x.name, y.name) && x.distinct == y.distinct &&
-               x.trimFrom == y.trimFrom && x.trimSpec == y.trimSpec && sameList(x.args, y.args) &&
+        return sameName(x.name, y.name) && x.distinct == y.distinct && x.trimFrom == y.trimFrom &&
+               x.trimSpec == y.trimSpec && sameList(x.args, y.args) &&
                x.withinGroup.has_value() == y.withinGroup.has_value() &&
                (!x.withinGroup || sameOrder(*x.withinGroup, *y.withinGroup)) &&
                sameWindow(x.over, y.over);

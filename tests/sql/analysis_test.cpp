@@ -41,8 +41,8 @@ Analysed analysed(const char* sql) {
 
 struct ErrorCase {
     const char* sql;
-    int code;    // 0: analysed without error
-    int column;  // where the error points
+    int code;   // 0: analysed without error
+    int column; // where the error points
 };
 
 TEST(Analysis, ResolvesNamesAsOracleDoes) {
@@ -58,8 +58,8 @@ TEST(Analysis, ResolvesNamesAsOracleDoes) {
         {"SELECT ID FROM S.MOV, S.ITEM", OraError::AmbiguousColumn, 8},
         {"SELECT M.ID FROM S.MOV M, S.ITEM I WHERE M.ID = I.ID", 0, 0},
         {"SELECT ID FROM S.MOV JOIN S.ITEM USING (ID)", 0, 0},
-        {"SELECT X.ID FROM (SELECT M.ID, I.ID FROM S.MOV M, S.ITEM I) X",
-         OraError::AmbiguousColumn, 8},
+        {"SELECT X.ID FROM (SELECT M.ID, I.ID FROM S.MOV M, S.ITEM I) X", OraError::AmbiguousColumn,
+         8},
         // Sub-queries in FROM and WITH offer their columns by alias, `*` expanded.
         {"SELECT X.N FROM (SELECT NOME N FROM S.MOV) X", 0, 0},
         {"SELECT X.NOME FROM (SELECT NOME N FROM S.MOV) X", OraError::InvalidIdentifier, 8},
@@ -144,8 +144,7 @@ TEST(Analysis, FindsTheColumnOfEveryInsertedValue) {
         const Query& q = *a.statement->as<InsertStatement>().query;
         for (const Query* block : {q.left.get(), q.right.get()}) {
             EXPECT_EQ(a.analysis.insertTarget(*block->items[0].expr), QStringLiteral("ID"));
-            EXPECT_EQ(a.analysis.insertTarget(*block->items[1].expr),
-                      QStringLiteral("DESCRICAO"));
+            EXPECT_EQ(a.analysis.insertTarget(*block->items[1].expr), QStringLiteral("DESCRICAO"));
         }
     }
 }
