@@ -1,6 +1,7 @@
 // The PostgreSQL emitter's expressions: names, typing, Oracle's functions, literals, operators.
 #include "suitedb/postgres/pg_emitter_writer.h"
 #include "suitedb/postgres/pg_error.h"
+#include "suitedb/sql/function_catalogue.h"
 #include "suitedb/sql/printer.h"
 
 namespace korva::suitedb::postgres::detail {
@@ -177,57 +178,36 @@ QString Emitter::decode(const Call& c) {
 }
 
 // Oracle's functions as korva_sql's (sql_functions.sql) or PostgreSQL's own where they agree.
-// Each argument goes in as the type the function takes, through Oracle's implicit conversion
-// (T text, N number, D date; '?' passes as it is, for functions that take several types).
+// Each argument goes in as the type the catalogue says the function takes, through Oracle's
+// implicit conversion.
 namespace {
 
 struct FunctionRoute {
     const char* name;
-    int minArgs;
-    int maxArgs;
     const char* target;
-    const char* argTypes;
 };
 
 const FunctionRoute kFunctionRoutes[] = {
-    {"LPAD", 2, 3, "korva_sql.lpad", "TNT"},
-    {"RPAD", 2, 3, "korva_sql.rpad", "TNT"},
-    {"REPLACE", 2, 3, "korva_sql.replace", "TTT"},
-    {"TRANSLATE", 3, 3, "korva_sql.translate", "TTT"},
-    {"INSTR", 3, 4, "korva_sql.instr", "TTNN"},
-    {"INITCAP", 1, 1, "pg_catalog.initcap", "T"},
-    {"LTRIM", 1, 2, "korva_sql.ltrim", "TT"},
-    {"RTRIM", 1, 2, "korva_sql.rtrim", "TT"},
-    {"LENGTH", 1, 1, "pg_catalog.length", "T"},
-    {"CHR", 1, 1, "korva_sql.chr", "N"},
-    {"ASCII", 1, 1, "pg_catalog.ascii", "T"},
-    {"UPPER", 1, 1, "pg_catalog.upper", "T"},
-    {"LOWER", 1, 1, "pg_catalog.lower", "T"},
-    {"SUBSTR", 2, 3, "korva_sql.substr", "TNN"},
-    {"TO_CHAR", 1, 3, "korva_sql.to_char", "?TT"},
-    {"TO_NUMBER", 1, 3, "korva_sql.to_number", "?TT"},
-    {"TO_DATE", 1, 3, "korva_sql.to_date", "?TT"},
-    {"ADD_MONTHS", 2, 2, "korva_sql.add_months", "DN"},
-    {"LAST_DAY", 1, 1, "korva_sql.last_day", "D"},
-    {"MONTHS_BETWEEN", 2, 2, "korva_sql.months_between", "DD"},
-    {"NEXT_DAY", 2, 2, "korva_sql.next_day", "DT"},
-    {"MOD", 2, 2, "korva_sql.mod", "NN"},
-    {"ABS", 1, 1, "pg_catalog.abs", "N"},
-    {"SIGN", 1, 1, "pg_catalog.sign", "N"},
-    {"CEIL", 1, 1, "pg_catalog.ceil", "N"},
-    {"FLOOR", 1, 1, "pg_catalog.floor", "N"},
-    {"POWER", 2, 2, "korva_sql.power", "NN"},
-    {"EXP", 1, 1, "korva_sql.exp", "N"},
-    {"NVL2", 3, 3, nullptr, "???"},
-    {"CONCAT", 2, 2, nullptr, "??"},
-    {"ROUND", 1, 2, nullptr, "??"},
-    {"TRUNC", 1, 2, nullptr, "??"},
+    {"LPAD", "korva_sql.lpad"},         {"RPAD", "korva_sql.rpad"},
+    {"REPLACE", "korva_sql.replace"},   {"TRANSLATE", "korva_sql.translate"},
+    {"INSTR", "korva_sql.instr"},       {"INITCAP", "pg_catalog.initcap"},
+    {"LTRIM", "korva_sql.ltrim"},       {"RTRIM", "korva_sql.rtrim"},
+    {"LENGTH", "pg_catalog.length"},    {"CHR", "korva_sql.chr"},
+    {"ASCII", "pg_catalog.ascii"},      {"UPPER", "pg_catalog.upper"},
+    {"LOWER", "pg_catalog.lower"},      {"SUBSTR", "korva_sql.substr"},
+    {"TO_CHAR", "korva_sql.to_char"},   {"TO_NUMBER", "korva_sql.to_number"},
+    {"TO_DATE", "korva_sql.to_date"},   {"ADD_MONTHS", "korva_sql.add_months"},
+    {"LAST_DAY", "korva_sql.last_day"}, {"MONTHS_BETWEEN", "korva_sql.months_between"},
+    {"NEXT_DAY", "korva_sql.next_day"}, {"MOD", "korva_sql.mod"},
+    {"ABS", "pg_catalog.abs"},          {"SIGN", "pg_catalog.sign"},
+    {"CEIL", "pg_catalog.ceil"},        {"FLOOR", "pg_catalog.floor"},
+    {"POWER", "korva_sql.power"},       {"EXP", "korva_sql.exp"},
 };
 
-const FunctionRoute* functionRoute(const QString& fn) {
+const char* functionRoute(const QString& fn) {
     for (const FunctionRoute& r : kFunctionRoutes)
         if (fn == QLatin1String(r.name))
-            return &r;
+            return r.target;
     return nullptr;
 }
 
@@ -275,20 +255,14 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
     if (fn == QLatin1String("INSTR") && n == 2)
         return QStringLiteral("pg_catalog.strpos(%1, %2)")
             .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));
-    const FunctionRoute* route = functionRoute(fn);
-    if (!route)
-        return {};
-    if (static_cast<int>(n) < route->minArgs || static_cast<int>(n) > route->maxArgs)
-        throw PgError(OraError::InvalidArgumentCount,
-                      QStringLiteral("invalid number of arguments"));
-    if (fn == QLatin1String("NVL2"))
+    if (fn == QLatin1String("NVL2") && n == 3)
         return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
             .arg(arg(0), arg(1), arg(2));
-    if (fn == QLatin1String("CONCAT"))
+    if (fn == QLatin1String("CONCAT") && n == 2)
         // CONCAT(a, b) is a || b.
         return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")
             .arg(concatOperand(*c.args[0]), concatOperand(*c.args[1]));
-    if (fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) {
+    if ((fn == QLatin1String("ROUND") || fn == QLatin1String("TRUNC")) && n >= 1) {
         // A date to a unit (a text), or a number to places; a text is a number here, as Oracle
         // converts it. An argument of unknown type is left to the overloads.
         ValueType first = typeOf(*c.args[0]);
@@ -301,15 +275,14 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
                  converted(*c.args[1], first == ValueType::Date ? ValueType::Text : first);
         return s + u')';
     }
+    const char* target = functionRoute(fn);
+    if (!target)
+        return {};
+    const BuiltinFunction* f = builtinFunction(fn);
     QStringList args;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char t = route->argTypes[i];
-        args.push_back(converted(*c.args[i], t == 'T'   ? ValueType::Text
-                                             : t == 'N' ? ValueType::Number
-                                             : t == 'D' ? ValueType::Date
-                                                        : ValueType::Unknown));
-    }
-    return QLatin1String(route->target) + u'(' + args.join(QStringLiteral(", ")) + u')';
+    for (std::size_t i = 0; i < n; ++i)
+        args.push_back(converted(*c.args[i], f ? f->argumentType(i) : ValueType::Unknown));
+    return QLatin1String(target) + u'(' + args.join(QStringLiteral(", ")) + u')';
 }
 
 QString Emitter::listagg(const Call& c) {

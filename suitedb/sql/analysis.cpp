@@ -1,6 +1,7 @@
 // The analysis stage: the tree passes, name resolution and typing, once per statement.
 #include "suitedb/sql/analysis.h"
 
+#include "suitedb/sql/function_catalogue.h"
 #include "suitedb/sql/grouping.h"
 #include "suitedb/sql/outer_join.h"
 #include "suitedb/sql/printer.h"
@@ -374,6 +375,74 @@ private:
         }
         // forEachChild hands out const children; the walk owns the tree it was given.
         forEachChild(e, [this](const Expr& c) { visit(const_cast<Expr&>(c)); });
+        if (e.kind == Expr::Kind::Case)
+            caseBranches(e.as<Case>());
+        else if (e.kind == Expr::Kind::Call)
+            builtinCall(e.as<Call>());
+    }
+
+    // ---------------------------------------------------------------- branch types
+
+    /// CASE and COALESCE take branches of one type: a NUMBER beside a text or a DATE is
+    /// ORA-00932. NVL and NVL2 convert their other branch to the first one's type, which a text
+    /// and a NUMBER survive (or fail on their value when run), a DATE and a NUMBER never.
+    void sameTypes(const std::vector<const Expr*>& branches, bool convertible) {
+        ValueType first = ValueType::Unknown;
+        for (const Expr* b : branches) {
+            const ValueType t = b ? out_.typeOf(*b) : ValueType::Unknown;
+            if (t == ValueType::Unknown)
+                continue;
+            if (first == ValueType::Unknown) {
+                first = t;
+                continue;
+            }
+            const bool converts = convertible && first != ValueType::Date && t != ValueType::Date;
+            if (t != first && !converts)
+                throw ParseError(OraError::InconsistentDatatypes,
+                                 QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                     .arg(typeWord(first), typeWord(t)),
+                                 b->pos, QString());
+        }
+    }
+
+    static QString typeWord(ValueType t) {
+        return t == ValueType::Number ? QStringLiteral("NUMBER")
+               : t == ValueType::Date ? QStringLiteral("DATE")
+                                      : QStringLiteral("CHAR");
+    }
+
+    void caseBranches(const Case& c) {
+        std::vector<const Expr*> results;
+        for (const Case::When& w : c.whens)
+            results.push_back(w.result.get());
+        results.push_back(c.otherwise.get());
+        sameTypes(results, false);
+    }
+
+    /// A built-in function's number of arguments and the types of its branches.
+    void builtinCall(const Call& c) {
+        if (c.name.parts.size() != 1 || c.name.parts[0].quoted)
+            return;
+        const QString& f = c.name.parts[0].text;
+        const BuiltinFunction* builtin = builtinFunction(f);
+        if (!builtin)
+            return;
+        const int n = static_cast<int>(c.args.size());
+        if (n < builtin->minArgs && builtin->maxArgs < 0)
+            throw ParseError(OraError::NotEnoughArguments,
+                             QStringLiteral("not enough arguments for function"), c.pos, f);
+        if (n < builtin->minArgs || (builtin->maxArgs >= 0 && n > builtin->maxArgs))
+            throw ParseError(OraError::InvalidArgumentCount,
+                             QStringLiteral("invalid number of arguments"), c.pos, f);
+        std::vector<const Expr*> args;
+        for (const ExprPtr& a : c.args)
+            args.push_back(a.get());
+        if (f == QLatin1String("COALESCE"))
+            sameTypes(args, false);
+        else if (f == QLatin1String("NVL") && args.size() == 2)
+            sameTypes(args, true);
+        else if (f == QLatin1String("NVL2") && args.size() == 3)
+            sameTypes({args[1], args[2]}, true);
     }
 
     void name(const NameRef& n) {
@@ -406,7 +475,7 @@ private:
             if (matches > 1 && !scope->usingColumns.contains(id.text))
                 throw ParseError(OraError::AmbiguousColumn,
                                  QStringLiteral("column ambiguously defined"), n.pos, QString());
-            if (matches > 0) {
+            if (found) {
                 out_.columnTypes_[&n] = found->type;
                 return;
             }
@@ -422,12 +491,12 @@ private:
             for (const ScopeItem& item : scope->items) {
                 if (item.name != qualifier)
                     continue;
-                if (const int k = item.columns.count(id.text)) {
-                    if (k > 1)
+                if (const CatalogColumn* found = item.columns.find(id.text)) {
+                    if (item.columns.count(id.text) > 1)
                         throw ParseError(OraError::AmbiguousColumn,
                                          QStringLiteral("column ambiguously defined"), n.pos,
                                          QString());
-                    out_.columnTypes_[&n] = item.columns.find(id.text)->type;
+                    out_.columnTypes_[&n] = found->type;
                     return;
                 }
                 if (item.columns.complete)

@@ -54,7 +54,10 @@ private:
 ///   target column its table lacks ORA-00904, an INSERT with more or fewer values than
 ///   columns ORA-00913 or ORA-00947; names that may belong to a table the catalog does not
 ///   know are left alone;
-/// - each column reference is typed by its declaration.
+/// - each column reference is typed by its declaration, and the branches of CASE, COALESCE,
+///   NVL and NVL2 must agree: ORA-00932 for a NUMBER beside a text (CASE, COALESCE) or a DATE
+///   beside anything else; a built-in function with too few or too many arguments is
+///   ORA-00909 (ORA-00938 for one of any number, such as DECODE).
 /// Throws ParseError at the offending node. The tree is changed only by the three rewrites.
 Analysis analyse(Statement& statement, const SchemaCatalog& catalog);
 

@@ -1,44 +1,11 @@
 // The typing pass over expressions.
 #include "suitedb/sql/expression_types.h"
 
-#include <QHash>
+#include "suitedb/sql/function_catalogue.h"
 
 namespace korva::suitedb::sql {
 
 namespace {
-
-enum class Rule { Fixed, FirstArgument, ThirdArgument, AnyArgument };
-
-struct FunctionType {
-    Rule rule;
-    ValueType type = ValueType::Unknown;
-};
-
-const QHash<QString, FunctionType>& functionTypes() {
-    static const QHash<QString, FunctionType> map = [] {
-        QHash<QString, FunctionType> m;
-        for (const char* f : {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY"})
-            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Date});
-        for (const char* f :
-             {"TO_NUMBER", "COUNT", "LENGTH", "INSTR", "MONTHS_BETWEEN", "MOD", "ABS", "SIGN",
-              "ROW_NUMBER", "RANK", "DENSE_RANK", "SUM", "AVG", "CEIL", "FLOOR", "POWER", "SQRT"})
-            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Number});
-        for (const char* f : {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "LPAD", "RPAD", "REPLACE",
-                              "TRIM", "LTRIM", "RTRIM", "INITCAP", "TRANSLATE", "LISTAGG"})
-            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Text});
-        for (const char* f : {"ROUND", "TRUNC", "MAX", "MIN", "LAG", "LEAD", "FIRST_VALUE",
-                              "LAST_VALUE", "GREATEST", "LEAST"})
-            m.insert(QLatin1String(f), {Rule::FirstArgument});
-        for (const char* f : {"NVL", "COALESCE", "NVL2"})
-            m.insert(QLatin1String(f), {Rule::AnyArgument});
-        m.insert(QStringLiteral("DECODE"), {Rule::ThirdArgument});
-        for (const char* f : {"CONCAT", "CHR"})
-            m.insert(QLatin1String(f), {Rule::Fixed, ValueType::Text});
-        m.insert(QStringLiteral("ASCII"), {Rule::Fixed, ValueType::Number});
-        return m;
-    }();
-    return map;
-}
 
 ValueType firstKnown(const Expr* const* begin, const Expr* const* end, const ColumnTypeOf& ct) {
     for (auto it = begin; it != end; ++it)
@@ -123,22 +90,26 @@ ValueType inferType(const Expr& e, const ColumnTypeOf& columnType) {
     }
     case Expr::Kind::Call: {
         const auto& c = e.as<Call>();
-        if (c.name.parts.size() != 1)
+        if (c.name.parts.size() != 1 || c.name.parts[0].quoted)
             return ValueType::Unknown;
-        const auto it = functionTypes().find(c.name.parts[0].text);
-        if (it == functionTypes().end())
+        const BuiltinFunction* f = builtinFunction(c.name.parts[0].text);
+        if (!f)
             return ValueType::Unknown;
         std::vector<const Expr*> args;
         for (const ExprPtr& a : c.args)
             args.push_back(a.get());
-        switch (it->rule) {
-        case Rule::Fixed:
-            return it->type;
-        case Rule::FirstArgument:
+        switch (f->result) {
+        case ResultRule::Number:
+            return ValueType::Number;
+        case ResultRule::Text:
+            return ValueType::Text;
+        case ResultRule::Date:
+            return ValueType::Date;
+        case ResultRule::FirstArgument:
             return args.empty() ? ValueType::Unknown : inferType(*args[0], columnType);
-        case Rule::ThirdArgument:
+        case ResultRule::ThirdArgument:
             return args.size() < 3 ? ValueType::Unknown : inferType(*args[2], columnType);
-        case Rule::AnyArgument:
+        case ResultRule::AnyArgument:
             return firstKnown(args.data(), args.data() + args.size(), columnType);
         }
         break;

@@ -2,6 +2,7 @@
 #include "suitedb/sql/grouping.h"
 
 #include "suitedb/sql/expression_equality.h"
+#include "suitedb/sql/function_catalogue.h"
 
 #include <QSet>
 
@@ -89,13 +90,10 @@ private:
 } // namespace
 
 bool isAggregate(const Call& c) {
-    static const QSet<QString> names = {QStringLiteral("COUNT"),  QStringLiteral("SUM"),
-                                        QStringLiteral("AVG"),    QStringLiteral("MIN"),
-                                        QStringLiteral("MAX"),    QStringLiteral("LISTAGG"),
-                                        QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"),
-                                        QStringLiteral("MEDIAN"), QStringLiteral("WM_CONCAT")};
-    return !c.over && c.name.parts.size() == 1 && !c.name.parts[0].quoted &&
-           names.contains(c.name.parts[0].text);
+    if (c.over || c.name.parts.size() != 1 || c.name.parts[0].quoted)
+        return false;
+    const BuiltinFunction* f = builtinFunction(c.name.parts[0].text);
+    return f && f->aggregate;
 }
 
 void checkGrouping(const Query& block) {

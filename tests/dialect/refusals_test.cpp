@@ -12,6 +12,9 @@ const Case kErrors[] = {
     {.sql = "SELECT NADA FROM DUAL", .expected = "ORA-00904: \"NADA\": invalid identifier"},
     {.sql = "SELECT KORVA_MAT.NAO_HA(1) FROM DUAL", .expected = "ORA-00904"},
     {.sql = "SELECT :falta FROM DUAL", .expected = "ORA-01008: not all variables bound"},
+    {.sql = "SELECT SUBSTR('abc') FROM DUAL", .expected = "ORA-00909: invalid number of arguments"},
+    {.sql = "SELECT DECODE(1, 1) FROM DUAL",
+     .expected = "ORA-00938: not enough arguments for function"},
     {.sql = "SELECT 'aberto FROM DUAL",
      .expected = "ORA-01756: quoted string not properly terminated"},
     {.sql = "SELECT 1 FROM DUAL CONNECT BY 1 = 1",
@@ -155,6 +158,22 @@ const Case kNames[] = {
      .expected = "ORA-00913: too many values"},
 };
 INSTANTIATE_TEST_SUITE_P(Names, DialectCase, onBothEngines(kNames), caseName);
+
+// The branches of CASE and COALESCE are of one type; NVL converts a text and a NUMBER.
+const Case kBranchTypes[] = {
+    {.sql = "SELECT CASE WHEN CODIGO_ALMOXARIFADO = 1 THEN NOME ELSE 0 END FROM "
+            "KORVA_MAT.ALMOXARIFADO",
+     .expected = "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+    {.sql = "SELECT COALESCE(NOME, 1) FROM KORVA_MAT.ALMOXARIFADO",
+     .expected = "ORA-00932: inconsistent datatypes: expected CHAR got NUMBER"},
+    {.sql = "SELECT NVL(EMISSAO, 0) FROM KORVA_MAT.NOTA",
+     .expected = "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+    {.sql = "SELECT NVL(NOME, 0) FROM KORVA_MAT.NOTA WHERE NUMERO = 3", .expected = "0"},
+    {.sql = "SELECT CASE WHEN NUMERO = 3 THEN NULL ELSE NUMERO END FROM KORVA_MAT.NOTA ORDER BY "
+            "NUMERO",
+     .expected = "1;2;NULL"},
+};
+INSTANTIATE_TEST_SUITE_P(BranchTypes, DialectCase, onBothEngines(kBranchTypes), caseName);
 
 } // namespace
 } // namespace korva::test::dialect

@@ -293,7 +293,7 @@ TEST(Emitter, FunctionRefusals) {
     const Refusal cases[] = {
         Refusal{"select lpad(a) from t", OraError::InvalidArgumentCount},
         Refusal{"select to_char(a, 'x', 'y', 'z') from t", OraError::InvalidArgumentCount},
-        Refusal{"select greatest() from t", OraError::InvalidArgumentCount},
+        Refusal{"select greatest() from t", OraError::NotEnoughArguments},
         // Oracle allows only PARTITION BY in LISTAGG's OVER.
         Refusal{"select listagg(a) within group (order by b) over (order by c) from t",
                 OraError::Unimplemented},

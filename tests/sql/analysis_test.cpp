@@ -85,6 +85,19 @@ TEST(Analysis, ResolvesNamesAsOracleDoes) {
         {"INSERT INTO S.MOV VALUES (1, SYSDATE)", OraError::NotEnoughValues, 30},
         {"INSERT INTO S.ITEM SELECT ID, NOME, DATA FROM S.MOV", OraError::TooManyValues, 20},
         {"INSERT INTO S.OUTRA VALUES (1, 2, 3)", 0, 0},
+        // Branches of one type: a NUMBER beside a text or a DATE is refused; NVL and NVL2
+        // convert between texts and NUMBERs.
+        {"SELECT CASE WHEN ID > 1 THEN NOME ELSE 0 END FROM S.MOV", OraError::InconsistentDatatypes,
+         40},
+        {"SELECT COALESCE(DATA, ID) FROM S.MOV", OraError::InconsistentDatatypes, 23},
+        {"SELECT NVL(DATA, 0) FROM S.MOV", OraError::InconsistentDatatypes, 18},
+        {"SELECT NVL(ID, 'x'), NVL2(NOME, ID, '0') FROM S.MOV", 0, 0},
+        {"SELECT CASE WHEN ID > 1 THEN ID WHEN ID < 0 THEN NULL ELSE :B END FROM S.MOV", 0, 0},
+        // Built-in functions take their number of arguments.
+        {"SELECT SUBSTR(NOME) FROM S.MOV", OraError::InvalidArgumentCount, 8},
+        {"SELECT UPPER(NOME, 1) FROM S.MOV", OraError::InvalidArgumentCount, 8},
+        {"SELECT DECODE(ID, 1) FROM S.MOV", OraError::NotEnoughArguments, 8},
+        {"SELECT DECODE(ID, 1, 'um', 2, 'dois', 'outro'), COUNT(*) OVER () FROM S.MOV", 0, 0},
         // The block passes run here too.
         {"SELECT NOME, COUNT(*) FROM S.MOV", OraError::NotSingleGroup, 8},
         {"SELECT UPPER(NOME), COUNT(*) FROM S.MOV GROUP BY UPPER(NOME)", 0, 0},
@@ -108,6 +121,7 @@ TEST(Analysis, NamesTheIdentifierAsOracleDoes) {
         {"SELECT NOME N FROM S.MOV WHERE N = 'a'", "\"N\": invalid identifier"},
         {"SELECT M.NADA FROM S.MOV M", "\"M\".\"NADA\": invalid identifier"},
         {"SELECT ID FROM S.MOV, S.ITEM", "column ambiguously defined"},
+        {"SELECT NVL(DATA, 0) FROM S.MOV", "inconsistent datatypes: expected DATE got NUMBER"},
     };
     for (const auto& [sql, text] : cases)
         try {

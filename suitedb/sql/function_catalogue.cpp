@@ -1,0 +1,110 @@
+// The built-in functions of the dialect.
+#include "suitedb/sql/function_catalogue.h"
+
+#include <QHash>
+#include <cstring>
+
+namespace korva::suitedb::sql {
+
+namespace {
+
+using R = ResultRule;
+
+const BuiltinFunction kFunctions[] = {
+    // Numbers.
+    {"ABS", 1, 1, "N", R::Number},
+    {"SIGN", 1, 1, "N", R::Number},
+    {"CEIL", 1, 1, "N", R::Number},
+    {"FLOOR", 1, 1, "N", R::Number},
+    {"POWER", 2, 2, "NN", R::Number},
+    {"EXP", 1, 1, "N", R::Number},
+    {"SQRT", 1, 1, "N", R::Number},
+    {"MOD", 2, 2, "NN", R::Number},
+    {"ROUND", 1, 2, "??", R::FirstArgument}, // a NUMBER to places or a DATE to a unit
+    {"TRUNC", 1, 2, "??", R::FirstArgument},
+    // Texts.
+    {"LENGTH", 1, 1, "T", R::Number},
+    {"INSTR", 2, 4, "TTNN", R::Number},
+    {"ASCII", 1, 1, "T", R::Number},
+    {"SUBSTR", 2, 3, "TNN", R::Text},
+    {"UPPER", 1, 1, "T", R::Text},
+    {"LOWER", 1, 1, "T", R::Text},
+    {"INITCAP", 1, 1, "T", R::Text},
+    {"LPAD", 2, 3, "TNT", R::Text},
+    {"RPAD", 2, 3, "TNT", R::Text},
+    {"REPLACE", 2, 3, "TTT", R::Text},
+    {"TRANSLATE", 3, 3, "TTT", R::Text},
+    {"TRIM", 1, 2, "TT", R::Text},
+    {"LTRIM", 1, 2, "TT", R::Text},
+    {"RTRIM", 1, 2, "TT", R::Text},
+    {"CHR", 1, 1, "N", R::Text},
+    {"CONCAT", 2, 2, "??", R::Text},
+    // Conversions.
+    {"TO_CHAR", 1, 3, "?TT", R::Text},
+    {"TO_NUMBER", 1, 3, "?TT", R::Number},
+    {"TO_DATE", 1, 3, "?TT", R::Date},
+    // Dates.
+    {"ADD_MONTHS", 2, 2, "DN", R::Date},
+    {"LAST_DAY", 1, 1, "D", R::Date},
+    {"NEXT_DAY", 2, 2, "DT", R::Date},
+    {"MONTHS_BETWEEN", 2, 2, "DD", R::Number},
+    // NULL and choices.
+    {"NVL", 2, 2, "??", R::AnyArgument},
+    {"NVL2", 3, 3, "???", R::AnyArgument},
+    {"COALESCE", 1, -1, "", R::AnyArgument},
+    {"DECODE", 3, -1, "", R::ThirdArgument},
+    {"GREATEST", 1, -1, "", R::FirstArgument},
+    {"LEAST", 1, -1, "", R::FirstArgument},
+    // Aggregates.
+    {"COUNT", 1, 1, "?", R::Number, true},
+    {"SUM", 1, 1, "N", R::Number, true},
+    {"AVG", 1, 1, "N", R::Number, true},
+    {"MIN", 1, 1, "?", R::FirstArgument, true},
+    {"MAX", 1, 1, "?", R::FirstArgument, true},
+    {"LISTAGG", 1, 2, "?T", R::Text, true},
+    {"STDDEV", 1, 1, "N", R::Number, true},
+    {"VARIANCE", 1, 1, "N", R::Number, true},
+    {"MEDIAN", 1, 1, "N", R::Number, true},
+    {"WM_CONCAT", 1, 1, "?", R::Text, true},
+    // Analytic functions.
+    {"ROW_NUMBER", 0, 0, "", R::Number},
+    {"RANK", 0, -1, "", R::Number},
+    {"DENSE_RANK", 0, -1, "", R::Number},
+    {"LAG", 1, 3, "?N?", R::FirstArgument},
+    {"LEAD", 1, 3, "?N?", R::FirstArgument},
+    {"FIRST_VALUE", 1, 1, "?", R::FirstArgument},
+    {"LAST_VALUE", 1, 1, "?", R::FirstArgument},
+};
+
+} // namespace
+
+ValueType BuiltinFunction::argumentType(std::size_t index) const {
+    if (index >= std::strlen(argTypes))
+        return ValueType::Unknown;
+    switch (argTypes[index]) {
+    case 'T':
+        return ValueType::Text;
+    case 'N':
+        return ValueType::Number;
+    case 'D':
+        return ValueType::Date;
+    default:
+        return ValueType::Unknown;
+    }
+}
+
+std::span<const BuiltinFunction> builtinFunctions() {
+    return kFunctions;
+}
+
+const BuiltinFunction* builtinFunction(const QString& name) {
+    static const QHash<QString, const BuiltinFunction*> byName = [] {
+        QHash<QString, const BuiltinFunction*> m;
+        for (const BuiltinFunction& f : kFunctions)
+            m.insert(QLatin1String(f.name), &f);
+        return m;
+    }();
+    return byName.value(name, nullptr);
+}
+
+} // namespace korva::suitedb::sql
