@@ -215,10 +215,19 @@ QString SqliteEmitter::call(const Call& c) {
         }
         if (id.text == QLatin1String("TRIM")) {
             // KORVA_TRIM(mode, set, value): mode L, T or B; set NULL for blanks.
-            const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+            const QString mode =
+                c.leadingWord.isEmpty() ? QStringLiteral("B") : c.leadingWord.left(1);
             return QStringLiteral("KORVA_TRIM('%1', %2, %3)")
                 .arg(mode, c.args.size() == 2 ? expr(*c.args[0]) : QStringLiteral("NULL"),
                      expr(*c.args.back()));
+        }
+        if (id.text == QLatin1String("EXTRACT")) {
+            // YEAR, MONTH or DAY (the analysis refuses other fields) of the DATE.
+            const char* part = c.leadingWord == QLatin1String("YEAR")    ? "%Y"
+                               : c.leadingWord == QLatin1String("MONTH") ? "%m"
+                                                                         : "%d";
+            return QStringLiteral("CAST(strftime('%1', KORVA_TO_DATE(%2)) AS INTEGER)")
+                .arg(QLatin1String(part), expr(*c.args[0]));
         }
         if (id.text == QLatin1String("LISTAGG") && c.withinGroup)
             return listagg(c);

@@ -234,7 +234,7 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         return decode(c);
     if (fn == QLatin1String("TRIM")) {
         // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): mode L, T or B; c NULL for a blank.
-        const QString mode = c.trimSpec.isEmpty() ? QStringLiteral("B") : c.trimSpec.left(1);
+        const QString mode = c.leadingWord.isEmpty() ? QStringLiteral("B") : c.leadingWord.left(1);
         return QStringLiteral("korva_sql.trim('%1', %2, %3)")
             .arg(mode, n == 2 ? converted(*c.args[0], ValueType::Text) : QStringLiteral("NULL"),
                  converted(*c.args.back(), ValueType::Text));
@@ -252,6 +252,9 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         return QStringLiteral("korva_sql.") + fn.toLower() + u'(' +
                args.join(QStringLiteral(", ")) + u')';
     }
+    if (fn == QLatin1String("EXTRACT") && n == 1)
+        return QStringLiteral("CAST(EXTRACT(%1 FROM %2) AS numeric)")
+            .arg(c.leadingWord, converted(*c.args[0], ValueType::Date));
     if (fn == QLatin1String("INSTR") && n == 2)
         return QStringLiteral("pg_catalog.strpos(%1, %2)")
             .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));

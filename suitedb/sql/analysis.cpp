@@ -419,6 +419,12 @@ private:
         sameTypes(results, false);
     }
 
+    /// The fields EXTRACT takes from a DATE (its hour and minute are a TIMESTAMP's fields).
+    static bool isDateField(const QString& field) {
+        return field == QLatin1String("YEAR") || field == QLatin1String("MONTH") ||
+               field == QLatin1String("DAY");
+    }
+
     /// A built-in function's number of arguments and the types of its branches.
     void builtinCall(const Call& c) {
         if (c.name.parts.size() != 1 || c.name.parts[0].quoted)
@@ -434,6 +440,10 @@ private:
         if (n < builtin->minArgs || (builtin->maxArgs >= 0 && n > builtin->maxArgs))
             throw ParseError(OraError::InvalidArgumentCount,
                              QStringLiteral("invalid number of arguments"), c.pos, f);
+        if (f == QLatin1String("EXTRACT") && !isDateField(c.leadingWord))
+            throw ParseError(OraError::InvalidExtractField,
+                             QStringLiteral("invalid extract field for extract source"), c.pos,
+                             c.leadingWord);
         std::vector<const Expr*> args;
         for (const ExprPtr& a : c.args)
             args.push_back(a.get());

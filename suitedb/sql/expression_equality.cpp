@@ -115,8 +115,8 @@ bool sameExpression(const Expr& a, const Expr& b) {
     }
     case Expr::Kind::Call: {
         const auto &x = a.as<Call>(), &y = b.as<Call>();
-        return sameName(x.name, y.name) && x.distinct == y.distinct && x.trimFrom == y.trimFrom &&
-               x.trimSpec == y.trimSpec && sameList(x.args, y.args) &&
+        return sameName(x.name, y.name) && x.distinct == y.distinct && x.withFrom == y.withFrom &&
+               x.leadingWord == y.leadingWord && sameList(x.args, y.args) &&
                x.withinGroup.has_value() == y.withinGroup.has_value() &&
                (!x.withinGroup || sameOrder(*x.withinGroup, *y.withinGroup)) &&
                sameWindow(x.over, y.over);

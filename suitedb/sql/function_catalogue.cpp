@@ -48,6 +48,7 @@ const BuiltinFunction kFunctions[] = {
     {"LAST_DAY", 1, 1, "D", R::Date},
     {"NEXT_DAY", 2, 2, "DT", R::Date},
     {"MONTHS_BETWEEN", 2, 2, "DD", R::Number},
+    {"EXTRACT", 1, 1, "D", R::Number}, // EXTRACT(field FROM d)
     // NULL and choices.
     {"NVL", 2, 2, "??", R::AnyArgument},
     {"NVL2", 3, 3, "???", R::AnyArgument},

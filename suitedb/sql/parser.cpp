@@ -538,20 +538,29 @@ ExprPtr Parser::call(QualifiedName name) {
             c->distinct = true;
         else
             acceptWord("ALL");
+        if (fn == QLatin1String("EXTRACT") && !c->distinct) {
+            // EXTRACT(field FROM d): the field is a word, d the one argument.
+            c->leadingWord = identifier().text;
+            expectWord("FROM");
+            c->withFrom = true;
+            c->args.push_back(expr());
+            expectOp(")");
+            return c;
+        }
         if (fn == QLatin1String("TRIM") && !c->distinct) {
             // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): args are [c,] s.
             if (atWord("LEADING") || atWord("TRAILING") || atWord("BOTH")) {
-                c->trimSpec = take().text;
-                c->trimFrom = true;
+                c->leadingWord = take().text;
+                c->withFrom = true;
             }
-            if (c->trimFrom && acceptWord("FROM")) {
+            if (c->withFrom && acceptWord("FROM")) {
                 c->args.push_back(expr());
             } else {
                 c->args.push_back(expr());
                 if (acceptWord("FROM")) {
-                    c->trimFrom = true;
+                    c->withFrom = true;
                     c->args.push_back(expr());
-                } else if (c->trimFrom) {
+                } else if (c->withFrom) {
                     expectWord("FROM");
                 }
             }

@@ -109,11 +109,11 @@ QString SqlWriter::callText(const QString& function, const Call& c) {
 }
 
 QString SqlWriter::call(const Call& c) {
-    if (!c.trimFrom)
+    if (!c.withFrom)
         return callText(dottedName(c.name), c);
     QString s = dottedName(c.name) + u'(';
-    if (!c.trimSpec.isEmpty())
-        s += c.trimSpec + u' ';
+    if (!c.leadingWord.isEmpty())
+        s += c.leadingWord + u' ';
     if (c.args.size() == 2)
         s += expr(*c.args[0]) + u' ';
     return s + QStringLiteral("FROM ") + expr(*c.args.back()) + u')';

@@ -243,9 +243,10 @@ struct Call : Expr {
     bool distinct = false;
     std::optional<std::vector<OrderItem>> withinGroup; // LISTAGG(...) WITHIN GROUP (ORDER BY ...)
     std::optional<Window> over;
-    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s): trimFrom set, trimSpec the word or empty.
-    bool trimFrom = false;
-    QString trimSpec;
+    // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) and EXTRACT(field FROM d): withFrom set,
+    // leadingWord the word before the arguments (LEADING, ..., or the field) or empty.
+    bool withFrom = false;
+    QString leadingWord;
 };
 
 struct Cast : Expr {

@@ -428,6 +428,15 @@ const Case kDates[] = {
     {.sql = "SELECT TRUNC(" D2 ", NULL) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT TRUNC(" D2 ", 'XX') FROM DUAL", .expected = "ORA-01821"},
     {.sql = "SELECT ROUND(DATE '9999-08-01', 'YYYY') FROM DUAL", .expected = "ORA-01841"},
+    // EXTRACT takes a DATE's year, month and day; its hour is a TIMESTAMP's field.
+    {.sql = "SELECT EXTRACT(YEAR FROM EMISSAO), EXTRACT(MONTH FROM EMISSAO), EXTRACT(DAY FROM "
+            "EMISSAO) FROM KORVA_MAT.NOTA ORDER BY NUMERO",
+     .expected = "2024|1|31;2024|2|29;NULL|NULL|NULL"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.NOTA WHERE EXTRACT(YEAR FROM EMISSAO) = 2024",
+     .expected = "2"},
+    {.sql = "SELECT EXTRACT(MONTH FROM " D2 ") FROM DUAL", .expected = "8"},
+    {.sql = "SELECT EXTRACT(HOUR FROM EMISSAO) FROM KORVA_MAT.NOTA",
+     .expected = "ORA-30076: invalid extract field for extract source"},
     {.sql = "SELECT TRUNC(EMISSAO, 'MM') FROM KORVA_MAT.NOTA WHERE NUMERO = 1",
      .expected = "2024-01-01 00:00:00"},
 };
