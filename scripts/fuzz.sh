@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs a libFuzzer target under ASan and UBSan (by hand; not in CI):
 #   scripts/fuzz.sh TARGET [executions]        (default executions: 1000000)
+# FUZZ_TIMEOUT sets the seconds one input may take (default 10); raise it while the machine runs
+# other work, since this process runs niced.
 # Targets, each with its seeds in fuzz/seeds/TARGET (sql: every statement of
 # tests/sql/statements.sql):
 #   sql         the SQL parser and the SQLite emitter
@@ -61,5 +63,5 @@ mkdir -p "$build/$target-corpus"
 # while the machine is busy elsewhere is worth running again alone before it is taken as real.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 QT_QPA_PLATFORM=offscreen exec flock /tmp/korva-build.lock nice -n 19 "$build/fuzz/$program" \
-  -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -max_len="$max_len" \
+  -runs="$runs" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1 -max_len="$max_len" \
   "${extra[@]}" -artifact_prefix="$build/$target-crash-" "$build/$target-corpus" "$seeds"
