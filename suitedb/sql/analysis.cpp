@@ -77,7 +77,6 @@ struct ScopeItem {
 struct Scope {
     std::vector<ScopeItem> items;
     QSet<QString> usingColumns; // JOIN ... USING columns, one column whichever side names it
-    const Query* block = nullptr;
 };
 
 QString quotedName(const QString& name) {
@@ -166,7 +165,6 @@ private:
         rewriteRownumLimit(q);
 
         Scope scope;
-        scope.block = &q;
         for (TableRefPtr& t : q.from)
             fromItem(*t, scope);
         scopes_.push_back(std::move(scope));
