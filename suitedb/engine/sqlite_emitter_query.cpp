@@ -8,6 +8,18 @@ namespace korva::suitedb::detail {
 
 using namespace sql;
 
+namespace {
+
+// The engine's own tables (accounts with their password hashes, sequences, the catalog) and
+// SQLite's are the engine's alone: to SQL they do not exist.
+bool isEngineOwnTable(const QString& name) {
+    const QString upper = name.toUpper();
+    return upper.startsWith(QLatin1String("KORVA_ENGINE_")) ||
+           upper.startsWith(QLatin1String("SQLITE_"));
+}
+
+} // namespace
+
 void SqliteEmitter::use(const QualifiedName& name, const char* privilege) {
     if (name.parts.size() == 2)
         use(name.parts[0].text + u'.' + name.parts[1].text, privilege);
@@ -24,11 +36,7 @@ QString SqliteEmitter::objectName(const QualifiedName& name, bool registerSchema
     if (registerSchema)
         use(name, "DDL"); // only a schema's DDL registers it
     if (parts.size() == 1) {
-        // The engine's own tables (accounts with their password hashes, sequences, the catalog)
-        // and SQLite's are the engine's alone: to SQL they do not exist.
-        const QString upper = parts[0].text.toUpper();
-        if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) ||
-            upper.startsWith(QLatin1String("SQLITE_")))
+        if (isEngineOwnTable(parts[0].text))
             throw ParseError(OraError::TableNotFound,
                              QStringLiteral("table or view does not exist"), name.pos(),
                              name.joined());
@@ -54,9 +62,7 @@ SqliteEmitter::columnsOf(const QualifiedName& name) const {
         return std::nullopt;
     const QString table =
         parts.size() == 2 ? parts[0].text + QStringLiteral("__") + parts[1].text : parts[0].text;
-    const QString upper = table.toUpper();
-    if (upper.startsWith(QLatin1String("KORVA_ENGINE_")) ||
-        upper.startsWith(QLatin1String("SQLITE_")))
+    if (isEngineOwnTable(table))
         return std::nullopt; // refused as not existing when written
     const Columns& columns = sqliteColumns(table);
     if (columns.empty())

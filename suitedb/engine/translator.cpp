@@ -1,4 +1,4 @@
-// Translation of Oracle statements into SQLite: parser, tree passes and the SQLite emitter.
+// Translation of Oracle statements into SQLite: parser, analysis stage and the SQLite emitter.
 #include "suitedb/engine/translator.h"
 
 #include "suitedb/engine/server_error.h"

@@ -23,7 +23,7 @@ struct PgCatalog {
     /// one schema has it.
     std::map<QString, QString> unqualifiedFunctions;
     /// The columns of each table and view ("S.T"; a session-private table by its Oracle name),
-    /// in their order: the typing pass reads their types, writes are fitted to them.
+    /// in their order: the analysis reads their types, writes are fitted to them.
     struct Column {
         QString name;
         sql::ValueType type = sql::ValueType::Unknown;
@@ -57,10 +57,10 @@ inline constexpr const char* supportSchema = "korva_sql";
 
 /// Emits a parsed statement for PostgreSQL. Names are quoted as Oracle stores them (upper case
 /// unless quoted), so result columns keep Oracle's names; `''` is NULL; DECODE, NVL, NVL2 and
-/// `(+)` joins become standard SQL (the tree's `(+)` marks are rewritten in place, by the shared
-/// pass of suitedb/sql). Account, role and session statements are the connection's business and
-/// are refused here. Throws PgError (ORA-03001 for a construct it does not run) or the pass's
-/// sql::ParseError for `(+)` it cannot place.
+/// `(+)` joins become standard SQL. The analysis stage of suitedb/sql runs first, over the
+/// catalog's tables, and may rewrite the tree. Account, role and session statements are the
+/// connection's business and are refused here. Throws PgError (ORA-03001 for a construct it does
+/// not run) or the analysis's sql::ParseError (a `(+)` it cannot place, an unknown column, ...).
 PgStatement emitPostgres(sql::Statement& statement, const PgCatalog& catalog);
 
 /// The PostgreSQL type of an Oracle column type (NUMBER(p,s) → numeric(p,s), VARCHAR2 → varchar,

@@ -1,4 +1,4 @@
-// The analysis stage: the tree passes, name resolution and typing, once per statement.
+// The analysis stage: the block rewrites, name resolution and typing, once per statement.
 #include "suitedb/sql/analysis.h"
 
 #include "suitedb/sql/function_catalogue.h"
