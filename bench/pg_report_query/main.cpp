@@ -1,5 +1,6 @@
 // Benchmark: the movement report query for one month on PostgreSQL against the embedded engine,
-// on the same demo data (100k or 1m movements), with the ratio of the two.
+// on the same demo data (100k or 1m movements), and the translated statement against the same
+// statement written by hand for PostgreSQL (hand_report.sql), with the ratios.
 #include "report_movement/movement_statements.h"
 #include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,21 @@ constexpr int repetitions = 5; // the best of five, in turns: these machines are
 
 double seconds(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+// The rows as texts, in one order: the two statements may order ties differently (a movement of
+// several entry items repeats its sort key), and their column names differ.
+std::vector<QStringList> sortedRows(const korva::data::ResultSet& result) {
+    std::vector<QStringList> rows;
+    rows.reserve(result.rows.size());
+    for (const auto& row : result.rows) {
+        QStringList texts;
+        for (const auto& value : row)
+            texts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+        rows.push_back(texts);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 } // namespace
@@ -82,23 +99,45 @@ int main(int argc, char** argv) {
             {"DATA_INICIAL", Variant::fromDate(DateTime::fromDate(2024, 6, 1))},
             {"DATA_FINAL", Variant::fromDate(DateTime::fromDate(2024, 6, 30))},
             {"TODOS_GRUPOS", Variant::fromInteger(1)}};
+        const auto param = [&params](const char* name) {
+            return std::find_if(params.begin(), params.end(),
+                                [name](const auto& p) { return p.name == QLatin1String(name); })
+                ->value;
+        };
+        const std::vector<Variant> handParams = {param("DATA_INICIAL"), param("DATA_FINAL"),
+                                                 param("FAMILIA"),      param("TODOS_GRUPOS"),
+                                                 param("MATERIAL"),     param("ALMOXARIFADO"),
+                                                 param("OPERACAO"),     Variant::fromUString("{}")};
+        QFile handFile(QStringLiteral(":/bench/hand_report.sql"));
+        if (!handFile.open(QIODevice::ReadOnly))
+            throw std::runtime_error("hand_report.sql is missing from the resources");
+        const QString hand = QString::fromUtf8(handFile.readAll());
+
         const QString report = korva::movementReportStatement();
-        double embeddedSeconds = 1e30, pgSeconds = 1e30;
-        std::size_t embeddedRows = 0, pgRows = 0;
+        double embeddedSeconds = 1e30, pgSeconds = 1e30, handSeconds = 1e30;
+        std::size_t embeddedRows = 0;
+        korva::data::ResultSet pgResult, handResult;
         for (int i = 0; i < repetitions; ++i) {
             QElapsedTimer t;
             t.start();
             embeddedRows = embedded->execute(report, params).rows.size();
             embeddedSeconds = std::min(embeddedSeconds, seconds(t));
             t.restart();
-            pgRows = pg->execute(report, params).rows.size();
+            pgResult = pg->execute(report, params);
             pgSeconds = std::min(pgSeconds, seconds(t));
+            t.restart();
+            handResult = pg->executeNative(hand, handParams);
+            handSeconds = std::min(handSeconds, seconds(t));
         }
+        const bool sameRows = sortedRows(pgResult) == sortedRows(handResult);
         std::printf("report statement, June 2024, %s movements: embedded %.3f s (%zu rows), "
-                    "PostgreSQL %.3f s (%zu rows), ratio PostgreSQL/embedded %.2f\n",
-                    qPrintable(sizeName), embeddedSeconds, embeddedRows, pgSeconds, pgRows,
-                    pgSeconds / embeddedSeconds);
-        return embeddedRows == pgRows ? 0 : 1;
+                    "PostgreSQL %.3f s (%zu rows), by hand on PostgreSQL %.3f s (%zu rows, %s)\n"
+                    "  ratio PostgreSQL/embedded %.2f, PostgreSQL/by hand %.2f\n",
+                    qPrintable(sizeName), embeddedSeconds, embeddedRows, pgSeconds,
+                    pgResult.rows.size(), handSeconds, handResult.rows.size(),
+                    sameRows ? "the same rows" : "ROWS DIFFER", pgSeconds / embeddedSeconds,
+                    pgSeconds / handSeconds);
+        return embeddedRows == pgResult.rows.size() && sameRows ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_pg_report_query: %s\n", e.what());
         return 1;

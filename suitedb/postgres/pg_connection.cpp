@@ -799,8 +799,12 @@ void PgConnection::leaveRoleSession() {
 
 void PgConnection::prepareSession(PGconn* connection) {
     PQsetNoticeReceiver(connection, &PgConnection::receiveNotice, this);
+    // Statements are prepared once per session but planned for each run's values: after five
+    // runs PostgreSQL would otherwise keep one generic plan, which for the report's statement
+    // (period, optional filters) is a third slower on a month of a million movements.
     nativeOn(connection, QStringLiteral("SET search_path = korva_sql, pg_catalog, public; SET "
-                                        "datestyle = 'ISO, YMD'; SET intervalstyle = 'postgres'"));
+                                        "datestyle = 'ISO, YMD'; SET intervalstyle = 'postgres'; "
+                                        "SET plan_cache_mode = force_custom_plan"));
 }
 
 void PgConnection::carrySessionFrom(PGconn* previous) {

@@ -95,10 +95,14 @@ BEGIN
 END
 $$;
 
--- An integer argument as Oracle takes one: truncated toward zero, within int.
+-- An integer argument as Oracle takes one: truncated toward zero, within int; NULL stays NULL.
+-- Strict functions only (no GREATEST/LEAST), so that a STRICT SQL function built on it, such as
+-- ROUND, is still inlined into the calling statement: a call that is not costs a function call
+-- per row.
 CREATE OR REPLACE FUNCTION korva_sql.whole(n numeric) RETURNS integer
-  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
-$$ SELECT pg_catalog.trunc(GREATEST(LEAST(n, 2147483647), -2147483647))::integer $$;
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+$$ SELECT pg_catalog.trunc(pg_catalog.numeric_larger(pg_catalog.numeric_smaller(n, 2147483647),
+                                                    -2147483647))::integer $$;
 
 -- ---- Text ----------------------------------------------------------------------------------
 
@@ -106,11 +110,13 @@ $$ SELECT pg_catalog.trunc(GREATEST(LEAST(n, 2147483647), -2147483647))::integer
 CREATE OR REPLACE FUNCTION korva_sql.lpad(s text, n numeric, filler text DEFAULT ' ')
   RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN s = '' OR filler = '' OR pg_catalog.trunc(n) < 1 THEN NULL
-               ELSE NULLIF(pg_catalog.lpad(s, LEAST(korva_sql.whole(n), 32767), filler), '') END $$;
+               ELSE NULLIF(pg_catalog.lpad(s, pg_catalog.int4smaller(korva_sql.whole(n), 32767), filler), '')
+          END $$;
 CREATE OR REPLACE FUNCTION korva_sql.rpad(s text, n numeric, filler text DEFAULT ' ')
   RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN s = '' OR filler = '' OR pg_catalog.trunc(n) < 1 THEN NULL
-               ELSE NULLIF(pg_catalog.rpad(s, LEAST(korva_sql.whole(n), 32767), filler), '') END $$;
+               ELSE NULLIF(pg_catalog.rpad(s, pg_catalog.int4smaller(korva_sql.whole(n), 32767), filler), '')
+          END $$;
 
 -- REPLACE: no search text leaves the text; no replacement removes the matches.
 CREATE OR REPLACE FUNCTION korva_sql.replace(s text, search text, replacement text DEFAULT NULL)
@@ -119,9 +125,10 @@ $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(s, '')
                ELSE NULLIF(pg_catalog.replace(s, search, COALESCE(replacement, '')), '') END $$;
 
 -- TRANSLATE: PostgreSQL's rule is Oracle's (a character without a partner goes, the first place
--- of a repeated one counts); any NULL gives NULL.
+-- of a repeated one counts); any NULL gives NULL. Not declared STRICT, though it is: a STRICT
+-- function whose body holds CASE is never inlined.
 CREATE OR REPLACE FUNCTION korva_sql.translate(s text, from_chars text, to_chars text)
-  RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+  RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN from_chars = '' OR to_chars = '' THEN NULL
                ELSE NULLIF(pg_catalog.translate(s, from_chars, to_chars), '') END $$;
 
@@ -273,9 +280,9 @@ CREATE OR REPLACE FUNCTION korva_sql.trunc(numeric, numeric DEFAULT 0) RETURNS n
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
 $$ SELECT pg_catalog.trunc($1, korva_sql.whole($2)) $$;
 
--- MOD(a, 0) is a, as in Oracle.
+-- MOD(a, 0) is a, as in Oracle. NULL in, NULL out, without STRICT (see TRANSLATE).
 CREATE OR REPLACE FUNCTION korva_sql.mod(a numeric, b numeric) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
 
 -- ---- Format models -------------------------------------------------------------------------
@@ -1105,9 +1112,9 @@ $$ SELECT pg_catalog.date_trunc('month', d) + interval '1 month - 1 day'
           + (d OPERATOR(pg_catalog.-) pg_catalog.date_trunc('day', d)) $$;
 
 -- MONTHS_BETWEEN: whole when the days agree or both are last days of their months; otherwise
--- the day difference, with the time, in months of 31 days.
+-- the day difference, with the time, in months of 31 days. NULL in, NULL out (see TRANSLATE).
 CREATE OR REPLACE FUNCTION korva_sql.months_between(a timestamp, b timestamp) RETURNS numeric
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT (extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
           + CASE WHEN extract(day FROM a) = extract(day FROM b)
                       OR (korva_sql.last_day(a)::date = a::date AND korva_sql.last_day(b)::date = b::date)

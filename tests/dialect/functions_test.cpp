@@ -31,6 +31,8 @@ const Case kText[] = {
     {.sql = "SELECT LPAD('abc', 0) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT LPAD('abc', 5, '') FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT LPAD(NULL, 3, 'x') FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT LPAD('abc', NULL) FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT RPAD('abc', NULL, 'x') FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT LPAD(CODIGO_ALMOXARIFADO, 4, '0') FROM KORVA_MAT.ALMOXARIFADO WHERE "
             "CODIGO_ALMOXARIFADO = 3",
      .expected = "0003"},
@@ -51,6 +53,7 @@ const Case kText[] = {
     {.sql = "SELECT TRANSLATE('açaí', 'çí', 'ci') FROM DUAL", .expected = "acai"},
     {.sql = "SELECT TRANSLATE('abc', 'aa', 'xy') FROM DUAL", .expected = "xbc"},
     {.sql = "SELECT TRANSLATE('aaa', 'a', '') FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT TRANSLATE('abc', NULL, 'x') FROM DUAL", .expected = "NULL"},
     // INSTR: position, occurrence (matches may overlap), negative position from the end.
     {.sql = "SELECT INSTR('CORPORATE FLOOR', 'OR') FROM DUAL", .expected = "2"},
     {.sql = "SELECT INSTR('CORPORATE FLOOR', 'OR', 3, 2) FROM DUAL", .expected = "14"},
@@ -145,10 +148,14 @@ const Case kNumbers[] = {
     {.sql = "SELECT MOD(-7, 3) FROM DUAL", .expected = "-1"},
     {.sql = "SELECT MOD(7.5, 2) FROM DUAL", .expected = "1.5"},
     {.sql = "SELECT MOD(5, 0) FROM DUAL", .expected = "5"},
+    {.sql = "SELECT MOD(NULL, 0) FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT MOD(5, NULL) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT ROUND(2.675, 2) FROM DUAL", .expected = "2.68"},
     {.sql = "SELECT TRUNC(-2.789, 1) FROM DUAL", .expected = "-2.7"},
     {.sql = "SELECT TRUNC(1234.5, -2) FROM DUAL", .expected = "1200"},
     {.sql = "SELECT ROUND(NULL, 2) FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT ROUND(1.5, NULL) FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT TRUNC(1.5, NULL) FROM DUAL", .expected = "NULL"},
 };
 INSTANTIATE_TEST_SUITE_P(Numbers, DialectCase, onBothEngines(kNumbers), caseName);
 

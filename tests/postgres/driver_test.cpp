@@ -87,6 +87,44 @@ TEST_F(DriverTest, BindsTravelAsParameters) {
               1008);
 }
 
+TEST_F(DriverTest, RepeatedStatementsArePlannedForTheirValues) {
+    // PostgreSQL would switch a prepared statement to one plan for every value after five runs;
+    // a report's plan depends on its period and filters, so each run is planned for its binds.
+    const QString sql = QStringLiteral("select count(*) from dual where :n = 0 or 1 = :n");
+    for (int i = 0; i < 8; ++i)
+        db->execute(sql, {{QStringLiteral("n"), rtl::Variant::fromInteger(i % 2)}});
+    const auto plans = db->executeNative(
+        QStringLiteral("SELECT generic_plans, custom_plans FROM pg_catalog.pg_prepared_statements "
+                       "WHERE statement LIKE '%count(*)%'"));
+    ASSERT_EQ(plans.rows.size(), 1u);
+    EXPECT_EQ(plans.rows[0][0].toInt64(), 0);
+    EXPECT_EQ(plans.rows[0][1].toInt64(), 8);
+}
+
+TEST_F(DriverTest, SimpleFunctionsAreInlinedIntoTheStatement) {
+    // A support function that PostgreSQL cannot inline costs a function call per row (ROUND in
+    // the report's totals was one); STRICT plus a non-strict construct in its body is the trap.
+    db->executeNative(QStringLiteral("CREATE TEMP TABLE inlined (n numeric, t text, d timestamp)"));
+    const char* calls[] = {"round(n, 2)",
+                           "round(n)",
+                           "trunc(n, 1)",
+                           "mod(n, 3)",
+                           "translate(t, 'a', 'b')",
+                           "lpad(t, n, '0')",
+                           "rpad(t, 3)",
+                           "months_between(d, d)",
+                           "last_day(d)",
+                           "replace(t, 'a', 'b')"};
+    for (const char* call : calls) {
+        const QString name = QString::fromLatin1(call).section(u'(', 0, 0);
+        const auto plan = db->executeNative(
+            QStringLiteral("EXPLAIN VERBOSE SELECT korva_sql.%1 FROM inlined").arg(call));
+        for (const auto& line : plan.rows)
+            EXPECT_FALSE(line[0].toString().contains(QStringLiteral("korva_sql.") + name + u'('))
+                << call << ": " << qPrintable(line[0].toString());
+    }
+}
+
 TEST_F(DriverTest, ServerErrorsAreOracleErrors) {
     db->executeScript(QStringLiteral("create table errs (k number(4) not null, v varchar2(3), "
                                      "constraint pk_errs primary key (k));"
