@@ -41,6 +41,7 @@ protected:
     QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString likeValue(const sql::Expr& value, const QString& text) override;
+    bool comparesRowsByColumn() const override { return true; }
     QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;
@@ -103,8 +104,9 @@ private:
 
     // The table an INSERT writes, while its values are written.
     QString insertTable_;
-    // The select item a scalar sub-query's KORVA_SCALAR reads, by the name KORVA_VALUE.
-    const sql::Expr* scalarValue_ = nullptr;
+    // The block whose items a scalar (or row) sub-query's KORVA_SCALAR reads, by the names
+    // KORVA_VALUE1, KORVA_VALUE2, ...
+    const sql::Query* scalarBlock_ = nullptr;
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;

@@ -281,7 +281,8 @@ QString SqliteEmitter::arithmetic(const Binary& b) {
 }
 
 QString SqliteEmitter::subquery(const Query& q) {
-    // SQLite takes the first row of a scalar sub-query; Oracle refuses a second one (ORA-01427).
+    // SQLite takes the first row of a scalar sub-query, or of one a row is compared with; Oracle
+    // refuses a second one (ORA-01427).
     // A block of aggregates without GROUP BY has one row: it stays as it is.
     if (!q.isSetOperation() && q.groupBy.empty() && !q.items.empty() &&
         std::all_of(q.items.begin(), q.items.end(), [](const SelectItem& i) {
@@ -291,12 +292,17 @@ QString SqliteEmitter::subquery(const Query& q) {
     const Query* first = &q;
     while (first->isSetOperation())
         first = first->left.get();
-    if (first->items.empty() || first->items[0].expr->kind == Expr::Kind::Star)
+    if (first->items.empty() ||
+        std::any_of(first->items.begin(), first->items.end(),
+                    [](const SelectItem& i) { return i.expr->kind == Expr::Kind::Star; }))
         return u'(' + query(q) + u')';
-    const Expr* outer = std::exchange(scalarValue_, first->items[0].expr.get());
+    const Query* outer = std::exchange(scalarBlock_, first);
     const QString inner = query(q);
-    scalarValue_ = outer;
-    return QStringLiteral("(SELECT KORVA_SCALAR(KORVA_VALUE) FROM (%1))").arg(inner);
+    scalarBlock_ = outer;
+    QStringList values;
+    for (std::size_t k = 1; k <= first->items.size(); ++k)
+        values.push_back(QStringLiteral("KORVA_SCALAR(KORVA_VALUE%1)").arg(k));
+    return QStringLiteral("(SELECT %1 FROM (%2))").arg(values.join(QStringLiteral(", ")), inner);
 }
 
 QString SqliteEmitter::concatenation(const Binary& b) {

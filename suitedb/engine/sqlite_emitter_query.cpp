@@ -88,8 +88,8 @@ QString SqliteEmitter::selectItem(const Query& block, std::size_t index) {
     // The rows of an INSERT ... SELECT are fitted to the columns they go to.
     if (const QString column = analysis().insertTarget(*i.expr); !column.isEmpty())
         item = fitted(item, insertTable_, column);
-    if (i.expr.get() == scalarValue_)
-        return item + QStringLiteral(" KORVA_VALUE");
+    if (&block == scalarBlock_)
+        return item + QStringLiteral(" KORVA_VALUE%1").arg(index + 1);
     return item + (i.alias ? alias(*i.alias) : QString());
 }
 

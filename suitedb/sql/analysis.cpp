@@ -358,16 +358,31 @@ private:
         case Expr::Kind::Name:
             name(e.as<NameRef>());
             return;
-        case Expr::Kind::InQuery:
-            visit(e.as<InQuery>().value);
-            query(*e.as<InQuery>().query);
+        case Expr::Kind::InQuery: {
+            auto& i = e.as<InQuery>();
+            const std::size_t width = rowWidth(*i.value);
+            visitRow(*i.value);
+            checkCount(width, query(*i.query), i.query->pos);
             return;
+        }
+        case Expr::Kind::InList:
+            inList(e.as<InList>());
+            return;
+        case Expr::Kind::Binary:
+            if (comparesRows(e.as<Binary>()))
+                return;
+            break;
         case Expr::Kind::Exists:
             query(*e.as<Exists>().query);
             return;
         case Expr::Kind::Subquery:
-            query(*e.as<Subquery>().query);
+            checkCount(1, query(*e.as<Subquery>().query), e.pos);
             return;
+        case Expr::Kind::Row:
+            // A row anywhere else, e.g. a select item: Oracle reads no list there.
+            throw ParseError(OraError::MissingRightParen,
+                             QStringLiteral("missing right parenthesis"),
+                             e.as<RowValue>().items[1]->pos, QString());
         default:
             break;
         }
@@ -377,6 +392,67 @@ private:
             caseBranches(e.as<Case>());
         else if (e.kind == Expr::Kind::Call)
             builtinCall(e.as<Call>());
+    }
+
+    // ---------------------------------------------------------------- rows
+
+    static std::size_t rowWidth(const Expr& e) {
+        return e.kind == Expr::Kind::Row ? e.as<RowValue>().items.size() : 1;
+    }
+
+    /// A row's values, or the one value, where a row may stand.
+    void visitRow(Expr& e) {
+        if (e.kind != Expr::Kind::Row) {
+            visit(e);
+            return;
+        }
+        for (ExprPtr& item : e.as<RowValue>().items)
+            visit(item);
+    }
+
+    /// The values a sub-query gives against the width of what it is compared with or stands
+    /// for: ORA-00913 for too many, ORA-00947 for too few.
+    static void checkCount(std::size_t width, const Columns& columns, Position at) {
+        if (columns.complete)
+            checkCount(columns.list.size(), qsizetype(width), at);
+    }
+
+    static void invalidRelationalOperator(Position at) {
+        throw ParseError(OraError::InvalidRelationalOperator,
+                         QStringLiteral("invalid relational operator"), at, QString());
+    }
+
+    /// A comparison with a row on either side; false when neither side is one. Rows compare
+    /// with = and <> only, with a row of their width or a sub-query of as many columns.
+    bool comparesRows(Binary& b) {
+        const bool leftRow = b.left->kind == Expr::Kind::Row;
+        const bool rightRow = b.right->kind == Expr::Kind::Row;
+        if (!leftRow && !rightRow)
+            return false;
+        if (b.op != Binary::Op::Eq && b.op != Binary::Op::Ne)
+            invalidRelationalOperator(b.pos);
+        Expr& row = leftRow ? *b.left : *b.right;
+        Expr& other = leftRow ? *b.right : *b.left;
+        visitRow(row);
+        if (other.kind == Expr::Kind::Subquery) {
+            checkCount(rowWidth(row), query(*other.as<Subquery>().query), other.pos);
+            return true;
+        }
+        if (rowWidth(other) != rowWidth(row))
+            invalidRelationalOperator(other.pos);
+        visitRow(other);
+        return true;
+    }
+
+    /// `v IN (a, b)`: a row's list holds rows of its width, a value's list values.
+    void inList(InList& i) {
+        const std::size_t width = rowWidth(*i.value);
+        visitRow(*i.value);
+        for (ExprPtr& item : i.list) {
+            if (rowWidth(*item) != width)
+                invalidRelationalOperator(item->pos);
+            visitRow(*item);
+        }
     }
 
     // ---------------------------------------------------------------- branch types

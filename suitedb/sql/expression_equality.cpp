@@ -121,6 +121,8 @@ bool sameExpression(const Expr& a, const Expr& b) {
                (!x.withinGroup || sameOrder(*x.withinGroup, *y.withinGroup)) &&
                sameWindow(x.over, y.over);
     }
+    case Expr::Kind::Row:
+        return sameList(a.as<RowValue>().items, b.as<RowValue>().items);
     case Expr::Kind::Cast: {
         const auto &x = a.as<Cast>(), &y = b.as<Cast>();
         return same(x.value, y.value) && x.type.name == y.type.name &&

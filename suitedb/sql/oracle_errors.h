@@ -75,6 +75,7 @@ namespace korva::suitedb {
     X(InvalidCharacter, 911, "invalid character")                                                  \
     X(TooManyValues, 913, "too many values")                                                       \
     X(AmbiguousColumn, 918, "column ambiguously defined")                                          \
+    X(InvalidRelationalOperator, 920, "invalid relational operator")                               \
     X(InvalidOption, 922, "missing or invalid option")                                             \
     X(FromNotFound, 923, "FROM keyword not found where expected")                                  \
     X(MissingInto, 925, "missing INTO keyword")                                                    \

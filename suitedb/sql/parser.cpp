@@ -464,8 +464,14 @@ ExprPtr Parser::primary() {
             return std::make_unique<Subquery>(open.pos, std::move(q));
         }
         ExprPtr e = expr();
-        if (atOp(","))
-            unimplemented(QStringLiteral("expression list"));
+        if (atOp(",")) {
+            ExprList items;
+            items.push_back(std::move(e));
+            while (acceptOp(","))
+                items.push_back(expr());
+            expectOp(")");
+            return std::make_unique<RowValue>(open.pos, std::move(items));
+        }
         expectOp(")");
         return e;
     }

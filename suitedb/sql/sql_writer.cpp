@@ -77,13 +77,32 @@ QString SqlWriter::binary(const Binary& b) {
     const auto next = static_cast<Precedence>(static_cast<int>(p) + 1);
     // Comparisons do not chain: both operands bind tighter. The rest associate to the left.
     const bool comparison = p == Precedence::Comparison;
-    QString left = child(*b.left, comparison ? next : p);
-    QString right = child(*b.right, next);
-    if (comparison) {
-        left = compared(*b.left, typeOf(*b.right), left);
-        right = compared(*b.right, typeOf(*b.left), right);
+    if (comparison && b.left->kind == Expr::Kind::Row && b.right->kind == Expr::Kind::Row &&
+        comparesRowsByColumn())
+        return rowsCompared(b.left->as<RowValue>(), b.op, b.right->as<RowValue>());
+    return comparisonText(*b.left, b.op, *b.right, comparison ? next : p, next);
+}
+
+QString SqlWriter::comparisonText(const Expr& l, Binary::Op op, const Expr& r,
+                                  Precedence leftMinimum, Precedence rightMinimum) {
+    QString left = child(l, leftMinimum);
+    QString right = child(r, rightMinimum);
+    if (Binary::precedenceOf(op) == Precedence::Comparison) {
+        left = compared(l, typeOf(r), left);
+        right = compared(r, typeOf(l), right);
     }
-    return left + u' ' + QLatin1String(Binary::text(b.op)) + u' ' + right;
+    return left + u' ' + QLatin1String(Binary::text(op)) + u' ' + right;
+}
+
+QString SqlWriter::rowsCompared(const RowValue& left, Binary::Op op, const RowValue& right) {
+    // Equal when every pair is; different when any pair is. NULL where SQL's three values say.
+    constexpr auto operand = static_cast<Precedence>(static_cast<int>(Precedence::Comparison) + 1);
+    QStringList pairs;
+    for (std::size_t k = 0; k < left.items.size() && k < right.items.size(); ++k)
+        pairs.push_back(comparisonText(*left.items[k], op, *right.items[k], operand, operand));
+    return u'(' +
+           pairs.join(op == Binary::Op::Eq ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+           u')';
 }
 
 QString SqlWriter::compared(const Expr&, ValueType, const QString& text) {
@@ -171,6 +190,15 @@ QString SqlWriter::expr(const Expr& e) {
     case Expr::Kind::InList: {
         // Each item is compared as `value = item` is: a text side meets a NUMBER or DATE as one.
         const auto& i = e.as<InList>();
+        if (i.value->kind == Expr::Kind::Row && comparesRowsByColumn()) {
+            QStringList rows;
+            for (const ExprPtr& item : i.list)
+                rows.push_back(
+                    rowsCompared(i.value->as<RowValue>(), Binary::Op::Eq, item->as<RowValue>()));
+            const QString any = rows.join(QStringLiteral(" OR "));
+            return i.negated ? QStringLiteral("(NOT (") + any + QStringLiteral("))")
+                             : u'(' + any + u')';
+        }
         ValueType items = ValueType::Unknown;
         for (const ExprPtr& item : i.list)
             if (const ValueType t = typeOf(*item);
@@ -228,6 +256,8 @@ QString SqlWriter::expr(const Expr& e) {
         return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +
                typeName(c.type) + u')';
     }
+    case Expr::Kind::Row:
+        return u'(' + list(e.as<RowValue>().items) + u')';
     }
     return QString();
 }

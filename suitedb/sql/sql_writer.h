@@ -47,6 +47,12 @@ protected:
     virtual QString name(const NameRef& n);
     virtual QString bind(const BindRef& b);
     virtual QString binary(const Binary& b);
+    /// `l op r`, each operand within its minimum precedence; a comparison's operands through
+    /// compared().
+    QString comparisonText(const Expr& l, Binary::Op op, const Expr& r, Precedence leftMinimum,
+                           Precedence rightMinimum);
+    /// Two rows compared column by column, `op` being = or <>.
+    QString rowsCompared(const RowValue& left, Binary::Op op, const RowValue& right);
     /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with
     /// a value of type `other` (of a BETWEEN's bounds: Number when either is one, else Date when
     /// either is one); a dialect may convert it as Oracle does. Unchanged by default.
@@ -54,6 +60,10 @@ protected:
     /// The value a LIKE matches, already written as `text`; a dialect may convert it to a text.
     /// Unchanged by default.
     virtual QString likeValue(const Expr& value, const QString& text);
+    /// Whether `(a, b) = (c, d)` and `(a, b) IN ((c, d), ...)` are written column by column
+    /// (`a = c AND b = d`), so that each pair is compared as a scalar comparison is; a row
+    /// compared with a sub-query stays a row. False (rows as written) by default.
+    virtual bool comparesRowsByColumn() const { return false; }
     virtual QString subquery(const Query& q);
     virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.

@@ -135,6 +135,10 @@ void forEachChild(const Expr& e, const std::function<void(const Expr&)>& f) {
     case Expr::Kind::Cast:
         f(*e.as<Cast>().value);
         break;
+    case Expr::Kind::Row:
+        for (const ExprPtr& x : e.as<RowValue>().items)
+            f(*x);
+        break;
     default:
         break;
     }

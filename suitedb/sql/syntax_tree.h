@@ -118,6 +118,7 @@ struct Expr {
         Case,     // simple and searched CASE
         Call,     // a function call with parentheses, with OVER and WITHIN GROUP
         Cast,     // CAST(x AS type)
+        Row,      // (a, b): a row value, compared with = <> or IN
     };
     explicit Expr(Kind k, Position p) : kind(k), pos(p) {}
     virtual ~Expr();
@@ -254,6 +255,11 @@ struct Cast : Expr {
         : Expr(Kind::Cast, p), value(std::move(v)), type(std::move(t)) {}
     ExprPtr value;
     TypeName type;
+};
+
+struct RowValue : Expr {
+    RowValue(Position p, ExprList i) : Expr(Kind::Row, p), items(std::move(i)) {}
+    ExprList items; // two or more
 };
 
 /// A FROM item: a table or view, a sub-query, or a join of two items.

@@ -1,5 +1,5 @@
 // Whole statements as the module writes them: (+) outer joins, analytic functions, set
-// operators, sub-selects, NULL ordering, row limits, and the lookup dialogs' statements.
+// operators, sub-selects, NULL ordering, row limits, the lookup dialogs' statements; row values.
 #include "tests/dialect/dialect_fixture.h"
 
 namespace korva::test::dialect {
@@ -194,6 +194,48 @@ const Case kLookupStatements[] = {
      .expected = "2|Obra Norte"},
 };
 INSTANTIATE_TEST_SUITE_P(LookupStatements, DialectCase, onBothEngines(kLookupStatements), caseName);
+
+// Row values: compared with = and <> column by column, in IN lists of rows and with sub-queries
+// of as many columns; NULL where a pair is unknown.
+const Case kRows[] = {
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (OPERACAO, CODIGO_TIPO_MOVIMENTACAO) = ('S', 20) "
+            "ORDER BY ID",
+     .expected = "1;2"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (OPERACAO, CODIGO_TIPO_MOVIMENTACAO) <> ('S', 20) "
+            "ORDER BY ID",
+     .expected = "4"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, OPERACAO) IN ((1, 'S'), (4, 'E'), (2, 'E')) "
+            "ORDER BY ID",
+     .expected = "1;4"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, CODIGO_OBJETO_CUSTO) NOT IN ((1, 10), (2, "
+            "99)) ORDER BY ID",
+     .expected = "3;4"},
+    // Each pair converts as a scalar comparison does: the text meets the NUMBER as a number.
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, OPERACAO) IN (('1', 'S'))", .expected = "1"},
+    {.sql = "SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE (CODIGO_ALMOXARIFADO, 202401) IN "
+            "(SELECT CODIGO_ALMOXARIFADO, MES FROM KORVA_MAT.SALDO)",
+     .expected = "Central"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (CODIGO_OBJETO_CUSTO, 'Obra') = (SELECT "
+            "CODIGO_OBJETO_CUSTO, DESCRICAO FROM KORVA_GER.OBJETO_CUSTO WHERE ATIVO = 1)",
+     .expected = "1"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, ID) = (SELECT 1, 1 FROM DUAL WHERE 1 = 0)",
+     .expected = ""},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (CODIGO_OBJETO_CUSTO, 'Obra') = (SELECT "
+            "CODIGO_OBJETO_CUSTO, DESCRICAO FROM KORVA_GER.OBJETO_CUSTO)",
+     .expected = "ORA-01427: single-row subquery returns more than one row"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, ID) < (1, 2)",
+     .expected = "ORA-00920: invalid relational operator"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, ID) = (1, 2, 3)",
+     .expected = "ORA-00920: invalid relational operator"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, OPERACAO) IN ((1, 'S'), 2)",
+     .expected = "ORA-00920: invalid relational operator"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE (ID, OPERACAO) IN (SELECT ID FROM KORVA_MAT.MOV)",
+     .expected = "ORA-00947: not enough values"},
+    {.sql = "SELECT ID FROM KORVA_MAT.MOV WHERE ID = (SELECT ID, OPERACAO FROM KORVA_MAT.MOV)",
+     .expected = "ORA-00913: too many values"},
+    {.sql = "SELECT (1, 2) FROM DUAL", .expected = "ORA-00907: missing right parenthesis"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DialectCase, onBothEngines(kRows), caseName);
 
 class QueryShapes : public BothEngines {};
 

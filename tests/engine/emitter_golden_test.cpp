@@ -145,7 +145,7 @@ TEST(EmitterGolden, QueriesOrderNullsAsOracleAndRewriteOuterJoins) {
         // A scalar sub-query raises on a second row; one of aggregates alone cannot have one.
         {"SELECT (SELECT NOME N FROM KORVA_MAT.MOV M WHERE M.ID = I.ID), (SELECT MAX(ID) FROM "
          "KORVA_MAT.MOV) FROM KORVA_MAT.ITEM I",
-         "SELECT (SELECT KORVA_SCALAR(KORVA_VALUE) FROM (SELECT NOME KORVA_VALUE FROM "
+         "SELECT (SELECT KORVA_SCALAR(KORVA_VALUE1) FROM (SELECT NOME KORVA_VALUE1 FROM "
          "KORVA_MAT__MOV M WHERE M.ID = I.ID)), (SELECT MAX(ID) FROM KORVA_MAT__MOV) FROM "
          "KORVA_MAT__ITEM I"},
         {"SELECT M.ID, COUNT(*) N FROM KORVA_MAT.MOV M GROUP BY ID HAVING SUM(QTD) > 0 ORDER BY N, "

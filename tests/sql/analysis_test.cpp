@@ -98,6 +98,17 @@ TEST(Analysis, ResolvesNamesAsOracleDoes) {
         {"SELECT UPPER(NOME, 1) FROM S.MOV", OraError::InvalidArgumentCount, 8},
         {"SELECT DECODE(ID, 1) FROM S.MOV", OraError::NotEnoughArguments, 8},
         {"SELECT DECODE(ID, 1, 'um', 2, 'dois', 'outro'), COUNT(*) OVER () FROM S.MOV", 0, 0},
+        // Row values: = and <> with a row of their width or a sub-query of as many columns.
+        {"SELECT 1 FROM S.MOV WHERE (ID, NOME) IN ((1, 'a'), (2, 'b'))", 0, 0},
+        {"SELECT 1 FROM S.MOV WHERE (ID, NOME) > (1, 'a')", OraError::InvalidRelationalOperator,
+         27},
+        {"SELECT 1 FROM S.MOV WHERE (ID, NOME) IN ((1, 'a'), 2)",
+         OraError::InvalidRelationalOperator, 52},
+        {"SELECT 1 FROM S.MOV WHERE (ID, NOME) = (SELECT ID FROM S.ITEM)",
+         OraError::NotEnoughValues, 40},
+        {"SELECT 1 FROM S.MOV WHERE (ID, NADA) = (1, 2)", OraError::InvalidIdentifier, 32},
+        {"SELECT (ID, NOME) FROM S.MOV", OraError::MissingRightParen, 13},
+        {"SELECT (SELECT ID, NOME FROM S.MOV) FROM DUAL", OraError::TooManyValues, 8},
         // The block passes run here too.
         {"SELECT NOME, COUNT(*) FROM S.MOV", OraError::NotSingleGroup, 8},
         {"SELECT UPPER(NOME), COUNT(*) FROM S.MOV GROUP BY UPPER(NOME)", 0, 0},

@@ -146,6 +146,9 @@ TEST(Queries, PrintCanonically) {
          "SELECT A.*, B.C \"Código\" FROM A, (SELECT 1 C FROM DUAL) B"},
         {"select 1 from a join (b join c on b.x = c.x) on a.x = b.x",
          "SELECT 1 FROM A JOIN (B JOIN C ON B.X = C.X) ON A.X = B.X"},
+        // row values
+        {"select 1 from t where (a,b) in ((1,2),(3,4)) and (a, b) <> (select x, y from u)",
+         "SELECT 1 FROM T WHERE (A, B) IN ((1, 2), (3, 4)) AND (A, B) <> (SELECT X, Y FROM U)"},
         // grouping and ordering
         {"select distinct a, sum(b) as total from t group by a having sum(b) > 0 "
          "order by 2 desc nulls last, a asc, 1 nulls first",
@@ -360,7 +363,6 @@ TEST(Errors, UnsupportedConstructsAreRefusedByNameAtTheirPosition) {
         {"SELECT * FROM t@remote", 3001, "database link", 1, 16},
         {"SELECT * FROM TABLE(f())", 3001, "TABLE in FROM", 1, 15},
         {"SELECT * FROM a NATURAL JOIN b", 3001, "NATURAL JOIN", 1, 17},
-        {"SELECT (a, b) FROM t", 3001, "expression list", 1, 10},
         {"SELECT max(a) KEEP (DENSE_RANK FIRST ORDER BY b) FROM t", 3001, "KEEP", 1, 15},
         {"UPDATE t SET (a, b) = (SELECT 1, 2 FROM dual)", 3001, "column list", 1, 14},
         {"INSERT ALL INTO t VALUES (1) SELECT 1 FROM dual", 3001, "multi-table INSERT", 1, 8},
