@@ -41,7 +41,6 @@ protected:
     QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString likeValue(const sql::Expr& value, const QString& text) override;
-    bool comparesRowsByColumn() const override { return true; }
     QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;

@@ -43,7 +43,6 @@ private:
     QString binary(const Binary& b) override;
     QString compared(const Expr& operand, ValueType other, const QString& text) override;
     QString likeValue(const Expr& value, const QString& text) override;
-    bool comparesRowsByColumn() const override { return true; }
     QString call(const Call& c) override;
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);

@@ -390,8 +390,30 @@ private:
         forEachChild(e, [this](const Expr& c) { visit(const_cast<Expr&>(c)); });
         if (e.kind == Expr::Kind::Case)
             caseBranches(e.as<Case>());
-        else if (e.kind == Expr::Kind::Call)
+        else if (e.kind == Expr::Kind::Call) {
             builtinCall(e.as<Call>());
+            if (e.as<Call>().distinct && e.as<Call>().over)
+                distinctAnalytic(e.as<Call>());
+        }
+    }
+
+    /// An analytic aggregate of DISTINCT values: without ORDER BY (ORA-30487), as Oracle has
+    /// it. MIN and MAX are the same without DISTINCT; COUNT is written by ranks; the engines
+    /// have no form of the others.
+    static void distinctAnalytic(Call& c) {
+        if (!c.over->orderBy.empty())
+            throw ParseError(OraError::OrderByNotAllowed,
+                             QStringLiteral("ORDER BY not allowed here"),
+                             c.over->orderBy.front().expr->pos, QString());
+        const QString f = c.name.parts.back().text;
+        if (f == QLatin1String("MIN") || f == QLatin1String("MAX"))
+            c.distinct = false;
+        else if (f != QLatin1String("COUNT") || c.args.size() != 1 ||
+                 c.args[0]->kind == Expr::Kind::Star)
+            throw ParseError(
+                OraError::Unimplemented,
+                QStringLiteral("unimplemented feature: DISTINCT in analytic %1").arg(f), c.pos,
+                QString());
     }
 
     // ---------------------------------------------------------------- rows

@@ -32,6 +32,7 @@ namespace korva::suitedb {
     X(InvalidMonth, 1843, "not a valid month")                                                     \
     X(DayOfMonthRange, 1847, "day of month must be between 1 and last day of month")               \
     X(InvalidExtractField, 30076, "invalid extract field for extract source")                      \
+    X(OrderByNotAllowed, 30487, "ORDER BY not allowed here")                                       \
     X(InvalidYear, 1841, "(full) year must be between -4713 and +9999, and not be 0")              \
     X(InputTooLongForFormat, 1840, "input value not long enough for date format")                  \
     X(NonNumericForNumeric, 1858,                                                                  \

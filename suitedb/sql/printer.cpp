@@ -34,6 +34,7 @@ protected:
     QString name(const NameRef& n) override {
         return SqlWriter::name(n) + (n.outerJoin ? QStringLiteral("(+)") : QString());
     }
+    bool keepsOracleForms() const override { return true; }
     QString setOperator(Query::Kind kind) override {
         return kind == Query::Kind::Minus ? QStringLiteral(" MINUS ")
                                           : SqlWriter::setOperator(kind);

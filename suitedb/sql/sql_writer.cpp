@@ -78,7 +78,7 @@ QString SqlWriter::binary(const Binary& b) {
     // Comparisons do not chain: both operands bind tighter. The rest associate to the left.
     const bool comparison = p == Precedence::Comparison;
     if (comparison && b.left->kind == Expr::Kind::Row && b.right->kind == Expr::Kind::Row &&
-        comparesRowsByColumn())
+        !keepsOracleForms())
         return rowsCompared(b.left->as<RowValue>(), b.op, b.right->as<RowValue>());
     return comparisonText(*b.left, b.op, *b.right, comparison ? next : p, next);
 }
@@ -125,6 +125,17 @@ QString SqlWriter::callText(const QString& function, const Call& c) {
     if (c.over)
         s += QStringLiteral(" OVER (") + window(*c.over) + u')';
     return s;
+}
+
+QString SqlWriter::distinctCountOver(const Call& c) {
+    // The analysis lets only COUNT through with DISTINCT and OVER, and without ORDER BY.
+    const QString value = expr(*c.args[0]);
+    const QString partition = c.over->partitionBy.empty() ? QString()
+                                                          : QStringLiteral("PARTITION BY ") +
+                                                                list(c.over->partitionBy) + u' ';
+    return QStringLiteral("(DENSE_RANK() OVER (%1ORDER BY %2) + DENSE_RANK() OVER (%1ORDER BY %2 "
+                          "DESC) - 1 - MAX(CASE WHEN %2 IS NULL THEN 1 ELSE 0 END) OVER (%3))")
+        .arg(partition, value, partition.trimmed());
 }
 
 QString SqlWriter::call(const Call& c) {
@@ -190,7 +201,7 @@ QString SqlWriter::expr(const Expr& e) {
     case Expr::Kind::InList: {
         // Each item is compared as `value = item` is: a text side meets a NUMBER or DATE as one.
         const auto& i = e.as<InList>();
-        if (i.value->kind == Expr::Kind::Row && comparesRowsByColumn()) {
+        if (i.value->kind == Expr::Kind::Row && !keepsOracleForms()) {
             QStringList rows;
             for (const ExprPtr& item : i.list)
                 rows.push_back(
@@ -249,8 +260,12 @@ QString SqlWriter::expr(const Expr& e) {
             s += QStringLiteral(" ELSE ") + expr(*c.otherwise);
         return s + QStringLiteral(" END");
     }
-    case Expr::Kind::Call:
-        return call(e.as<Call>());
+    case Expr::Kind::Call: {
+        const auto& c = e.as<Call>();
+        if (c.distinct && c.over && !keepsOracleForms())
+            return distinctCountOver(c);
+        return call(c);
+    }
     case Expr::Kind::Cast: {
         const auto& c = e.as<Cast>();
         return QStringLiteral("CAST(") + expr(*c.value) + QStringLiteral(" AS ") +

@@ -60,10 +60,14 @@ protected:
     /// The value a LIKE matches, already written as `text`; a dialect may convert it to a text.
     /// Unchanged by default.
     virtual QString likeValue(const Expr& value, const QString& text);
-    /// Whether `(a, b) = (c, d)` and `(a, b) IN ((c, d), ...)` are written column by column
-    /// (`a = c AND b = d`), so that each pair is compared as a scalar comparison is; a row
-    /// compared with a sub-query stays a row. False (rows as written) by default.
-    virtual bool comparesRowsByColumn() const { return false; }
+    /// Whether Oracle's forms that the engines do not read are written as they stand (the Oracle
+    /// printer). Otherwise `(a, b) = (c, d)` and `(a, b) IN ((c, d), ...)` are written column by
+    /// column (`a = c AND b = d`), so that each pair is compared as a scalar comparison is, and
+    /// COUNT(DISTINCT x) OVER (...) by ranks.
+    virtual bool keepsOracleForms() const { return false; }
+    /// COUNT(DISTINCT x) OVER (PARTITION BY p): the values' dense ranks up and down add to their
+    /// number plus one; a NULL counts as a value there and is taken off.
+    QString distinctCountOver(const Call& c);
     virtual QString subquery(const Query& q);
     virtual QString call(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.

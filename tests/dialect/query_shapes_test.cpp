@@ -76,6 +76,28 @@ const Case kAnalyticAndSets[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AnalyticAndSets, DialectCase, onBothEngines(kAnalyticAndSets), caseName);
 
+// Analytic aggregates of DISTINCT values: a NULL is not counted; no ORDER BY in the window.
+const Case kDistinctAnalytics[] = {
+    {.sql = "SELECT ID, COUNT(DISTINCT CODIGO_TIPO_MOVIMENTACAO) OVER (PARTITION BY OPERACAO) "
+            "FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|1;2|1;3|1;4|0"},
+    {.sql = "SELECT ID, COUNT(DISTINCT OPERACAO) OVER () FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|2;2|2;3|2;4|2"},
+    {.sql = "SELECT ID, COUNT(DISTINCT MOD(ID, 2)) OVER (PARTITION BY OPERACAO) N FROM "
+            "KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|2;2|2;3|2;4|1",
+     .columns = "ID|N"},
+    {.sql = "SELECT ID, MAX(DISTINCT QUANTIDADE) OVER (PARTITION BY OPERACAO) FROM KORVA_MAT.MOV "
+            "ORDER BY ID",
+     .expected = "1|5;2|5;3|5;4|10"},
+    {.sql = "SELECT COUNT(DISTINCT ID) OVER (ORDER BY ID) FROM KORVA_MAT.MOV",
+     .expected = "ORA-30487: ORDER BY not allowed here"},
+    {.sql = "SELECT SUM(DISTINCT QUANTIDADE) OVER () FROM KORVA_MAT.MOV",
+     .expected = "ORA-03001: unimplemented feature: DISTINCT in analytic SUM"},
+};
+INSTANTIATE_TEST_SUITE_P(DistinctAnalytics, DialectCase, onBothEngines(kDistinctAnalytics),
+                         caseName);
+
 const Case kAggregates[] = {
     {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY OPERACAO HAVING "
             "COUNT(*) > 1 ORDER BY 2 DESC",
