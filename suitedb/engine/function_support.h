@@ -150,6 +150,13 @@ void nextDay(sqlite3_context*, int, sqlite3_value**);
 /// The date path of ROUND/TRUNC: argv[0] is a date, argv[1] (when present) the unit.
 void roundOrTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round);
 
+// regexp_functions.cpp
+void regexpLike(sqlite3_context*, int, sqlite3_value**);
+void regexpCount(sqlite3_context*, int, sqlite3_value**);
+void regexpInstr(sqlite3_context*, int, sqlite3_value**);
+void regexpSubstr(sqlite3_context*, int, sqlite3_value**);
+void regexpReplace(sqlite3_context*, int, sqlite3_value**);
+
 // aggregate_functions.cpp: LISTAGG(value, separator, directions, key...), aggregate and window.
 void listaggStep(sqlite3_context*, int, sqlite3_value**);
 void listaggFinal(sqlite3_context*);

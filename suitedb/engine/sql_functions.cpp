@@ -140,6 +140,12 @@ const Builtin kBuiltins[] = {
     {"KORVA_GREATEST", -1, greatest},
     {"KORVA_LEAST", -1, least},
     {"KORVA_LISTAGG", -1, listaggStep, listaggFinal, listaggValue, listaggInverse},
+    // Regular expressions.
+    {"KORVA_REGEXP_LIKE", -1, regexpLike},
+    {"KORVA_REGEXP_COUNT", -1, regexpCount},
+    {"KORVA_REGEXP_INSTR", -1, regexpInstr},
+    {"KORVA_REGEXP_SUBSTR", -1, regexpSubstr},
+    {"KORVA_REGEXP_REPLACE", -1, regexpReplace},
     // Conversions.
     {"KORVA_TO_CHAR", 1, toChar},
     {"KORVA_TO_CHAR", 2, toChar},

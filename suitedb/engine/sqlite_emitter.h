@@ -41,6 +41,7 @@ protected:
     QString binary(const sql::Binary& b) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString likeValue(const sql::Expr& value, const QString& text) override;
+    QString converted(const sql::Expr& e, sql::ValueType to) override;
     QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString typeName(const sql::TypeName& t) override;
@@ -69,7 +70,6 @@ private:
     QString arithmetic(const sql::Binary& b);
     QString concatenation(const sql::Binary& b);
     QString listagg(const sql::Call& c);
-    QString decode(const sql::Call& c, std::vector<const sql::Expr*> args);
 
     // queries
     QString objectName(const sql::QualifiedName& name, bool registerSchema);

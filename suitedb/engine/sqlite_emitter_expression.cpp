@@ -31,13 +31,17 @@ const QHash<QString, QString>& renamedFunctions() {
         {QStringLiteral("MOD"), QStringLiteral("KORVA_MOD")},
         {QStringLiteral("POWER"), QStringLiteral("KORVA_POWER")},
         {QStringLiteral("EXP"), QStringLiteral("KORVA_EXP")},
-        {QStringLiteral("NVL"), QStringLiteral("IFNULL")},
         {QStringLiteral("GREATEST"), QStringLiteral("KORVA_GREATEST")},
         {QStringLiteral("LEAST"), QStringLiteral("KORVA_LEAST")},
         {QStringLiteral("LPAD"), QStringLiteral("KORVA_LPAD")},
         {QStringLiteral("RPAD"), QStringLiteral("KORVA_RPAD")},
         {QStringLiteral("REPLACE"), QStringLiteral("KORVA_REPLACE")},
         {QStringLiteral("TRANSLATE"), QStringLiteral("KORVA_TRANSLATE")},
+        {QStringLiteral("REGEXP_LIKE"), QStringLiteral("KORVA_REGEXP_LIKE")},
+        {QStringLiteral("REGEXP_COUNT"), QStringLiteral("KORVA_REGEXP_COUNT")},
+        {QStringLiteral("REGEXP_INSTR"), QStringLiteral("KORVA_REGEXP_INSTR")},
+        {QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("KORVA_REGEXP_SUBSTR")},
+        {QStringLiteral("REGEXP_REPLACE"), QStringLiteral("KORVA_REGEXP_REPLACE")},
         {QStringLiteral("INITCAP"), QStringLiteral("KORVA_INITCAP")},
         {QStringLiteral("LTRIM"), QStringLiteral("KORVA_LTRIM")},
         {QStringLiteral("RTRIM"), QStringLiteral("KORVA_RTRIM")},
@@ -169,23 +173,6 @@ QString SqliteEmitter::name(const NameRef& n) {
     return out.join(u'.');
 }
 
-QString SqliteEmitter::decode(const Call& c, std::vector<const Expr*> args) {
-    // DECODE(x, s1, r1, ..., [default]): x equal to s is tested with IS, so NULL matches NULL.
-    if (args.size() < 3)
-        throw ParseError(OraError::NotEnoughArguments,
-                         QStringLiteral("not enough arguments for function"), c.pos,
-                         c.name.joined());
-    const QString x = expr(*args[0]);
-    QString out = QStringLiteral("CASE");
-    std::size_t k = 1;
-    for (; k + 1 < args.size(); k += 2)
-        out += QStringLiteral(" WHEN (%1) IS (%2) THEN (%3)")
-                   .arg(x, args[k] ? expr(*args[k]) : QStringLiteral("NULL"), expr(*args[k + 1]));
-    if (k < args.size())
-        out += QStringLiteral(" ELSE (%1)").arg(expr(*args[k]));
-    return out + QStringLiteral(" END");
-}
-
 QString SqliteEmitter::call(const Call& c) {
     const QString fullName = c.name.joined();
     if (QString s = catalogCall(fullName, &c.args, c.pos); !s.isEmpty())
@@ -201,18 +188,12 @@ QString SqliteEmitter::call(const Call& c) {
     const Identifier& id = c.name.parts[0];
     QString fn = ident(id);
     if (!id.quoted) {
-        if (id.text == QLatin1String("DECODE") || id.text == QLatin1String("NVL2")) {
-            std::vector<const Expr*> args;
-            for (const ExprPtr& a : c.args)
-                args.push_back(a.get());
-            if (id.text == QLatin1String("DECODE"))
-                return decode(c, args);
-            if (args.size() != 3)
-                throw ParseError(OraError::InvalidArgumentCount,
-                                 QStringLiteral("invalid number of arguments"), c.pos, id.text);
-            // NVL2(a, b, c) is DECODE(a, NULL, c, b).
-            return decode(c, {args[0], nullptr, args[2], args[1]});
-        }
+        if (id.text == QLatin1String("DECODE"))
+            return decode(c);
+        if (id.text == QLatin1String("NVL") && c.args.size() == 2)
+            return nvl(c);
+        if (id.text == QLatin1String("NVL2") && c.args.size() == 3)
+            return nvl2(c);
         if (id.text == QLatin1String("TRIM")) {
             // KORVA_TRIM(mode, set, value): mode L, T or B; set NULL for blanks.
             const QString mode =
@@ -374,6 +355,14 @@ QString SqliteEmitter::compared(const Expr& operand, ValueType other, const QStr
     if (other == ValueType::Date && typeOf(operand) == ValueType::Text)
         return QStringLiteral("KORVA_TO_DATE(") + text + u')';
     return text;
+}
+
+QString SqliteEmitter::converted(const Expr& e, ValueType to) {
+    const QString text = expr(e);
+    const ValueType from = typeOf(e);
+    if (to == ValueType::Text && (from == ValueType::Number || from == ValueType::Date))
+        return QStringLiteral("KORVA_TO_CHAR(") + text + u')';
+    return compared(e, to, text);
 }
 
 QString SqliteEmitter::likeValue(const Expr& value, const QString& text) {

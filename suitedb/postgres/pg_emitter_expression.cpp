@@ -148,35 +148,6 @@ QString Emitter::name(const NameRef& n) {
     return out.join(u'.');
 }
 
-QString Emitter::decode(const Call& c) {
-    if (c.args.size() < 3)
-        throw PgError(OraError::InvalidIdentifier,
-                      QStringLiteral("not enough arguments for DECODE"));
-    const QString subject = expr(*c.args[0]);
-    QString s = QStringLiteral("CASE");
-    std::size_t i = 1;
-    for (; i + 1 < c.args.size(); i += 2) {
-        const Expr& search = *c.args[i];
-        const bool nullSearch = search.kind == Expr::Kind::Literal &&
-                                (search.as<Literal>().type == Literal::Type::Null ||
-                                 (search.as<Literal>().type == Literal::Type::String &&
-                                  search.as<Literal>().value.isEmpty()));
-        const bool literal = search.kind == Expr::Kind::Literal;
-        // DECODE matches NULL with NULL; a literal search value can use a plain comparison.
-        if (nullSearch)
-            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NULL");
-        else if (literal)
-            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" = ") + expr(search);
-        else
-            s += QStringLiteral(" WHEN ") + subject + QStringLiteral(" IS NOT DISTINCT FROM ") +
-                 expr(search);
-        s += QStringLiteral(" THEN ") + expr(*c.args[i + 1]);
-    }
-    if (i < c.args.size())
-        s += QStringLiteral(" ELSE ") + expr(*c.args[i]);
-    return s + QStringLiteral(" END");
-}
-
 // Oracle's functions as korva_sql's (sql_functions.sql) or PostgreSQL's own where they agree.
 // Each argument goes in as the type the catalogue says the function takes, through Oracle's
 // implicit conversion.
@@ -188,20 +159,39 @@ struct FunctionRoute {
 };
 
 const FunctionRoute kFunctionRoutes[] = {
-    {"LPAD", "korva_sql.lpad"},         {"RPAD", "korva_sql.rpad"},
-    {"REPLACE", "korva_sql.replace"},   {"TRANSLATE", "korva_sql.translate"},
-    {"INSTR", "korva_sql.instr"},       {"INITCAP", "pg_catalog.initcap"},
-    {"LTRIM", "korva_sql.ltrim"},       {"RTRIM", "korva_sql.rtrim"},
-    {"LENGTH", "pg_catalog.length"},    {"CHR", "korva_sql.chr"},
-    {"ASCII", "pg_catalog.ascii"},      {"UPPER", "pg_catalog.upper"},
-    {"LOWER", "pg_catalog.lower"},      {"SUBSTR", "korva_sql.substr"},
-    {"TO_CHAR", "korva_sql.to_char"},   {"TO_NUMBER", "korva_sql.to_number"},
-    {"TO_DATE", "korva_sql.to_date"},   {"ADD_MONTHS", "korva_sql.add_months"},
-    {"LAST_DAY", "korva_sql.last_day"}, {"MONTHS_BETWEEN", "korva_sql.months_between"},
-    {"NEXT_DAY", "korva_sql.next_day"}, {"MOD", "korva_sql.mod"},
-    {"ABS", "pg_catalog.abs"},          {"SIGN", "pg_catalog.sign"},
-    {"CEIL", "pg_catalog.ceil"},        {"FLOOR", "pg_catalog.floor"},
-    {"POWER", "korva_sql.power"},       {"EXP", "korva_sql.exp"},
+    {"LPAD", "korva_sql.lpad"},
+    {"RPAD", "korva_sql.rpad"},
+    {"REPLACE", "korva_sql.replace"},
+    {"TRANSLATE", "korva_sql.translate"},
+    {"INSTR", "korva_sql.instr"},
+    {"INITCAP", "pg_catalog.initcap"},
+    {"REGEXP_LIKE", "korva_sql.regexp_like"},
+    {"REGEXP_COUNT", "korva_sql.regexp_count"},
+    {"REGEXP_INSTR", "korva_sql.regexp_instr"},
+    {"REGEXP_SUBSTR", "korva_sql.regexp_substr"},
+    {"REGEXP_REPLACE", "korva_sql.regexp_replace"},
+    {"LTRIM", "korva_sql.ltrim"},
+    {"RTRIM", "korva_sql.rtrim"},
+    {"LENGTH", "pg_catalog.length"},
+    {"CHR", "korva_sql.chr"},
+    {"ASCII", "pg_catalog.ascii"},
+    {"UPPER", "pg_catalog.upper"},
+    {"LOWER", "pg_catalog.lower"},
+    {"SUBSTR", "korva_sql.substr"},
+    {"TO_CHAR", "korva_sql.to_char"},
+    {"TO_NUMBER", "korva_sql.to_number"},
+    {"TO_DATE", "korva_sql.to_date"},
+    {"ADD_MONTHS", "korva_sql.add_months"},
+    {"LAST_DAY", "korva_sql.last_day"},
+    {"MONTHS_BETWEEN", "korva_sql.months_between"},
+    {"NEXT_DAY", "korva_sql.next_day"},
+    {"MOD", "korva_sql.mod"},
+    {"ABS", "pg_catalog.abs"},
+    {"SIGN", "pg_catalog.sign"},
+    {"CEIL", "pg_catalog.ceil"},
+    {"FLOOR", "pg_catalog.floor"},
+    {"POWER", "korva_sql.power"},
+    {"EXP", "korva_sql.exp"},
 };
 
 const char* functionRoute(const QString& fn) {
@@ -225,11 +215,8 @@ QString Emitter::converted(const Expr& e, ValueType to) {
 
 QString Emitter::builtin(const QString& fn, const Call& c) {
     const std::size_t n = c.args.size();
-    auto arg = [&](std::size_t i) { return expr(*c.args[i]); };
     if (fn == QLatin1String("NVL") && n == 2)
-        // The second value takes the first's type, as Oracle converts it.
-        return QStringLiteral("COALESCE(%1, %2)")
-            .arg(arg(0), converted(*c.args[1], typeOf(*c.args[0])));
+        return nvl(c);
     if (fn == QLatin1String("DECODE"))
         return decode(c);
     if (fn == QLatin1String("TRIM")) {
@@ -259,8 +246,7 @@ QString Emitter::builtin(const QString& fn, const Call& c) {
         return QStringLiteral("pg_catalog.strpos(%1, %2)")
             .arg(converted(*c.args[0], ValueType::Text), converted(*c.args[1], ValueType::Text));
     if (fn == QLatin1String("NVL2") && n == 3)
-        return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
-            .arg(arg(0), arg(1), arg(2));
+        return nvl2(c);
     if (fn == QLatin1String("CONCAT") && n == 2)
         // CONCAT(a, b) is a || b.
         return QStringLiteral("NULLIF(CONCAT(%1, %2), '')")

@@ -46,7 +46,7 @@ private:
     QString call(const Call& c) override;
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);
-    QString converted(const Expr& e, ValueType to);
+    QString converted(const Expr& e, ValueType to) override;
     QString concatOperand(const Expr& e) {
         // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.
         return converted(e, ValueType::Text);
@@ -59,7 +59,6 @@ private:
             out.push_back(concatOperand(e));
         }
     }
-    QString decode(const Call& c);
     QString typeName(const TypeName& t) override { return postgresType(t); }
     QString selectItem(const Query& block, std::size_t index) override;
     QString fromClause(const Query& q) override;

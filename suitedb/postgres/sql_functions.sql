@@ -285,6 +285,123 @@ CREATE OR REPLACE FUNCTION korva_sql.mod(a numeric, b numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
 
+-- ---- Regular expressions -----------------------------------------------------------------
+
+-- Oracle's match parameter as PostgreSQL's flags: i/c case (the last one wins); '.' and [^...]
+-- keep off a newline unless n ('p'; PostgreSQL's default lets them match it); m '^' and '$' at
+-- each line ('w', or 'n' with the former); x blanks ignored. Another letter is ORA-01760.
+CREATE OR REPLACE FUNCTION korva_sql.regexp_flags(match_parameter text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
+$$
+DECLARE
+  c text;
+  case_flag text := 'c';
+  dot_newline boolean := false;
+  lines boolean := false;
+  blanks boolean := false;
+BEGIN
+  FOREACH c IN ARRAY COALESCE(pg_catalog.string_to_array(match_parameter, NULL), '{}') LOOP
+    CASE c
+      WHEN 'i' THEN case_flag := 'i';
+      WHEN 'c' THEN case_flag := 'c';
+      WHEN 'n' THEN dot_newline := true;
+      WHEN 'm' THEN lines := true;
+      WHEN 'x' THEN blanks := true;
+      ELSE PERFORM korva_sql.ora_error(1760);
+    END CASE;
+  END LOOP;
+  RETURN case_flag
+         || CASE WHEN NOT dot_newline AND lines THEN 'n' WHEN NOT dot_newline THEN 'p'
+                 WHEN lines THEN 'w' ELSE '' END
+         || CASE WHEN blanks THEN 'x' ELSE '' END;
+END
+$$;
+
+-- Where a match's extent counts (its text, its end, where the next search starts), PostgreSQL's
+-- POSIX rules (the longest alternative, one greediness for the whole pattern) and Oracle's
+-- backtracking (the first alternative that matches, each quantifier on its own) part once a
+-- pattern has an alternation or more than one quantifier of a variable count: refused there,
+-- never answered otherwise. The pattern comes back when it is safe.
+CREATE OR REPLACE FUNCTION korva_sql.regexp_extent(pattern text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
+$$
+DECLARE
+  -- Without escapes and bracket expressions, whose | * + ? { are plain characters.
+  bare text := pg_catalog.regexp_replace(pattern, '\\.|\[\^?\]?(\[:[a-z]+:\]|[^]])*\]', '', 'g');
+BEGIN
+  IF pg_catalog.strpos(bare, '|') > 0
+     OR pg_catalog.regexp_count(bare, '[*+?]\??|\{[0-9]*,[0-9]*\}\??') > 1 THEN
+    RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'ORA-03001: unimplemented feature: '
+      || 'a regular expression with an alternation or several quantifiers, where the match''s '
+      || 'extent counts, on PostgreSQL';
+  END IF;
+  RETURN pattern;
+END
+$$;
+
+-- A position or occurrence from `minimum` on; below it ORA-01428.
+CREATE OR REPLACE FUNCTION korva_sql.regexp_count_arg(n numeric, minimum integer) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
+$$
+BEGIN
+  IF n < minimum THEN
+    PERFORM korva_sql.ora_error(1428, pg_catalog.trunc(n)::text);
+  END IF;
+  RETURN korva_sql.whole(n);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION korva_sql.regexp_like(s text, pattern text,
+                                                 match_parameter text DEFAULT NULL)
+  RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.regexp_like(s, pattern, korva_sql.regexp_flags(match_parameter)) $$;
+
+CREATE OR REPLACE FUNCTION korva_sql.regexp_count(s text, pattern text, start_at numeric DEFAULT 1,
+                                                  match_parameter text DEFAULT NULL)
+  RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.regexp_count(s, korva_sql.regexp_extent(pattern),
+                                  korva_sql.regexp_count_arg(start_at, 1),
+                                  korva_sql.regexp_flags(match_parameter)) $$;
+
+-- The start of the occurrence's match (or subexpression), or the character after it; 0 when
+-- there is none. Only the first match's start is the same under both rules.
+CREATE OR REPLACE FUNCTION korva_sql.regexp_instr(s text, pattern text, start_at numeric DEFAULT 1,
+                                                  occurrence numeric DEFAULT 1,
+                                                  return_option numeric DEFAULT 0,
+                                                  match_parameter text DEFAULT NULL,
+                                                  subexpression numeric DEFAULT 0)
+  RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.regexp_instr(s,
+            CASE WHEN occurrence = 1 AND return_option = 0 AND subexpression = 0 THEN pattern
+                 ELSE korva_sql.regexp_extent(pattern) END,
+            korva_sql.regexp_count_arg(start_at, 1), korva_sql.regexp_count_arg(occurrence, 1),
+            pg_catalog.sign(korva_sql.regexp_count_arg(return_option, 0))::integer,
+            korva_sql.regexp_flags(match_parameter), korva_sql.regexp_count_arg(subexpression, 0)) $$;
+
+CREATE OR REPLACE FUNCTION korva_sql.regexp_substr(s text, pattern text, start_at numeric DEFAULT 1,
+                                                   occurrence numeric DEFAULT 1,
+                                                   match_parameter text DEFAULT NULL,
+                                                   subexpression numeric DEFAULT 0)
+  RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT NULLIF(pg_catalog.regexp_substr(s, korva_sql.regexp_extent(pattern),
+                   korva_sql.regexp_count_arg(start_at, 1), korva_sql.regexp_count_arg(occurrence, 1),
+                   korva_sql.regexp_flags(match_parameter),
+                   korva_sql.regexp_count_arg(subexpression, 0)), '') $$;
+
+-- Every match from the position (occurrence 0) or the occurrence-th only; no replacement
+-- removes them; no pattern leaves the text.
+CREATE OR REPLACE FUNCTION korva_sql.regexp_replace(s text, pattern text,
+                                                    replacement text DEFAULT NULL,
+                                                    start_at numeric DEFAULT 1,
+                                                    occurrence numeric DEFAULT 0,
+                                                    match_parameter text DEFAULT NULL)
+  RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT NULLIF(CASE WHEN pattern IS NULL THEN s
+                      ELSE pg_catalog.regexp_replace(s, korva_sql.regexp_extent(pattern),
+                             COALESCE(replacement, ''), korva_sql.regexp_count_arg(start_at, 1),
+                             korva_sql.regexp_count_arg(occurrence, 0),
+                             korva_sql.regexp_flags(match_parameter)) END, '') $$;
+
 -- ---- Format models -------------------------------------------------------------------------
 
 -- The elements of a date model, in order, two array items each: the kind (the element's

@@ -492,7 +492,8 @@ private:
                 first = t;
                 continue;
             }
-            const bool converts = convertible && first != ValueType::Date && t != ValueType::Date;
+            // A text converts to and from a NUMBER or a DATE; a NUMBER never to a DATE.
+            const bool converts = convertible && (first == ValueType::Text || t == ValueType::Text);
             if (t != first && !converts)
                 throw ParseError(OraError::InconsistentDatatypes,
                                  QStringLiteral("inconsistent datatypes: expected %1 got %2")
@@ -549,6 +550,23 @@ private:
             sameTypes(args, true);
         else if (f == QLatin1String("NVL2") && args.size() == 3)
             sameTypes({args[1], args[2]}, true);
+        else if (f == QLatin1String("DECODE"))
+            decodeTypes(args);
+    }
+
+    /// DECODE compares the value with each search and converts each result to the first
+    /// result's type: a NUMBER beside a DATE is ORA-00932 in either list.
+    void decodeTypes(const std::vector<const Expr*>& args) {
+        std::vector<const Expr*> searches{args[0]}, results;
+        std::size_t k = 1;
+        for (; k + 1 < args.size(); k += 2) {
+            searches.push_back(args[k]);
+            results.push_back(args[k + 1]);
+        }
+        if (k < args.size())
+            results.push_back(args[k]);
+        sameTypes(searches, true);
+        sameTypes(results, true);
     }
 
     void name(const NameRef& n) {

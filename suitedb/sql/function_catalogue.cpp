@@ -39,6 +39,12 @@ const BuiltinFunction kFunctions[] = {
     {"RTRIM", 1, 2, "TT", R::Text},
     {"CHR", 1, 1, "N", R::Text},
     {"CONCAT", 2, 2, "??", R::Text},
+    // Regular expressions (REGEXP_LIKE is a condition: 1 or 0 on the embedded engine).
+    {"REGEXP_LIKE", 2, 3, "TTT", R::Number},
+    {"REGEXP_COUNT", 2, 4, "TTNT", R::Number},
+    {"REGEXP_INSTR", 2, 7, "TTNNNTN", R::Number},
+    {"REGEXP_SUBSTR", 2, 6, "TTNNTN", R::Text},
+    {"REGEXP_REPLACE", 2, 6, "TTTNNT", R::Text},
     // Conversions.
     {"TO_CHAR", 1, 3, "?TT", R::Text},
     {"TO_NUMBER", 1, 3, "?TT", R::Number},

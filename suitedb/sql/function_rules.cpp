@@ -32,6 +32,7 @@ const FunctionError kErrors[] = {
     {1481, "invalid number format model"},
     {1489, "result of string concatenation is too long"},
     {1722, "invalid number"},
+    {1760, "illegal argument for function"},
     {1810, "format code appears twice"},
     {1818, "'HH24' precludes use of meridian indicator"},
     {1820, "format code cannot appear in date input format"},

@@ -59,6 +59,12 @@ namespace korva::suitedb {
     /* Functions. */                                                                               \
     X(ArgumentOutOfRange, 1428, "argument '%s' is out of range")                                   \
     X(TrimSetTooLong, 30001, "trim set should have only one character")                            \
+    X(IllegalArgument, 1760, "illegal argument for function")                                      \
+    X(RegexpInternal, 12722, "regular expression internal error")                                  \
+    X(RegexpParentheses, 12725, "unmatched parentheses in regular expression")                     \
+    X(RegexpBracket, 12726, "unmatched bracket in regular expression")                             \
+    X(RegexpBackReference, 12727, "invalid back reference in regular expression")                  \
+    X(RegexpRange, 12728, "invalid range in regular expression")                                   \
                                                                                                    \
     /* Statements and syntax. */                                                                   \
     X(MissingComma, 917, "missing comma")                                                          \

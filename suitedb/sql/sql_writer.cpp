@@ -5,6 +5,20 @@
 
 namespace korva::suitedb::sql {
 
+namespace {
+
+// The operands of a comparison bind tighter than it: comparisons do not chain.
+constexpr auto kComparisonOperand =
+    static_cast<Precedence>(static_cast<int>(Precedence::Comparison) + 1);
+
+bool isNullLiteral(const Expr& e) {
+    return e.kind == Expr::Kind::Literal &&
+           (e.as<Literal>().type == Literal::Type::Null ||
+            (e.as<Literal>().type == Literal::Type::String && e.as<Literal>().value.isEmpty()));
+}
+
+} // namespace
+
 QString quotedText(const QString& s) {
     return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
@@ -96,10 +110,10 @@ QString SqlWriter::comparisonText(const Expr& l, Binary::Op op, const Expr& r,
 
 QString SqlWriter::rowsCompared(const RowValue& left, Binary::Op op, const RowValue& right) {
     // Equal when every pair is; different when any pair is. NULL where SQL's three values say.
-    constexpr auto operand = static_cast<Precedence>(static_cast<int>(Precedence::Comparison) + 1);
     QStringList pairs;
     for (std::size_t k = 0; k < left.items.size() && k < right.items.size(); ++k)
-        pairs.push_back(comparisonText(*left.items[k], op, *right.items[k], operand, operand));
+        pairs.push_back(comparisonText(*left.items[k], op, *right.items[k], kComparisonOperand,
+                                       kComparisonOperand));
     return u'(' +
            pairs.join(op == Binary::Op::Eq ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
            u')';
@@ -125,6 +139,48 @@ QString SqlWriter::callText(const QString& function, const Call& c) {
     if (c.over)
         s += QStringLiteral(" OVER (") + window(*c.over) + u')';
     return s;
+}
+
+QString SqlWriter::converted(const Expr& e, ValueType) {
+    return expr(e);
+}
+
+QString SqlWriter::decode(const Call& c) {
+    // The analysis has checked the arguments' number (at least three) and types.
+    const Expr& subject = *c.args[0];
+    const Expr& firstResult = *c.args[2];
+    const ValueType type = isNullLiteral(firstResult) ? ValueType::Text : typeOf(firstResult);
+    QString s = QStringLiteral("CASE");
+    std::size_t i = 1;
+    for (; i + 1 < c.args.size(); i += 2) {
+        const Expr& search = *c.args[i];
+        if (isNullLiteral(search))
+            s += QStringLiteral(" WHEN ") + child(subject, kComparisonOperand) +
+                 QStringLiteral(" IS NULL");
+        else if (search.kind == Expr::Kind::Literal) // a plain comparison, which an index serves
+            s += QStringLiteral(" WHEN ") + comparisonText(subject, Binary::Op::Eq, search,
+                                                           kComparisonOperand, kComparisonOperand);
+        else
+            s += QStringLiteral(" WHEN ") +
+                 compared(subject, typeOf(search), child(subject, kComparisonOperand)) +
+                 QStringLiteral(" IS NOT DISTINCT FROM ") +
+                 compared(search, typeOf(subject), child(search, kComparisonOperand));
+        s += QStringLiteral(" THEN ") + converted(*c.args[i + 1], type);
+    }
+    if (i < c.args.size())
+        s += QStringLiteral(" ELSE ") + converted(*c.args[i], type);
+    return s + QStringLiteral(" END");
+}
+
+QString SqlWriter::nvl(const Call& c) {
+    return QStringLiteral("COALESCE(%1, %2)")
+        .arg(expr(*c.args[0]), converted(*c.args[1], typeOf(*c.args[0])));
+}
+
+QString SqlWriter::nvl2(const Call& c) {
+    return QStringLiteral("CASE WHEN %1 IS NOT NULL THEN %2 ELSE %3 END")
+        .arg(child(*c.args[0], kComparisonOperand), expr(*c.args[1]),
+             converted(*c.args[2], typeOf(*c.args[1])));
 }
 
 QString SqlWriter::distinctCountOver(const Call& c) {

@@ -70,6 +70,16 @@ protected:
     QString distinctCountOver(const Call& c);
     virtual QString subquery(const Query& q);
     virtual QString call(const Call& c);
+    /// `e` written as a value of type `to`, as Oracle converts one implicitly (a text to a
+    /// NUMBER or DATE, a NUMBER or DATE to a text). Unchanged by default.
+    virtual QString converted(const Expr& e, ValueType to);
+    /// DECODE, NVL and NVL2 as CASE and COALESCE. A result takes the first result's type (a
+    /// text when that is NULL), converted as Oracle converts it, so that a text that is not a
+    /// number fails as ORA-01722 where Oracle fails; searches compare as `=` does, NULL
+    /// matching NULL.
+    QString decode(const Call& c);
+    QString nvl(const Call& c);
+    QString nvl2(const Call& c);
     /// `function(DISTINCT args) WITHIN GROUP (ORDER BY ...) OVER (...)`, the parts the call has.
     QString callText(const QString& function, const Call& c);
     /// A type of CAST and of column definitions.

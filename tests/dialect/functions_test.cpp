@@ -107,6 +107,93 @@ const Case kText[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Text, DialectCase, onBothEngines(kText), caseName);
 
+// DECODE, NVL and NVL2 convert a later result to the first one's type, and DECODE a search to
+// the value's: a text that is no number fails as Oracle fails, a NUMBER beside a DATE is
+// refused.
+const Case kConditionals[] = {
+    {.sql = "SELECT DECODE(1, '1', 'sim', 'nao') FROM DUAL", .expected = "sim"},
+    {.sql = "SELECT DECODE(ID, 1, 'um', 2, 2) FROM KORVA_MAT.MOV WHERE ID < 3 ORDER BY ID",
+     .expected = "um;2"},
+    {.sql = "SELECT DECODE(ID, 1, 10, 2, '20') + 1 FROM KORVA_MAT.MOV WHERE ID = 2",
+     .expected = "21"},
+    {.sql = "SELECT DECODE(ID, 1, 10, 2, 'x') FROM KORVA_MAT.MOV WHERE ID = 2",
+     .expected = "ORA-01722: invalid number"},
+    // A NULL first result makes the results texts, which sort as texts.
+    {.sql = "SELECT DECODE(ID, 0, NULL, ID * 5) FROM KORVA_MAT.MOV ORDER BY 1",
+     .expected = "10;15;20;5"},
+    {.sql = "SELECT DECODE(NUMERO, 1, EMISSAO, 2) FROM KORVA_MAT.NOTA",
+     .expected = "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+    {.sql = "SELECT NVL(CODIGO_OBJETO_CUSTO, '0') + 1 FROM KORVA_MAT.MOV WHERE ID = 2",
+     .expected = "1"},
+    {.sql = "SELECT NVL(CODIGO_OBJETO_CUSTO, 'x') FROM KORVA_MAT.MOV WHERE ID = 2",
+     .expected = "ORA-01722: invalid number"},
+    {.sql = "SELECT NVL(CAST(NULL AS VARCHAR2(10)), EMISSAO) FROM KORVA_MAT.NOTA WHERE NUMERO = 2",
+     .expected = "29/02/2024",
+     .setup = kBrazilian},
+    {.sql = "SELECT NVL2(CODIGO_OBJETO_CUSTO, 'tem', 0) FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "tem;0;0;tem"},
+    {.sql = "SELECT NVL2(CODIGO_OBJETO_CUSTO, 1, 'x') FROM KORVA_MAT.MOV WHERE ID = 2",
+     .expected = "ORA-01722: invalid number"},
+};
+INSTANTIATE_TEST_SUITE_P(Conditionals, DialectCase, onBothEngines(kConditionals), caseName);
+
+// Regular expressions as Oracle's: positions from 1, occurrence 0 of REGEXP_REPLACE for every
+// match, NULL for no match or an empty result, '.' off a newline unless 'n'.
+const Case kRegexp[] = {
+    {.sql = "SELECT REGEXP_SUBSTR('abc-123-x', '[0-9]+') FROM DUAL", .expected = "123"},
+    {.sql = "SELECT REGEXP_SUBSTR('a,b,,c', '[^,]+', 1, 3) FROM DUAL", .expected = "c"},
+    {.sql = "SELECT REGEXP_SUBSTR('abc', '[0-9]+') FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT REGEXP_SUBSTR('ab12', '([a-z])([0-9])', 1, 1, 'c', 2) FROM DUAL",
+     .expected = "1"},
+    {.sql = "SELECT REGEXP_REPLACE('a1b22c333', '[0-9]+', '#') FROM DUAL", .expected = "a#b#c#"},
+    {.sql = "SELECT REGEXP_REPLACE('a1b22c333', '[0-9]+', '#', 1, 2) FROM DUAL",
+     .expected = "a1b#c333"},
+    {.sql = "SELECT REGEXP_REPLACE('a1b22', '[0-9]+') FROM DUAL", .expected = "ab"},
+    {.sql = "SELECT REGEXP_REPLACE('abc', NULL, 'x') FROM DUAL", .expected = "abc"},
+    {.sql = "SELECT REGEXP_REPLACE('123', '[0-9]+', '') FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT REGEXP_REPLACE('2024-01-31', '([0-9]{4})-([0-9]{2})-([0-9]{2})', "
+            "'\\3/\\2/\\1') FROM DUAL",
+     .expected = "31/01/2024"},
+    {.sql = "SELECT REGEXP_COUNT('banana', 'an') FROM DUAL", .expected = "2"},
+    {.sql = "SELECT REGEXP_COUNT('banana', 'A', 1, 'i') FROM DUAL", .expected = "3"},
+    {.sql = "SELECT REGEXP_COUNT('banana', 'a', 3) FROM DUAL", .expected = "2"},
+    {.sql = "SELECT REGEXP_INSTR('abc123', '[0-9]') FROM DUAL", .expected = "4"},
+    {.sql = "SELECT REGEXP_INSTR('abc123', '[0-9]+', 1, 1, 1) FROM DUAL", .expected = "7"},
+    {.sql = "SELECT REGEXP_INSTR('abc', 'x') FROM DUAL", .expected = "0"},
+    {.sql = "SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE REGEXP_LIKE(NOME, '^c', 'i') ORDER BY "
+            "NOME",
+     .expected = "Central;Centro de Distribuição"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE REGEXP_LIKE(NOME, 'norte$')",
+     .expected = "0"},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.ALMOXARIFADO WHERE REGEXP_LIKE(NOME, NULL)",
+     .expected = "0"},
+    // '.' and '^' across lines: n and m.
+    {.sql = "SELECT REGEXP_COUNT('a' || CHR(10) || 'b', 'a.b') FROM DUAL", .expected = "0"},
+    {.sql = "SELECT REGEXP_COUNT('a' || CHR(10) || 'b', 'a.b', 1, 'n') FROM DUAL", .expected = "1"},
+    {.sql = "SELECT REGEXP_COUNT('ab' || CHR(10) || 'ac', '^a', 1, 'm') FROM DUAL",
+     .expected = "2"},
+    {.sql = "SELECT REGEXP_COUNT('ab' || CHR(10) || 'ac', '^a') FROM DUAL", .expected = "1"},
+    // Errors.
+    {.sql = "SELECT REGEXP_SUBSTR('abc', '(a') FROM DUAL",
+     .expected = "ORA-12725: unmatched parentheses in regular expression"},
+    {.sql = "SELECT REGEXP_SUBSTR('abc', 'b', 0) FROM DUAL",
+     .expected = "ORA-01428: argument '0' is out of range"},
+    {.sql = "SELECT 1 FROM DUAL WHERE REGEXP_LIKE('abc', 'b', 'q')",
+     .expected = "ORA-01760: illegal argument for function"},
+    // The first alternative that matches, as a backtracking matcher takes it; PostgreSQL would
+    // take the longest, so it refuses where the match's extent counts.
+    {.sql = "SELECT REGEXP_SUBSTR('ab', 'a|ab') FROM DUAL",
+     .expected = "a",
+     .refusedOn = Engine::Postgres,
+     .reason = "POSIX matching takes the longest alternative (ORA-03001, the next case)"},
+    {.sql = "SELECT REGEXP_SUBSTR('ab', 'a|ab') FROM DUAL",
+     .expected = "ORA-03001: unimplemented feature: a regular expression with an alternation*",
+     .refusedOn = Engine::Embedded,
+     .reason = "the embedded engine answers it (the case before)"},
+    {.sql = "SELECT COUNT(*) FROM DUAL WHERE REGEXP_LIKE('ab', 'a|ab')", .expected = "1"},
+};
+INSTANTIATE_TEST_SUITE_P(Regexp, DialectCase, onBothEngines(kRegexp), caseName);
+
 // GREATEST/LEAST compare by the first argument's type and give that type; any NULL gives NULL.
 const Case kGreatest[] = {
     {.sql = "SELECT GREATEST(1, 2, 10) FROM DUAL", .expected = "10"},

@@ -56,11 +56,11 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
          "KORVA_MAT__MOV"},
         // DECODE and NVL2 match NULL with IS; renamed functions; the rest as written.
         {"SELECT DECODE(ID, NULL, 0, 1, 10, 99), NVL2(NOME, 1, 2) FROM KORVA_MAT.MOV",
-         "SELECT CASE WHEN (ID) IS (NULL) THEN (0) WHEN (ID) IS (1) THEN (10) ELSE (99) END, CASE "
-         "WHEN (NOME) IS (NULL) THEN (2) ELSE (1) END FROM KORVA_MAT__MOV"},
+         "SELECT CASE WHEN ID IS NULL THEN 0 WHEN ID = 1 THEN 10 ELSE 99 END, CASE WHEN NOME IS "
+         "NOT NULL THEN 1 ELSE 2 END FROM KORVA_MAT__MOV"},
         {"SELECT NVL(NOME, 'x'), ROUND(QTD, 2), SUBSTR(NOME, 2), COALESCE(ID, 0) FROM "
          "KORVA_MAT.MOV",
-         "SELECT IFNULL(NOME, 'x'), KORVA_ROUND(QTD, 2), KORVA_SUBSTR(NOME, 2), COALESCE(ID, 0) "
+         "SELECT COALESCE(NOME, 'x'), KORVA_ROUND(QTD, 2), KORVA_SUBSTR(NOME, 2), COALESCE(ID, 0) "
          "FROM KORVA_MAT__MOV"},
         // SUM and AVG are exact; aggregates and windows alike.
         {"SELECT COUNT(*), COUNT(DISTINCT ID), SUM(QTD), AVG(DISTINCT QTD) FROM KORVA_MAT.MOV",

@@ -45,11 +45,13 @@ TEST(Emitter, Expressions) {
          Golden{"select nvl(a, 0) x from t", "SELECT COALESCE(\"A\", 0) AS \"X\" FROM \"T\""},
          Golden{"select nvl2(a, 1, 2) x from t",
                 "SELECT CASE WHEN \"A\" IS NOT NULL THEN 1 ELSE 2 END AS \"X\" FROM \"T\""},
-         // DECODE: NULL matches NULL; literals compare plainly, other search values null-safely.
+         // DECODE: NULL matches NULL; literals compare plainly, other search values null-safely,
+         // a text search (B) as the NUMBER it is compared with.
          Golden{
              "select decode(a, null, 'n', 1, 'um', b, 'b', 'x') d from t",
              "SELECT CASE WHEN \"A\" IS NULL THEN 'n' WHEN \"A\" = 1 THEN 'um' WHEN \"A\" IS NOT "
-             "DISTINCT FROM \"B\" THEN 'b' ELSE 'x' END AS \"D\" FROM \"T\""},
+             "DISTINCT FROM korva_sql.to_number(\"B\"::text) THEN 'b' ELSE 'x' END AS \"D\" FROM "
+             "\"T\""},
          Golden{"select a from t where b = ''", "SELECT \"A\" FROM \"T\" WHERE \"B\" = NULL"},
          Golden{"select a || b || :c x from t",
                 "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), \"B\", korva_sql.to_char($1)), '') "
