@@ -44,10 +44,12 @@ protected:
     QString converted(const sql::Expr& e, sql::ValueType to) override;
     QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
+    QString plainCall(const sql::Call& c);
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
 
     // queries
+    QString selectBlock(const sql::Query& q) override;
     QString selectItem(const sql::Query& block, std::size_t index) override;
     QString joinKeyword(sql::TableRef::JoinType type) override;
     QString nestedSetOperand(const QString& text) override;
@@ -106,6 +108,20 @@ private:
     // The block whose items a scalar (or row) sub-query's KORVA_SCALAR reads, by the names
     // KORVA_VALUE1, KORVA_VALUE2, ...
     const sql::Query* scalarBlock_ = nullptr;
+
+    // ROLLUP, CUBE and GROUPING SETS, which SQLite lacks: one grouped block per grouping set,
+    // joined by UNION ALL. While one is written, a grouped column outside its set is NULL
+    // (outside aggregates) and GROUPING(column) the constant it is for that set.
+    struct GroupingBranch {
+        const std::vector<const sql::Expr*>* grouped; // every column the block groups by
+        const std::vector<const sql::Expr*>* set;     // those of this branch
+    };
+    QString groupingSetsBlock(const sql::Query& q);
+    // The grouped column `n` stands for in the branch being written, if it is one.
+    const sql::Expr* groupedColumn(const sql::NameRef& n) const;
+    bool inBranchSet(const sql::Expr& column) const;
+    const GroupingBranch* branch_ = nullptr;
+    int aggregateDepth_ = 0;
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;

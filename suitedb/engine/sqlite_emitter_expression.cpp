@@ -135,6 +135,11 @@ void SqliteEmitter::useCatalogEntry(const QString& name) {
 }
 
 QString SqliteEmitter::name(const NameRef& n) {
+    // In a grouping set's branch a grouped column outside the set is NULL, as in the rows
+    // ROLLUP and CUBE add; inside an aggregate it is the rows' value.
+    if (aggregateDepth_ == 0)
+        if (const Expr* g = groupedColumn(n); g && !inBranchSet(*g))
+            return QStringLiteral("NULL");
     if (n.outerJoin)
         throw ParseError(OraError::Unimplemented,
                          QStringLiteral("unimplemented feature: (+) outside the WHERE clause of a "
@@ -174,6 +179,21 @@ QString SqliteEmitter::name(const NameRef& n) {
 }
 
 QString SqliteEmitter::call(const Call& c) {
+    if (c.name.parts.size() == 1 && c.name.parts[0].is("GROUPING") && c.args.size() == 1) {
+        // 1 in the rows where the column is rolled up (outside the grouping set), else 0.
+        const Expr* g =
+            c.args[0]->kind == Expr::Kind::Name ? groupedColumn(c.args[0]->as<NameRef>()) : nullptr;
+        return g && !inBranchSet(*g) ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (!isAggregate(c))
+        return plainCall(c);
+    ++aggregateDepth_;
+    QString s = plainCall(c);
+    --aggregateDepth_;
+    return s;
+}
+
+QString SqliteEmitter::plainCall(const Call& c) {
     const QString fullName = c.name.joined();
     if (QString s = catalogCall(fullName, &c.args, c.pos); !s.isEmpty())
         return s;

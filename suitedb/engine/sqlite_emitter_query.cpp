@@ -1,8 +1,12 @@
 // The SQLite emitter's queries: schema names, the catalog the analysis reads, SELECT items, LIMIT.
 #include "suitedb/engine/sqlite_emitter.h"
 
+#include "suitedb/sql/expression_equality.h"
+#include "suitedb/sql/grouping.h"
+
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 namespace korva::suitedb::detail {
 
@@ -80,6 +84,83 @@ QString SqliteEmitter::joinKeyword(TableRef::JoinType type) {
 QString SqliteEmitter::nestedSetOperand(const QString& text) {
     // SQLite takes no parenthesised operands: a nested one becomes a sub-query.
     return QStringLiteral("SELECT * FROM (") + text + u')';
+}
+
+QString SqliteEmitter::selectBlock(const Query& q) {
+    // A nested block is not a branch of the block around it.
+    const GroupingBranch* outer = std::exchange(branch_, nullptr);
+    const int outerDepth = std::exchange(aggregateDepth_, 0);
+    const bool sets = std::any_of(q.groupBy.begin(), q.groupBy.end(),
+                                  [](const ExprPtr& g) { return isGroupingConstruct(*g); });
+    QString s = sets ? groupingSetsBlock(q) : SqlWriter::selectBlock(q);
+    branch_ = outer;
+    aggregateDepth_ = outerDepth;
+    return s;
+}
+
+QString SqliteEmitter::groupingSetsBlock(const Query& q) {
+    constexpr std::size_t kMaxSets = 64;
+    const auto sets = groupingSets(q, kMaxSets);
+    if (!sets)
+        refuseAt(QStringLiteral("more than %1 grouping sets").arg(kMaxSets), q.groupBy[0]->pos);
+    const std::vector<const Expr*> grouped = groupingExpressions(q);
+    for (const Expr* g : grouped)
+        if (g->kind != Expr::Kind::Name)
+            refuseAt(QStringLiteral("ROLLUP, CUBE or GROUPING SETS of an expression"), g->pos);
+    QStringList branches;
+    for (const GroupingSet& set : *sets) {
+        const GroupingBranch branch{&grouped, &set};
+        branch_ = &branch;
+        branches.push_back(selectCore(q, &set));
+        branch_ = nullptr;
+    }
+    QString s =
+        QStringLiteral("SELECT * FROM (") + branches.join(QStringLiteral(" UNION ALL ")) + u')';
+    if (q.orderBy.empty())
+        return s;
+    // The whole is ordered by its output columns: an item by its position in the select list.
+    QStringList order;
+    for (const OrderItem& o : q.orderBy) {
+        QString position;
+        if (o.expr->kind == Expr::Kind::Literal)
+            position = o.expr->as<Literal>().value;
+        for (std::size_t k = 0; position.isEmpty() && k < q.items.size(); ++k) {
+            const SelectItem& i = q.items[k];
+            const bool byAlias = i.alias && o.expr->kind == Expr::Kind::Name &&
+                                 o.expr->as<NameRef>().name.parts.size() == 1 &&
+                                 o.expr->as<NameRef>().name.parts[0].text == i.alias->text;
+            if (byAlias || sameExpression(*i.expr, *o.expr))
+                position = QString::number(k + 1);
+        }
+        if (position.isEmpty())
+            refuseAt(QStringLiteral("ORDER BY of ROLLUP, CUBE or GROUPING SETS by what the "
+                                    "select list lacks"),
+                     o.expr->pos);
+        if (o.explicitDirection)
+            position += o.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+        order.push_back(position + nulls(o));
+    }
+    return s + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+const Expr* SqliteEmitter::groupedColumn(const NameRef& n) const {
+    if (!branch_)
+        return nullptr;
+    for (const Expr* g : *branch_->grouped) {
+        const auto& parts = g->as<NameRef>().name.parts;
+        const auto& mine = n.name.parts;
+        if (parts.back().text == mine.back().text &&
+            (parts.size() == 1 || mine.size() == 1 ||
+             g->as<NameRef>().name.joined() == n.name.joined()))
+            return g;
+    }
+    return nullptr;
+}
+
+bool SqliteEmitter::inBranchSet(const Expr& column) const {
+    return std::find(branch_->set->begin(), branch_->set->end(), &column) != branch_->set->end() ||
+           std::any_of(branch_->set->begin(), branch_->set->end(),
+                       [&](const Expr* e) { return sameExpression(*e, column); });
 }
 
 QString SqliteEmitter::selectItem(const Query& block, std::size_t index) {

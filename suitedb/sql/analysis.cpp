@@ -174,8 +174,15 @@ private:
             if (i.expr->kind != Expr::Kind::Star)
                 visit(i.expr);
         visit(q.where);
-        for (ExprPtr& g : q.groupBy)
-            visit(g);
+        for (ExprPtr& g : q.groupBy) {
+            if (!isGroupingConstruct(*g)) {
+                visit(g);
+                continue;
+            }
+            // ROLLUP, CUBE and GROUPING SETS hold rows of columns, `()` the empty set.
+            for (ExprPtr& set : g->as<Call>().args)
+                visitRow(*set);
+        }
         visit(q.having);
         for (OrderItem& o : q.orderBy)
             orderItem(q, o);

@@ -64,6 +64,7 @@ const BuiltinFunction kFunctions[] = {
     {"LEAST", 1, -1, "", R::FirstArgument},
     // Aggregates.
     {"COUNT", 1, 1, "?", R::Number, true},
+    {"GROUPING", 1, 1, "?", R::Number, true}, // of ROLLUP, CUBE, GROUPING SETS: 1 rolled up
     {"SUM", 1, 1, "N", R::Number, true},
     {"AVG", 1, 1, "N", R::Number, true},
     {"MIN", 1, 1, "?", R::FirstArgument, true},

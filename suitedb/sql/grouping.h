@@ -4,6 +4,9 @@
 #include "suitedb/sql/parse_error.h"
 #include "suitedb/sql/syntax_tree.h"
 
+#include <optional>
+#include <vector>
+
 namespace korva::suitedb::sql {
 
 /// True for a call of an aggregate function (COUNT, SUM, AVG, MIN, MAX, LISTAGG, ...) without
@@ -17,5 +20,18 @@ bool isAggregate(const Call& c);
 /// query with a value of some row of the group. Sub-queries are not looked into (they are
 /// checked as blocks of their own); ORDER BY may name a select item by alias or position.
 void checkGrouping(const Query& block);
+
+/// True for an item of GROUP BY that is ROLLUP(...), CUBE(...) or GROUPING SETS(...).
+bool isGroupingConstruct(const Expr& e);
+
+/// Every expression the block groups by: the plain items of GROUP BY and those inside ROLLUP,
+/// CUBE and GROUPING SETS (a row's items one by one).
+std::vector<const Expr*> groupingExpressions(const Query& block);
+
+/// The grouping sets GROUP BY stands for, each the expressions it groups by (ROLLUP(a, b): a b,
+/// a, none; CUBE: every subset; GROUPING SETS: as listed; several items: every combination),
+/// or nullopt when they are more than `limit`.
+using GroupingSet = std::vector<const Expr*>;
+std::optional<std::vector<GroupingSet>> groupingSets(const Query& block, std::size_t limit);
 
 } // namespace korva::suitedb::sql

@@ -237,6 +237,9 @@ private:
         while (acceptOp(","));
         return out;
     }
+    /// GROUP BY's items: expressions, ROLLUP(...) and CUBE(...) (read as calls), and
+    /// GROUPING SETS (...), a call of that name whose sets are rows, `()` the empty one.
+    ExprList groupByList();
     TypeName typeName();
     OrderItem orderItem();
     std::vector<OrderItem> orderItems() {
@@ -855,15 +858,42 @@ QueryPtr Parser::queryBlock() {
         unimplemented(QStringLiteral("CONNECT BY"));
     if (acceptWord("GROUP")) {
         expectWord("BY");
-        if (atWord("ROLLUP") || atWord("CUBE") || atWord("GROUPING"))
-            unimplemented(QStringLiteral("GROUP BY %1").arg(peek().text));
-        q->groupBy = exprList();
+        q->groupBy = groupByList();
     }
     if (acceptWord("HAVING"))
         q->having = expr();
     if (atWord("MODEL") || atWord("PIVOT") || atWord("UNPIVOT") || atWord("WINDOW"))
         unimplemented(peek().text);
     return q;
+}
+
+ExprList Parser::groupByList() {
+    ExprList out;
+    do {
+        if (!(atWord("GROUPING") && atWord("SETS", 1))) {
+            out.push_back(expr());
+            continue;
+        }
+        const Token grouping = take();
+        take(); // SETS
+        Nest nest(*this);
+        auto sets = std::make_unique<Call>(
+            grouping.pos,
+            QualifiedName{{Identifier{QStringLiteral("GROUPING SETS"), false, grouping.pos}}});
+        expectOp("(");
+        do {
+            if (atOp("(") && atOp(")", 1)) {
+                const Token open = take();
+                take();
+                sets->args.push_back(std::make_unique<RowValue>(open.pos, ExprList{}));
+            } else {
+                sets->args.push_back(expr());
+            }
+        } while (acceptOp(","));
+        expectOp(")");
+        out.push_back(std::move(sets));
+    } while (acceptOp(","));
+    return out;
 }
 
 SelectItem Parser::selectItem() {

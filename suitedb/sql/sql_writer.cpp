@@ -1,7 +1,10 @@
 // The walk that writes a syntax tree as SQL text.
 #include "suitedb/sql/sql_writer.h"
 
+#include "suitedb/sql/grouping.h"
+
 #include <QStringList>
+#include <utility>
 
 namespace korva::suitedb::sql {
 
@@ -411,6 +414,16 @@ QString SqlWriter::fromClause(const Query& q) {
 }
 
 QString SqlWriter::selectBlock(const Query& q) {
+    QString s = selectCore(q);
+    if (!q.orderBy.empty()) {
+        const bool outerSelectList = std::exchange(inSelectList_, false);
+        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy); // sees the FROM items
+        inSelectList_ = outerSelectList;
+    }
+    return s;
+}
+
+QString SqlWriter::selectCore(const Query& q, const std::vector<const Expr*>* groupBy) {
     QString s = q.distinct ? QStringLiteral("SELECT DISTINCT ") : QStringLiteral("SELECT ");
     const bool outerSelectList = inSelectList_;
     QStringList items;
@@ -422,12 +435,21 @@ QString SqlWriter::selectBlock(const Query& q) {
     s += items.join(QStringLiteral(", "));
     s += fromClause(q);
     s += whereClause(q.where);
-    if (!q.groupBy.empty())
-        s += QStringLiteral(" GROUP BY ") + list(q.groupBy);
+    QStringList grouped;
+    if (groupBy) {
+        for (const Expr* g : *groupBy)
+            grouped.push_back(expr(*g));
+    } else {
+        for (const ExprPtr& g : q.groupBy)
+            // ROLLUP, CUBE and GROUPING SETS are keywords, not functions a dialect names.
+            grouped.push_back(isGroupingConstruct(*g) ? g->as<Call>().name.parts[0].text + u'(' +
+                                                            list(g->as<Call>().args) + u')'
+                                                      : expr(*g));
+    }
+    if (!grouped.isEmpty())
+        s += QStringLiteral(" GROUP BY ") + grouped.join(QStringLiteral(", "));
     if (q.having)
         s += QStringLiteral(" HAVING ") + expr(*q.having);
-    if (!q.orderBy.empty())
-        s += QStringLiteral(" ORDER BY ") + orderItems(q.orderBy); // sees the FROM items
     inSelectList_ = outerSelectList;
     return s;
 }

@@ -94,6 +94,9 @@ protected:
     /// SELECT ... FROM ... WHERE ... GROUP BY ... HAVING ... and the block's ORDER BY, with the
     /// block's FROM items in scope.
     virtual QString selectBlock(const Query& q);
+    /// The block without its ORDER BY; grouped by `groupBy` instead of its own GROUP BY when
+    /// given (one grouping set of a ROLLUP, CUBE or GROUPING SETS).
+    QString selectCore(const Query& q, const std::vector<const Expr*>* groupBy = nullptr);
     /// Item `index` of the block's select list with its alias.
     virtual QString selectItem(const Query& block, std::size_t index);
     /// True while the select items of the innermost block are written (ROWNUM numbers rows

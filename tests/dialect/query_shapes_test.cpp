@@ -98,6 +98,37 @@ const Case kDistinctAnalytics[] = {
 INSTANTIATE_TEST_SUITE_P(DistinctAnalytics, DialectCase, onBothEngines(kDistinctAnalytics),
                          caseName);
 
+// ROLLUP, CUBE and GROUPING SETS: the rows they add have NULL for the columns rolled up, which
+// GROUPING() tells from a NULL of the data; HAVING and the grouping check hold for every set.
+const Case kGroupingSets[] = {
+    {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY ROLLUP(OPERACAO) ORDER "
+            "BY OPERACAO",
+     .expected = "E|10;S|10;NULL|20"},
+    {.sql = "SELECT OPERACAO, GROUPING(OPERACAO) G, COUNT(*) FROM KORVA_MAT.MOV GROUP BY "
+            "ROLLUP(OPERACAO) ORDER BY G, OPERACAO",
+     .expected = "E|0|1;S|0|3;NULL|1|4"},
+    {.sql = "SELECT OPERACAO, CODIGO_TIPO_MOVIMENTACAO T, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP "
+            "BY ROLLUP(OPERACAO, CODIGO_TIPO_MOVIMENTACAO)",
+     .expected = "E|NULL|10;E|NULL|10;NULL|NULL|20;S|20|8;S|NULL|10;S|NULL|2",
+     .anyOrder = true},
+    {.sql = "SELECT OPERACAO, CODIGO_TIPO_MOVIMENTACAO, COUNT(*) FROM KORVA_MAT.MOV GROUP BY "
+            "CUBE(OPERACAO, CODIGO_TIPO_MOVIMENTACAO)",
+     .expected = "E|NULL|1;E|NULL|1;NULL|20|2;NULL|NULL|2;NULL|NULL|4;S|20|2;S|NULL|1;S|NULL|3",
+     .anyOrder = true},
+    {.sql = "SELECT OPERACAO, COUNT(*) FROM KORVA_MAT.MOV GROUP BY GROUPING SETS ((OPERACAO), ()) "
+            "ORDER BY 1",
+     .expected = "E|1;S|3;NULL|4"},
+    {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY ROLLUP(OPERACAO) HAVING "
+            "SUM(QUANTIDADE) > 10",
+     .expected = "NULL|20"},
+    {.sql =
+         "SELECT OPERACAO, MAX(OPERACAO) FROM KORVA_MAT.MOV GROUP BY ROLLUP(OPERACAO) ORDER BY 1",
+     .expected = "E|E;S|S;NULL|S"},
+    {.sql = "SELECT OPERACAO, ID FROM KORVA_MAT.MOV GROUP BY ROLLUP(OPERACAO)",
+     .expected = "ORA-00979: not a GROUP BY expression"},
+};
+INSTANTIATE_TEST_SUITE_P(GroupingSets, DialectCase, onBothEngines(kGroupingSets), caseName);
+
 const Case kAggregates[] = {
     {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY OPERACAO HAVING "
             "COUNT(*) > 1 ORDER BY 2 DESC",

@@ -146,6 +146,9 @@ TEST(Queries, PrintCanonically) {
          "SELECT A.*, B.C \"Código\" FROM A, (SELECT 1 C FROM DUAL) B"},
         {"select 1 from a join (b join c on b.x = c.x) on a.x = b.x",
          "SELECT 1 FROM A JOIN (B JOIN C ON B.X = C.X) ON A.X = B.X"},
+        // grouping sets
+        {"select a, sum(b) from t group by grouping sets ((a, c), a, ()), rollup (a, b), cube(c)",
+         "SELECT A, SUM(B) FROM T GROUP BY GROUPING SETS((A, C), A, ()), ROLLUP(A, B), CUBE(C)"},
         // row values
         {"select 1 from t where (a,b) in ((1,2),(3,4)) and (a, b) <> (select x, y from u)",
          "SELECT 1 FROM T WHERE (A, B) IN ((1, 2), (3, 4)) AND (A, B) <> (SELECT X, Y FROM U)"},
@@ -359,7 +362,6 @@ TEST(Errors, UnsupportedConstructsAreRefusedByNameAtTheirPosition) {
         {"SELECT * FROM t WHERE a > ANY (SELECT b FROM u)", 3001, "ANY comparison", 1, 27},
         {"SELECT f(p => 1) FROM dual", 3001, "named arguments", 1, 12},
         {"SELECT SUBSTRING(a FROM 2) FROM t", 3001, "SUBSTRING with FROM", 1, 20},
-        {"SELECT a FROM t GROUP BY ROLLUP (a)", 3001, "GROUP BY ROLLUP", 1, 26},
         {"SELECT * FROM t@remote", 3001, "database link", 1, 16},
         {"SELECT * FROM TABLE(f())", 3001, "TABLE in FROM", 1, 15},
         {"SELECT * FROM a NATURAL JOIN b", 3001, "NATURAL JOIN", 1, 17},
