@@ -2,6 +2,7 @@
 #include "suitedb/engine/format_models.h"
 
 #include "suitedb/engine/server_error.h"
+#include "suitedb/sql/function_rules.h"
 #include "suitedb/sql/oracle_errors.h"
 
 #include <QDate>
@@ -11,7 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva::suitedb::detail {
@@ -64,8 +67,8 @@ struct ElementName {
     E kind;
 };
 
-// Longest first, so that a prefix never hides a longer element.
-const ElementName kDateElements[] = {
+// What each element of the shared list (sql::dateModelElements(), longest first) is.
+const ElementName kElementKinds[] = {
     {"SSSSS", E::SSSSS}, {"MONTH", E::MONTH}, {"YYYY", E::YYYY}, {"IYYY", E::IYYY},
     {"RRRR", E::RRRR},   {"HH24", E::HH24},   {"HH12", E::HH12}, {"A.M.", E::AMDot},
     {"P.M.", E::AMDot},  {"YYY", E::YYY},     {"MON", E::MON},   {"DDD", E::DDD},
@@ -76,13 +79,31 @@ const ElementName kDateElements[] = {
     {"D", E::D},         {"Q", E::Q},         {"W", E::W},       {"J", E::J},
 };
 
+// The shared list in its order, each with its kind.
+const std::vector<ElementName>& dateElementNames() {
+    static const std::vector<ElementName> names = [] {
+        std::vector<ElementName> out;
+        for (const char* text : sql::dateModelElements()) {
+            const auto k = std::find_if(
+                std::begin(kElementKinds), std::end(kElementKinds),
+                [text](const ElementName& n) { return std::string_view(n.text) == text; });
+            if (k == std::end(kElementKinds))
+                throw std::logic_error("a date model element without its kind");
+            out.push_back(*k);
+        }
+        return out;
+    }();
+    return names;
+}
+
 struct Element {
     E kind;
     QString text; // as written in the model (for the case of names), or the literal
 };
 
 bool isModelPunctuation(QChar c) {
-    return c == u' ' || c == u'-' || c == u'/' || c == u',' || c == u'.' || c == u';' || c == u':';
+    static const QString punctuation = sql::dateModelPunctuation();
+    return punctuation.contains(c);
 }
 
 std::vector<Element> dateElements(const QString& model) {
@@ -98,7 +119,7 @@ std::vector<Element> dateElements(const QString& model) {
             continue;
         }
         bool matched = false;
-        for (const ElementName& n : kDateElements) {
+        for (const ElementName& n : dateElementNames()) {
             const auto len = static_cast<qsizetype>(std::char_traits<char>::length(n.text));
             if (model.mid(i, len).compare(QLatin1String(n.text), Qt::CaseInsensitive) == 0) {
                 out.push_back({n.kind, model.mid(i, len)});

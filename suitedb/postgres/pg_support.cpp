@@ -5,6 +5,8 @@
 #include "suitedb/sql/function_rules.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <string>
 
 namespace korva::suitedb::postgres {
 
@@ -66,6 +68,23 @@ QString supportScript() {
                     .arg(quoted(QLatin1String(l.name) + u'/' + QString::number(kind)),
                          array(*lists[kind - 1])));
     }
+    // The date model's elements, longest first, as one alternation (after a quoted text; any
+    // other character last), and its punctuation.
+    QStringList elements{QStringLiteral("\"[^\"]*\""), QStringLiteral("\"")};
+    for (const char* e : sql::dateModelElements())
+        elements.push_back(QRegularExpression::escape(QLatin1String(e)));
+    elements.push_back(QStringLiteral("."));
+    QString letters;
+    for (const char* e : sql::dateModelElements())
+        if (std::char_traits<char>::length(e) == 1)
+            letters += QLatin1String(e);
+    fill(functions, "ONE-LETTER ELEMENTS", {quoted(QStringLiteral("^[%1]$").arg(letters))});
+    QStringList punctuation;
+    for (const QChar c : sql::dateModelPunctuation())
+        punctuation.push_back(quoted(QString(c)));
+    fill(functions, "DATE ELEMENTS", {quoted(u'(' + elements.join(u'|') + u')') + u','});
+    fill(functions, "MODEL PUNCTUATION",
+         {QStringLiteral("token IN (") + punctuation.join(QStringLiteral(", ")) + u')'});
     fill(functions, "ERROR TEXTS", errors);
     fill(functions, "LANGUAGE NAMES", names);
     fill(functions, "DATE NAMES", dateNames);

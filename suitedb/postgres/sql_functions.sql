@@ -421,18 +421,22 @@ BEGIN
   END IF;
   -- One pass of the model: at each place the longest element, a quoted text, or one character.
   FOR token IN SELECT m[1] FROM pg_catalog.regexp_matches(model,
-      '("[^"]*"|"|SSSSS|MONTH|YYYY|IYYY|RRRR|HH24|HH12|A\.M\.|P\.M\.|YYY|MON|DDD|DAY|YY|RR|MM|DD|DY|'
-      'HH|MI|SS|AM|PM|WW|IW|FM|FX|Y|D|Q|W|J|.)', 'gi') m LOOP
+      -- GENERATED: DATE ELEMENTS
+      'gi') m LOOP
     name := pg_catalog.upper(token);
     IF pg_catalog.left(token, 1) = '"' THEN
       IF pg_catalog.length(token) < 2 THEN
         PERFORM korva_sql.ora_error(1821);
       END IF;
       result := result || ARRAY['QUOTED', pg_catalog.substr(token, 2, pg_catalog.length(token) - 2)];
-    ELSIF pg_catalog.length(token) > 1 OR name ~ '^[YDQWJ]$' THEN
+    ELSIF pg_catalog.length(token) > 1 OR name ~
+      -- GENERATED: ONE-LETTER ELEMENTS
+      THEN
       result := result || ARRAY[CASE name WHEN 'P.M.' THEN 'A.M.' WHEN 'PM' THEN 'AM' ELSE name END,
                                 token];
-    ELSIF token IN (' ', '-', '/', ',', '.', ';', ':') THEN
+    ELSIF
+      -- GENERATED: MODEL PUNCTUATION
+      THEN
       result := result || ARRAY['LIT', token];
     ELSE
       PERFORM korva_sql.ora_error(1821);

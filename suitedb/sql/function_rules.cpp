@@ -73,6 +73,18 @@ const DateLanguage* dateLanguage(const QString& name) {
     return nullptr;
 }
 
+std::span<const char* const> dateModelElements() {
+    static const char* const elements[] = {
+        "SSSSS", "MONTH", "YYYY", "IYYY", "RRRR", "HH24", "HH12", "A.M.", "P.M.", "YYY", "MON",
+        "DDD",   "DAY",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",   "MI",   "SS",  "AM",
+        "PM",    "WW",    "IW",   "FM",   "FX",   "Y",    "D",    "Q",    "W",    "J"};
+    return elements;
+}
+
+QString dateModelPunctuation() {
+    return QStringLiteral(" -/,.;:");
+}
+
 std::span<const FunctionError> functionErrors() {
     return kErrors;
 }

@@ -26,6 +26,13 @@ std::span<const DateLanguage> dateLanguages();
 /// without regard to case or repeated blanks; nullptr when it is none of them.
 const DateLanguage* dateLanguage(const QString& name);
 
+/// The elements of a date format model (TO_CHAR, TO_DATE), longest first, so that reading a
+/// model by the first element that matches never takes a prefix of a longer one.
+std::span<const char* const> dateModelElements();
+
+/// The punctuation a date format model may hold as it stands, besides its elements.
+QString dateModelPunctuation();
+
 /// The sentence of an ORA error the built-in functions raise.
 struct FunctionError {
     int code;
