@@ -72,7 +72,12 @@ public:
 private:
     explicit PgConnection(PGconn* connection, QStringList keywords, QStringList values);
     data::ResultSet run(const PgCommand& command, const std::vector<data::BoundParam>& params);
-    data::ResultSet runAccount(const QString& sql);
+    // A statement that changes the session or its accounts (SET ROLE, ALTER SESSION, CREATE /
+    // ALTER / DROP USER or ROLE, GRANT and REVOKE of roles and privileges), run from its tree;
+    // false for any other, which is emitted.
+    bool runSessionStatement(const sql::Statement& statement);
+    void runAccount(const sql::Statement& statement);
+    bool runGrant(const sql::PrivilegeGrant& grant);
     void setRole(const QString& role, const std::optional<QString>& password);
     // A role enabled by its password runs in a session of its own, logged in as the role; the
     // login's session waits beside it until SET ROLE NONE or another role.
