@@ -3,6 +3,7 @@
 // backtracking matches as Oracle's does (the first alternative that matches, each quantifier
 // greedy or lazy on its own).
 #include "suitedb/engine/function_support.h"
+#include "suitedb/sql/function_rules.h"
 
 #include <QRegularExpression>
 #include <memory>
@@ -49,21 +50,8 @@ QRegularExpression::PatternOptions options(const QString& matchParameter) {
 
 /// A pattern PCRE refuses, as the Oracle error for what is wrong with it.
 [[noreturn]] void invalidPattern(const QRegularExpression& re) {
-    const QString why = re.errorString();
-    if (why.contains(QLatin1String("parenthes")))
-        throw ServerError(OraError::RegexpParentheses,
-                          QStringLiteral("unmatched parentheses in regular expression"));
-    if (why.contains(QLatin1String("terminating ]")))
-        throw ServerError(OraError::RegexpBracket,
-                          QStringLiteral("unmatched bracket in regular expression"));
-    if (why.contains(QLatin1String("non-existent subpattern")))
-        throw ServerError(OraError::RegexpBackReference,
-                          QStringLiteral("invalid back reference in regular expression"));
-    if (why.contains(QLatin1String("range out of order")))
-        throw ServerError(OraError::RegexpRange,
-                          QStringLiteral("invalid range in regular expression"));
-    throw ServerError(OraError::RegexpInternal,
-                      QStringLiteral("regular expression internal error"));
+    const int code = sql::regularExpressionError(re.errorString());
+    throw ServerError(code, QString::fromUtf8(findOracleError(code)->text));
 }
 
 const QRegularExpression& compiled(sqlite3_context* ctx, int patternArg, sqlite3_value** argv,
@@ -203,9 +191,6 @@ void regexpInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const long long occurrence = counted(ctx, optional(argc, argv, 3), 1, 1);
         const long long after = counted(ctx, optional(argc, argv, 4), 0, 0);
         const long long group = counted(ctx, optional(argc, argv, 6), 0, 0);
-        if (group > 9)
-            throw ServerError(OraError::ArgumentOutOfRange,
-                              QStringLiteral("argument '%1' is out of range").arg(group));
         const QRegularExpression& re =
             compiled(ctx, 1, argv, matchParameterOf(ctx, optional(argc, argv, 5)));
         const auto m = nthMatch(re, text(ctx, argv[0]), position, occurrence);
@@ -229,9 +214,6 @@ void regexpSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const long long position = counted(ctx, optional(argc, argv, 2), 1, 1);
         const long long occurrence = counted(ctx, optional(argc, argv, 3), 1, 1);
         const long long group = counted(ctx, optional(argc, argv, 5), 0, 0);
-        if (group > 9)
-            throw ServerError(OraError::ArgumentOutOfRange,
-                              QStringLiteral("argument '%1' is out of range").arg(group));
         const QRegularExpression& re =
             compiled(ctx, 1, argv, matchParameterOf(ctx, optional(argc, argv, 4)));
         const auto m = nthMatch(re, text(ctx, argv[0]), position, occurrence);

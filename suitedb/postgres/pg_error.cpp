@@ -1,6 +1,8 @@
 // SQLSTATEs of the PostgreSQL server mapped to the Oracle errors the module handles.
 #include "suitedb/postgres/pg_error.h"
 
+#include "suitedb/sql/function_rules.h"
+
 #include <QRegularExpression>
 
 #include <cstring>
@@ -63,22 +65,9 @@ PgError errorOf(const PGresult* r) {
     if (state == QLatin1String("23514"))
         return PgError(OraError::CheckViolated, QStringLiteral("check constraint (%1) violated")
                                                     .arg(objectName(r, PG_DIAG_CONSTRAINT_NAME)));
-    if (state == QLatin1String("2201B")) {
-        // PostgreSQL's "invalid regular expression: ..." as Oracle's ORA-127xx.
-        if (primary.contains(QLatin1String("parentheses")))
-            return PgError(OraError::RegexpParentheses,
-                           QStringLiteral("unmatched parentheses in regular expression"));
-        if (primary.contains(QLatin1String("brackets")))
-            return PgError(OraError::RegexpBracket,
-                           QStringLiteral("unmatched bracket in regular expression"));
-        if (primary.contains(QLatin1String("backreference")))
-            return PgError(OraError::RegexpBackReference,
-                           QStringLiteral("invalid back reference in regular expression"));
-        if (primary.contains(QLatin1String("character range")))
-            return PgError(OraError::RegexpRange,
-                           QStringLiteral("invalid range in regular expression"));
-        return PgError(OraError::RegexpInternal,
-                       QStringLiteral("regular expression internal error"));
+    if (state == QLatin1String("2201B")) { // "invalid regular expression: ..."
+        const int code = sql::regularExpressionError(primary);
+        return PgError(code, QString::fromUtf8(findOracleError(code)->text));
     }
     if (state == QLatin1String("22012"))
         return PgError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));

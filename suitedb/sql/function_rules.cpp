@@ -1,6 +1,8 @@
 // Rule tables of Oracle's built-in functions: date languages and error sentences.
 #include "suitedb/sql/function_rules.h"
 
+#include "suitedb/sql/oracle_errors.h"
+
 #include <stdexcept>
 
 namespace korva::suitedb::sql {
@@ -83,6 +85,23 @@ std::span<const char* const> dateModelElements() {
 
 QString dateModelPunctuation() {
     return QStringLiteral(" -/,.;:");
+}
+
+int regularExpressionError(const QString& reason) {
+    const struct {
+        const char* pcre;
+        const char* postgres;
+        int code;
+    } reasons[] = {
+        {"parenthes", "parenthes", OraError::RegexpParentheses},
+        {"terminating ]", "brackets", OraError::RegexpBracket},
+        {"non-existent subpattern", "backreference", OraError::RegexpBackReference},
+        {"range out of order", "character range", OraError::RegexpRange},
+    };
+    for (const auto& r : reasons)
+        if (reason.contains(QLatin1String(r.pcre)) || reason.contains(QLatin1String(r.postgres)))
+            return r.code;
+    return OraError::RegexpInternal;
 }
 
 std::span<const FunctionError> functionErrors() {

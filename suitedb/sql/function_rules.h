@@ -33,6 +33,11 @@ std::span<const char* const> dateModelElements();
 /// The punctuation a date format model may hold as it stands, besides its elements.
 QString dateModelPunctuation();
 
+/// The ORA-127xx error for a pattern an engine's regular expressions refuse, from the engine's
+/// reason (PCRE's or PostgreSQL's words): unmatched parentheses or bracket, a back reference
+/// to no subexpression, a range out of order; anything else ORA-12722.
+int regularExpressionError(const QString& reason);
+
 /// The sentence of an ORA error the built-in functions raise.
 struct FunctionError {
     int code;

@@ -176,6 +176,8 @@ const Case kRegexp[] = {
     // Errors.
     {.sql = "SELECT REGEXP_SUBSTR('abc', '(a') FROM DUAL",
      .expected = "ORA-12725: unmatched parentheses in regular expression"},
+    {.sql = "SELECT REGEXP_COUNT('abc', '[a') FROM DUAL",
+     .expected = "ORA-12726: unmatched bracket in regular expression"},
     {.sql = "SELECT REGEXP_SUBSTR('abc', 'b', 0) FROM DUAL",
      .expected = "ORA-01428: argument '0' is out of range"},
     {.sql = "SELECT 1 FROM DUAL WHERE REGEXP_LIKE('abc', 'b', 'q')",
