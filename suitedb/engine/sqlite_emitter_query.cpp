@@ -122,7 +122,8 @@ QString SqliteEmitter::groupingSetsBlock(const Query& q) {
     QStringList order;
     for (const OrderItem& o : q.orderBy) {
         QString position;
-        if (o.expr->kind == Expr::Kind::Literal)
+        if (o.expr->kind == Expr::Kind::Literal &&
+            o.expr->as<Literal>().type == Literal::Type::Number)
             position = o.expr->as<Literal>().value;
         for (std::size_t k = 0; position.isEmpty() && k < q.items.size(); ++k) {
             const SelectItem& i = q.items[k];

@@ -387,9 +387,10 @@ private:
             return;
         case Expr::Kind::Row:
             // A row anywhere else, e.g. a select item: Oracle reads no list there.
-            throw ParseError(OraError::MissingRightParen,
-                             QStringLiteral("missing right parenthesis"),
-                             e.as<RowValue>().items[1]->pos, QString());
+            throw ParseError(
+                OraError::MissingRightParen, QStringLiteral("missing right parenthesis"),
+                e.as<RowValue>().items.size() > 1 ? e.as<RowValue>().items[1]->pos : e.pos,
+                QString());
         default:
             break;
         }
