@@ -154,6 +154,9 @@ const Case kRegexp[] = {
     {.sql = "SELECT REGEXP_REPLACE('2024-01-31', '([0-9]{4})-([0-9]{2})-([0-9]{2})', "
             "'\\3/\\2/\\1') FROM DUAL",
      .expected = "31/01/2024"},
+    {.sql = "SELECT REGEXP_REPLACE('a  b' || CHR(9) || 'c', '\\s+', ' ') FROM DUAL",
+     .expected = "a b c"},
+    {.sql = "SELECT REGEXP_SUBSTR('ação 42', '[[:alpha:]]+') FROM DUAL", .expected = "ação"},
     {.sql = "SELECT REGEXP_COUNT('banana', 'an') FROM DUAL", .expected = "2"},
     {.sql = "SELECT REGEXP_COUNT('banana', 'A', 1, 'i') FROM DUAL", .expected = "3"},
     {.sql = "SELECT REGEXP_COUNT('banana', 'a', 3) FROM DUAL", .expected = "2"},
