@@ -162,5 +162,8 @@ void listaggStep(sqlite3_context*, int, sqlite3_value**);
 void listaggFinal(sqlite3_context*);
 void listaggValue(sqlite3_context*);
 void listaggInverse(sqlite3_context*, int, sqlite3_value**);
+// KORVA_KEEP(function, directions, value, key...): an aggregate's KEEP (DENSE_RANK ...).
+void keepStep(sqlite3_context*, int, sqlite3_value**);
+void keepFinal(sqlite3_context*);
 
 } // namespace korva::suitedb::functions

@@ -16,6 +16,8 @@ namespace korva::suitedb {
 namespace {
 
 using detail::Decimal;
+using detail::numberArg;
+using detail::resultDecimal;
 
 using functions::anyNull;
 using functions::guarded;
@@ -36,53 +38,6 @@ std::string_view textOf(sqlite3_value* v) {
     throw ServerError(
         OraError::InconsistentDatatypes,
         QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(QLatin1String(got)));
-}
-
-// A NUMBER operand, exactly. Not NULL.
-Decimal numberArg(sqlite3_context* ctx, sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return Decimal::fromInt64(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_value_double(v);
-        if (!std::isfinite(d))
-            throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
-        return Decimal::fromDouble(d);
-    }
-    case SQLITE_TEXT: {
-        const std::string_view text = textOf(v);
-        const QChar point = sessionOf(ctx).nls.decimalSeparator;
-        std::optional<Decimal> d;
-        if (point.unicode() < 0x80) {
-            d = Decimal::parse(text, static_cast<char>(point.unicode()));
-        } else {
-            QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-            if (!t.contains(u'.'))
-                d = Decimal::parse(t.replace(point, u'.').toStdString());
-        }
-        if (d)
-            return *d;
-        if (text.size() == 19 && detail::isStorageText(QString::fromLatin1(
-                                     text.data(), static_cast<qsizetype>(text.size()))))
-            notANumber("DATE");
-        invalidNumber();
-    }
-    case SQLITE_BLOB:
-        notANumber("BINARY");
-    default:
-        invalidNumber();
-    }
-}
-
-void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
-    if (const auto i = d.toInt64()) {
-        sqlite3_result_int64(ctx, *i);
-        return;
-    }
-    const double r = d.toDouble();
-    if (!(std::fabs(r) < detail::kNumberLimit))
-        throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
-    sqlite3_result_double(ctx, r);
 }
 
 // A count of places or digits: the integer part, held to a range every use survives.
@@ -346,6 +301,52 @@ const Scalar kScalars[] = {
 };
 
 } // namespace
+
+Decimal detail::numberArg(sqlite3_context* ctx, sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInt64(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d))
+            throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+        return Decimal::fromDouble(d);
+    }
+    case SQLITE_TEXT: {
+        const std::string_view text = textOf(v);
+        const QChar point = sessionOf(ctx).nls.decimalSeparator;
+        std::optional<Decimal> d;
+        if (point.unicode() < 0x80) {
+            d = Decimal::parse(text, static_cast<char>(point.unicode()));
+        } else {
+            QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            if (!t.contains(u'.'))
+                d = Decimal::parse(t.replace(point, u'.').toStdString());
+        }
+        if (d)
+            return *d;
+        if (text.size() == 19 && detail::isStorageText(QString::fromLatin1(
+                                     text.data(), static_cast<qsizetype>(text.size()))))
+            notANumber("DATE");
+        invalidNumber();
+    }
+    case SQLITE_BLOB:
+        notANumber("BINARY");
+    default:
+        invalidNumber();
+    }
+}
+
+void detail::resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+    if (const auto i = d.toInt64()) {
+        sqlite3_result_int64(ctx, *i);
+        return;
+    }
+    const double r = d.toDouble();
+    if (!(std::fabs(r) < detail::kNumberLimit))
+        throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+    sqlite3_result_double(ctx, r);
+}
 
 void registerNumberFunctions(SessionImpl& session) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

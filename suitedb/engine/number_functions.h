@@ -17,6 +17,16 @@ void registerNumberFunctions(SessionImpl& session);
 
 namespace detail {
 
+class Decimal;
+
+/// A NUMBER argument, exactly (not NULL): an INTEGER as it is, a REAL through the shortest
+/// decimal that reads back as it, a text under the session's NLS (ORA-01722 otherwise).
+Decimal numberArg(sqlite3_context* ctx, sqlite3_value* v);
+
+/// Sets `d` as the result: an INTEGER within 64 bits, else the nearest REAL (ORA-01426 beyond
+/// NUMBER's range).
+void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+
 /// The number path of KORVA_DATE_ADD / KORVA_DATE_SUB: sets a + b or a - b as the result.
 /// Neither operand is NULL or a date. Throws ServerError (ORA-01722 for a text that is not a
 /// number).

@@ -92,8 +92,8 @@ void SessionImpl::fail(int rc, const QString& sql) {
         std::rethrow_exception(e);
     }
     // A NOT NULL column set to NULL by an UPDATE is ORA-01407, by an INSERT ORA-01400.
-    detail::throwSqliteError(db, rc, schemas,
-                             sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
+    detail::throwSqliteError(
+        db, rc, schemas, sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
 }
 
 void SessionImpl::addSchema(const QString& name) {

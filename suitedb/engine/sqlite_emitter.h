@@ -45,6 +45,7 @@ protected:
     QString subquery(const sql::Query& q) override;
     QString call(const sql::Call& c) override;
     QString plainCall(const sql::Call& c);
+    QString keep(const sql::Call& c);
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
 

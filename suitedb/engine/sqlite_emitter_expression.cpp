@@ -178,6 +178,29 @@ QString SqliteEmitter::name(const NameRef& n) {
     return out.join(u'.');
 }
 
+QString SqliteEmitter::keep(const Call& c) {
+    // KORVA_KEEP(function, directions, value, key...), the keys ordered so that the rows kept
+    // come first: LAST reverses each key and where its NULLs go.
+    const QString f = c.name.parts[0].text;
+    const bool star = c.args[0]->kind == Expr::Kind::Star;
+    QString directions;
+    QStringList keys;
+    for (const OrderItem& o : c.keep->orderBy) {
+        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
+                                    ? o.descending
+                                    : o.nulls == OrderItem::Nulls::First;
+        directions += QLatin1String(o.descending != c.keep->last ? "D" : "A") +
+                      QLatin1String(nullsFirst != c.keep->last ? "F" : "L");
+        keys.push_back(expr(*o.expr));
+    }
+    const QString s =
+        QStringLiteral("KORVA_KEEP('%1', '%2', %3, %4)")
+            .arg(star ? QStringLiteral("COUNT*") : f, directions,
+                 star ? QStringLiteral("NULL") : expr(*c.args[0]), keys.join(QStringLiteral(", ")));
+    // A COUNT of no row is 0.
+    return f == QLatin1String("COUNT") ? QStringLiteral("COALESCE(%1, 0)").arg(s) : s;
+}
+
 QString SqliteEmitter::call(const Call& c) {
     if (c.name.parts.size() == 1 && c.name.parts[0].is("GROUPING") && c.args.size() == 1) {
         // 1 in the rows where the column is rolled up (outside the grouping set), else 0.
@@ -188,7 +211,7 @@ QString SqliteEmitter::call(const Call& c) {
     if (!isAggregate(c))
         return plainCall(c);
     ++aggregateDepth_;
-    QString s = plainCall(c);
+    QString s = c.keep ? keep(c) : plainCall(c);
     --aggregateDepth_;
     return s;
 }

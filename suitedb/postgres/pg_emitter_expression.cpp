@@ -300,7 +300,42 @@ QString Emitter::listagg(const Call& c) {
         .arg(value, separator, w, orderItems(*c.withinGroup));
 }
 
+QString Emitter::keep(const Call& c) {
+    // The group's values and keys as arrays in the order whose first rank is kept (LAST reverses
+    // each key and where its NULLs go); the aggregate of the rows whose keys tie with the first.
+    QStringList order;
+    for (const OrderItem& o : c.keep->orderBy) {
+        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
+                                    ? o.descending
+                                    : o.nulls == OrderItem::Nulls::First;
+        order.push_back(
+            expr(*o.expr) +
+            (o.descending != c.keep->last ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
+            (nullsFirst != c.keep->last ? QStringLiteral(" NULLS FIRST")
+                                        : QStringLiteral(" NULLS LAST")));
+    }
+    const QString by = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    const bool star = c.args[0]->kind == Expr::Kind::Star;
+    QStringList arrays{
+        QStringLiteral("array_agg(%1%2)").arg(star ? QStringLiteral("1") : expr(*c.args[0]), by)};
+    QStringList columns{QStringLiteral("v")}, ties;
+    for (std::size_t k = 0; k < c.keep->orderBy.size(); ++k) {
+        const QString array =
+            QStringLiteral("array_agg(%1%2)").arg(expr(*c.keep->orderBy[k].expr), by);
+        arrays.push_back(array);
+        columns.push_back(QStringLiteral("k%1").arg(k + 1));
+        ties.push_back(QStringLiteral("u.k%1 IS NOT DISTINCT FROM (%2)[1]").arg(k + 1).arg(array));
+    }
+    const QString f = c.name.parts[0].text.toLower();
+    return QStringLiteral("(SELECT %1 FROM unnest(%2) AS u(%3) WHERE %4)")
+        .arg(star ? QStringLiteral("count(*)") : f + QStringLiteral("(u.v)"),
+             arrays.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")),
+             ties.join(QStringLiteral(" AND ")));
+}
+
 QString Emitter::call(const Call& c) {
+    if (c.keep)
+        return keep(c);
     if (const QString s = summedText(c); !s.isEmpty())
         return s;
     if (c.name.parts.size() == 1 && !c.name.parts[0].quoted) {

@@ -46,6 +46,7 @@ private:
     QString call(const Call& c) override;
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);
+    QString keep(const Call& c);
     QString converted(const Expr& e, ValueType to) override;
     QString concatOperand(const Expr& e) {
         // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.

@@ -402,6 +402,8 @@ private:
             builtinCall(e.as<Call>());
             if (e.as<Call>().distinct && e.as<Call>().over)
                 distinctAnalytic(e.as<Call>());
+            if (e.as<Call>().keep)
+                keptAggregate(e.as<Call>());
         }
     }
 
@@ -422,6 +424,21 @@ private:
                 OraError::Unimplemented,
                 QStringLiteral("unimplemented feature: DISTINCT in analytic %1").arg(f), c.pos,
                 QString());
+    }
+
+    /// KEEP (DENSE_RANK FIRST|LAST ...) of MIN, MAX, SUM, AVG or COUNT, as an aggregate: the
+    /// engines have no analytic form of it, nor one of the other aggregates.
+    static void keptAggregate(const Call& c) {
+        const QString f = c.name.parts.back().text;
+        const bool known =
+            c.name.parts.size() == 1 &&
+            (f == QLatin1String("MIN") || f == QLatin1String("MAX") || f == QLatin1String("SUM") ||
+             f == QLatin1String("AVG") || f == QLatin1String("COUNT"));
+        if (!known || c.over || c.distinct || c.args.size() != 1)
+            throw ParseError(OraError::Unimplemented,
+                             QStringLiteral("unimplemented feature: KEEP of %1%2")
+                                 .arg(f, c.over ? QStringLiteral(" OVER") : QString()),
+                             c.pos, QString());
     }
 
     // ---------------------------------------------------------------- rows

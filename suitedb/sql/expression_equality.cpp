@@ -119,6 +119,9 @@ bool sameExpression(const Expr& a, const Expr& b) {
                x.leadingWord == y.leadingWord && sameList(x.args, y.args) &&
                x.withinGroup.has_value() == y.withinGroup.has_value() &&
                (!x.withinGroup || sameOrder(*x.withinGroup, *y.withinGroup)) &&
+               x.keep.has_value() == y.keep.has_value() &&
+               (!x.keep ||
+                (x.keep->last == y.keep->last && sameOrder(x.keep->orderBy, y.keep->orderBy))) &&
                sameWindow(x.over, y.over);
     }
     case Expr::Kind::Row:

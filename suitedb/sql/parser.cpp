@@ -596,8 +596,20 @@ ExprPtr Parser::call(QualifiedName name) {
         }
     }
     expectOp(")");
-    if (atWord("KEEP"))
-        unimplemented(QStringLiteral("KEEP"));
+    if (acceptWord("KEEP")) {
+        expectOp("(");
+        expectWord("DENSE_RANK");
+        Call::Keep keep;
+        if (acceptWord("LAST"))
+            keep.last = true;
+        else
+            expectWord("FIRST");
+        expectWord("ORDER");
+        expectWord("BY");
+        keep.orderBy = orderItems();
+        expectOp(")");
+        c->keep = std::move(keep);
+    }
     if (acceptWord("WITHIN")) {
         expectWord("GROUP");
         expectOp("(");

@@ -137,6 +137,10 @@ QString SqlWriter::subquery(const Query& q) {
 QString SqlWriter::callText(const QString& function, const Call& c) {
     QString s = function + u'(' + (c.distinct ? QStringLiteral("DISTINCT ") : QString()) +
                 list(c.args) + u')';
+    if (c.keep)
+        s += QStringLiteral(" KEEP (DENSE_RANK ") +
+             (c.keep->last ? QStringLiteral("LAST") : QStringLiteral("FIRST")) +
+             QStringLiteral(" ORDER BY ") + orderItems(c.keep->orderBy) + u')';
     if (c.withinGroup)
         s += QStringLiteral(" WITHIN GROUP (ORDER BY ") + orderItems(*c.withinGroup) + u')';
     if (c.over)

@@ -124,6 +124,9 @@ void forEachChild(const Expr& e, const std::function<void(const Expr&)>& f) {
         const auto& c = e.as<Call>();
         for (const ExprPtr& x : c.args)
             f(*x);
+        if (c.keep)
+            for (const OrderItem& o : c.keep->orderBy)
+                f(*o.expr);
         if (c.over) {
             for (const ExprPtr& x : c.over->partitionBy)
                 f(*x);

@@ -243,6 +243,13 @@ struct Call : Expr {
     ExprList args; // COUNT(*) holds one Star
     bool distinct = false;
     std::optional<std::vector<OrderItem>> withinGroup; // LISTAGG(...) WITHIN GROUP (ORDER BY ...)
+    /// MAX(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the rows that rank
+    /// first (or last) by the ORDER BY.
+    struct Keep {
+        bool last = false;
+        std::vector<OrderItem> orderBy;
+    };
+    std::optional<Keep> keep;
     std::optional<Window> over;
     // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) and EXTRACT(field FROM d): withFrom set,
     // leadingWord the word before the arguments (LEADING, ..., or the field) or empty.

@@ -129,6 +129,38 @@ const Case kGroupingSets[] = {
 };
 INSTANTIATE_TEST_SUITE_P(GroupingSets, DialectCase, onBothEngines(kGroupingSets), caseName);
 
+// An aggregate's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the rows that tie
+// for the first (or last) rank; NULLs last ascending, as in ORDER BY.
+const Case kKeep[] = {
+    {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) FROM KORVA_MAT.MOV",
+     .expected = "3"},
+    {.sql = "SELECT MIN(ID) KEEP (DENSE_RANK LAST ORDER BY QUANTIDADE) FROM KORVA_MAT.MOV",
+     .expected = "4"},
+    {.sql = "SELECT SUM(QUANTIDADE) KEEP (DENSE_RANK FIRST ORDER BY CODIGO_TIPO_MOVIMENTACAO) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "8"},
+    {.sql = "SELECT SUM(QUANTIDADE) KEEP (DENSE_RANK LAST ORDER BY CODIGO_TIPO_MOVIMENTACAO) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "12"},
+    {.sql = "SELECT AVG(QUANTIDADE) KEEP (DENSE_RANK FIRST ORDER BY CODIGO_TIPO_MOVIMENTACAO) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "4"},
+    {.sql = "SELECT OPERACAO, MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE DESC) FROM "
+            "KORVA_MAT.MOV GROUP BY OPERACAO ORDER BY OPERACAO",
+     .expected = "E|4;S|1"},
+    {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY OPERACAO DESC, QUANTIDADE) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "3"},
+    {.sql = "SELECT COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY OPERACAO) FROM KORVA_MAT.MOV",
+     .expected = "1"},
+    {.sql = "SELECT COUNT(ID) KEEP (DENSE_RANK FIRST ORDER BY ID), MAX(ID) KEEP (DENSE_RANK FIRST "
+            "ORDER BY ID) FROM KORVA_MAT.MOV WHERE 1 = 0",
+     .expected = "0|NULL"},
+    {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) OVER () FROM KORVA_MAT.MOV",
+     .expected = "ORA-03001: unimplemented feature: KEEP of MAX OVER"},
+};
+INSTANTIATE_TEST_SUITE_P(Keep, DialectCase, onBothEngines(kKeep), caseName);
+
 const Case kAggregates[] = {
     {.sql = "SELECT OPERACAO, SUM(QUANTIDADE) FROM KORVA_MAT.MOV GROUP BY OPERACAO HAVING "
             "COUNT(*) > 1 ORDER BY 2 DESC",

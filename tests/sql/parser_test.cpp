@@ -146,6 +146,9 @@ TEST(Queries, PrintCanonically) {
          "SELECT A.*, B.C \"Código\" FROM A, (SELECT 1 C FROM DUAL) B"},
         {"select 1 from a join (b join c on b.x = c.x) on a.x = b.x",
          "SELECT 1 FROM A JOIN (B JOIN C ON B.X = C.X) ON A.X = B.X"},
+        // KEEP
+        {"select max(a) keep (dense_rank last order by b desc, c) from t",
+         "SELECT MAX(A) KEEP (DENSE_RANK LAST ORDER BY B DESC, C) FROM T"},
         // grouping sets
         {"select a, sum(b) from t group by grouping sets ((a, c), a, ()), rollup (a, b), cube(c)",
          "SELECT A, SUM(B) FROM T GROUP BY GROUPING SETS((A, C), A, ()), ROLLUP(A, B), CUBE(C)"},
@@ -365,7 +368,6 @@ TEST(Errors, UnsupportedConstructsAreRefusedByNameAtTheirPosition) {
         {"SELECT * FROM t@remote", 3001, "database link", 1, 16},
         {"SELECT * FROM TABLE(f())", 3001, "TABLE in FROM", 1, 15},
         {"SELECT * FROM a NATURAL JOIN b", 3001, "NATURAL JOIN", 1, 17},
-        {"SELECT max(a) KEEP (DENSE_RANK FIRST ORDER BY b) FROM t", 3001, "KEEP", 1, 15},
         {"UPDATE t SET (a, b) = (SELECT 1, 2 FROM dual)", 3001, "column list", 1, 14},
         {"INSERT ALL INTO t VALUES (1) SELECT 1 FROM dual", 3001, "multi-table INSERT", 1, 8},
         {"DELETE FROM t RETURNING a INTO :x", 3001, "RETURNING", 1, 15},
