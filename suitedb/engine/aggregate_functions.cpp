@@ -237,9 +237,12 @@ void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         KeepState& s = **slot;
         if (!s.started) {
             s.started = true;
+            if (argc < 4)
+                throw ServerError(OraError::InvalidArgumentCount,
+                                  sql::functionErrorText(OraError::InvalidArgumentCount));
             s.function = text(ctx, argv[0]).toUpper();
             s.directions = isNull(argv[1]) ? QString() : text(ctx, argv[1]).toUpper();
-            if (argc < 4 || !validDirections(s.directions, argc - 3))
+            if (!validDirections(s.directions, argc - 3))
                 throw ServerError(OraError::InvalidArgumentCount,
                                   sql::functionErrorText(OraError::InvalidArgumentCount));
         }

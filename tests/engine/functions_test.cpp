@@ -116,5 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'XL', V) FROM ITENS", "ORA-00909"},
         std::pair{"SELECT KORVA_LISTAGG(V, ',', 'AL') FROM ITENS", "ORA-00909"}));
 
+// KORVA_KEEP(function, directions, value, key...): the rows of the first rank in that order.
+INSTANTIATE_TEST_SUITE_P(
+    Keep, ListaggTest,
+    ::testing::Values(
+        std::pair{"SELECT KORVA_KEEP('MAX', 'DL', V, A) FROM ITENS WHERE G = 1", "d"},
+        std::pair{"SELECT KORVA_KEEP('MIN', 'DL', V, A) FROM ITENS WHERE G = 1", "c"},
+        std::pair{"SELECT KORVA_KEEP('COUNT*', 'AF', NULL, A) FROM ITENS WHERE G = 1", "1"},
+        std::pair{"SELECT KORVA_KEEP('COUNT', 'ALAL', V, B, A) FROM ITENS WHERE G = 1", "1"},
+        std::pair{"SELECT KORVA_KEEP('MAX', 'AL', V, A) FROM ITENS WHERE G = 3", "NULL"},
+        std::pair{"SELECT KORVA_KEEP('MAX', 'AL', V) FROM ITENS", "ORA-00909"},
+        std::pair{"SELECT KORVA_KEEP('MAX', 'XL', V, A) FROM ITENS", "ORA-00909"}));
+
 } // namespace
 } // namespace korva::suitedb::test
