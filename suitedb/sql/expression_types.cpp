@@ -108,7 +108,13 @@ ValueType inferType(const Expr& e, const ColumnTypeOf& columnType) {
         case ResultRule::FirstArgument:
             return args.empty() ? ValueType::Unknown : inferType(*args[0], columnType);
         case ResultRule::ThirdArgument:
-            return args.size() < 3 ? ValueType::Unknown : inferType(*args[2], columnType);
+            // DECODE's first result; a NULL one makes the results texts, as Oracle types them.
+            if (args.size() < 3)
+                return ValueType::Unknown;
+            if (args[2]->kind == Expr::Kind::Literal &&
+                args[2]->as<Literal>().type == Literal::Type::Null)
+                return ValueType::Text;
+            return inferType(*args[2], columnType);
         case ResultRule::AnyArgument:
             return firstKnown(args.data(), args.data() + args.size(), columnType);
         }

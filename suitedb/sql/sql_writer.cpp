@@ -155,8 +155,7 @@ QString SqlWriter::converted(const Expr& e, ValueType) {
 QString SqlWriter::decode(const Call& c) {
     // The analysis has checked the arguments' number (at least three) and types.
     const Expr& subject = *c.args[0];
-    const Expr& firstResult = *c.args[2];
-    const ValueType type = isNullLiteral(firstResult) ? ValueType::Text : typeOf(firstResult);
+    const ValueType type = typeOf(c); // the first result's, a text for NULL
     QString s = QStringLiteral("CASE");
     std::size_t i = 1;
     for (; i + 1 < c.args.size(); i += 2) {
