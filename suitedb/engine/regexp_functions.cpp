@@ -12,8 +12,8 @@ namespace korva::suitedb::functions {
 
 namespace {
 
-/// A compiled pattern, kept on the statement beside its pattern argument while the pattern and
-/// the match parameter stay the same.
+/// A compiled pattern with what it was compiled from (QRegularExpression shares its compiled
+/// form between copies).
 struct CompiledPattern {
     QString pattern, matchParameter;
     QRegularExpression re;
@@ -60,22 +60,21 @@ const QRegularExpression& compiled(sqlite3_context* ctx, int patternArg, sqlite3
     auto* kept = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, patternArg));
     if (kept && kept->pattern == pattern && kept->matchParameter == matchParameter)
         return kept->re;
-    auto fresh = std::make_unique<CompiledPattern>(CompiledPattern{
-        pattern, matchParameter, QRegularExpression(pattern, options(matchParameter))});
-    if (!fresh->re.isValid())
-        invalidPattern(fresh->re);
-    CompiledPattern* raw = fresh.release();
-    sqlite3_set_auxdata(ctx, patternArg, raw,
+    // The last pattern compiled on this thread: SQLite keeps auxiliary data for a constant
+    // pattern only, and a pattern read from a column usually repeats row after row.
+    thread_local std::unique_ptr<CompiledPattern> last;
+    if (!last || last->pattern != pattern || last->matchParameter != matchParameter) {
+        QRegularExpression re(pattern, options(matchParameter));
+        if (!re.isValid())
+            invalidPattern(re);
+        last = std::make_unique<CompiledPattern>(CompiledPattern{pattern, matchParameter, re});
+    }
+    sqlite3_set_auxdata(ctx, patternArg, new CompiledPattern(*last),
                         [](void* p) { delete static_cast<CompiledPattern*>(p); });
-    // SQLite may drop it at once (the argument is not a constant); read it back to know.
-    if (auto* back = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, patternArg)))
-        return back->re;
-    thread_local QRegularExpression lastResort;
-    lastResort = QRegularExpression(pattern, options(matchParameter));
-    return lastResort;
+    return last->re;
 }
 
-/// The optional argument at `index`, or `fallback` when the call has fewer.
+/// The optional argument at `index`, or null when the call has fewer.
 sqlite3_value* optional(int argc, sqlite3_value** argv, int index) {
     return index < argc ? argv[index] : nullptr;
 }

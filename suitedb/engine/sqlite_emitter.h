@@ -46,6 +46,10 @@ protected:
     QString call(const sql::Call& c) override;
     QString plainCall(const sql::Call& c);
     QString keep(const sql::Call& c);
+    // The directions of sort keys for KORVA_LISTAGG and KORVA_KEEP (each reversed when asked),
+    // their texts appended to `keys`.
+    QString keyDirections(const std::vector<sql::OrderItem>& items, bool reversed,
+                          QStringList& keys);
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
 

@@ -183,22 +183,26 @@ QString SqliteEmitter::keep(const Call& c) {
     // come first: LAST reverses each key and where its NULLs go.
     const QString f = c.name.parts[0].text;
     const bool star = c.args[0]->kind == Expr::Kind::Star;
-    QString directions;
     QStringList keys;
-    for (const OrderItem& o : c.keep->orderBy) {
-        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
-                                    ? o.descending
-                                    : o.nulls == OrderItem::Nulls::First;
-        directions += QLatin1String(o.descending != c.keep->last ? "D" : "A") +
-                      QLatin1String(nullsFirst != c.keep->last ? "F" : "L");
-        keys.push_back(expr(*o.expr));
-    }
+    const QString directions = keyDirections(c.keep->orderBy, c.keep->last, keys);
     const QString s =
         QStringLiteral("KORVA_KEEP('%1', '%2', %3, %4)")
             .arg(star ? QStringLiteral("COUNT*") : f, directions,
                  star ? QStringLiteral("NULL") : expr(*c.args[0]), keys.join(QStringLiteral(", ")));
     // A COUNT of no row is 0.
     return f == QLatin1String("COUNT") ? QStringLiteral("COALESCE(%1, 0)").arg(s) : s;
+}
+
+QString SqliteEmitter::keyDirections(const std::vector<OrderItem>& items, bool reversed,
+                                     QStringList& keys) {
+    // Two letters a key, as KORVA_LISTAGG and KORVA_KEEP read them: A/D, then F/L for NULLs.
+    QString directions;
+    for (const OrderItem& o : items) {
+        directions += QLatin1String(o.descending != reversed ? "D" : "A") +
+                      QLatin1String(o.nullsFirst() != reversed ? "F" : "L");
+        keys.push_back(expr(*o.expr));
+    }
+    return directions;
 }
 
 QString SqliteEmitter::call(const Call& c) {
@@ -265,16 +269,8 @@ QString SqliteEmitter::plainCall(const Call& c) {
 
 QString SqliteEmitter::listagg(const Call& c) {
     // KORVA_LISTAGG(value, separator, directions, key...): two letters a key, A/D then F/L.
-    QString directions;
     QStringList keys;
-    for (const OrderItem& o : *c.withinGroup) {
-        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
-                                    ? o.descending
-                                    : o.nulls == OrderItem::Nulls::First;
-        directions +=
-            QLatin1String(o.descending ? "D" : "A") + QLatin1String(nullsFirst ? "F" : "L");
-        keys.push_back(expr(*o.expr));
-    }
+    const QString directions = keyDirections(*c.withinGroup, false, keys);
     QString s = QStringLiteral("KORVA_LISTAGG(%1, %2, '%3'")
                     .arg(c.args.empty() ? QStringLiteral("NULL") : expr(*c.args[0]),
                          c.args.size() > 1 ? expr(*c.args[1]) : QStringLiteral("NULL"), directions);
@@ -368,10 +364,7 @@ QString SqliteEmitter::typeName(const TypeName& t) {
 
 QString SqliteEmitter::nulls(const OrderItem& item) {
     // Oracle's placement: NULLs last ascending, first descending, unless written.
-    const bool first = item.nulls == OrderItem::Nulls::Default
-                           ? item.descending
-                           : item.nulls == OrderItem::Nulls::First;
-    return first ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+    return item.nullsFirst() ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
 }
 
 const SqliteEmitter::Columns& SqliteEmitter::sqliteColumns(const QString& sqliteTable) const {

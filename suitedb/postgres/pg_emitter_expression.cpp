@@ -305,14 +305,11 @@ QString Emitter::keep(const Call& c) {
     // each key and where its NULLs go); the aggregate of the rows whose keys tie with the first.
     QStringList order;
     for (const OrderItem& o : c.keep->orderBy) {
-        const bool nullsFirst = o.nulls == OrderItem::Nulls::Default
-                                    ? o.descending
-                                    : o.nulls == OrderItem::Nulls::First;
         order.push_back(
             expr(*o.expr) +
             (o.descending != c.keep->last ? QStringLiteral(" DESC") : QStringLiteral(" ASC")) +
-            (nullsFirst != c.keep->last ? QStringLiteral(" NULLS FIRST")
-                                        : QStringLiteral(" NULLS LAST")));
+            (o.nullsFirst() != c.keep->last ? QStringLiteral(" NULLS FIRST")
+                                            : QStringLiteral(" NULLS LAST")));
     }
     const QString by = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     const bool star = c.args[0]->kind == Expr::Kind::Star;

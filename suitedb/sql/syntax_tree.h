@@ -67,6 +67,10 @@ struct OrderItem {
     bool descending = false;
     bool explicitDirection = false; // ASC or DESC written
     Nulls nulls = Nulls::Default;
+
+    /// Where its NULLs go: as written, else Oracle's placement (last ascending, first
+    /// descending).
+    bool nullsFirst() const { return nulls == Nulls::Default ? descending : nulls == Nulls::First; }
 };
 
 /// A window frame bound: UNBOUNDED PRECEDING, n PRECEDING, CURRENT ROW, n FOLLOWING,
