@@ -1,6 +1,8 @@
 // TO_CHAR, TO_DATE and TO_NUMBER, with and without a format model.
+#include "suitedb/engine/decimal.h"
 #include "suitedb/engine/format_models.h"
 #include "suitedb/engine/function_support.h"
+#include "suitedb/engine/number_functions.h"
 
 namespace korva::suitedb::functions {
 
@@ -43,8 +45,15 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return resultText(
                 ctx, detail::formatDateModel(*dateArg(ctx, argv[0]), model, *settings.language));
         }
-        if (argc == 1)
-            return resultText(ctx, text(ctx, argv[0]));
+        if (argc == 1) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_TEXT)
+                return resultText(ctx, text(ctx, argv[0]));
+            // Every digit the NUMBER has, as Oracle writes them (.3333...3 for 1/3).
+            const std::string digits = detail::oracleNumberText(
+                detail::numberArg(ctx, argv[0]), sessionOf(ctx).nls.decimalSeparator);
+            return sqlite3_result_text(ctx, digits.data(), static_cast<int>(digits.size()),
+                                       SQLITE_TRANSIENT);
+        }
         resultText(ctx, detail::formatNumberModel(number(ctx, argv[0]), text(ctx, argv[1]),
                                                   settings.symbols));
     });

@@ -8,6 +8,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace korva::suitedb::detail {
@@ -457,6 +458,39 @@ std::string Decimal::toString() const {
         s += d.substr(static_cast<std::size_t>(mag + 1));
     }
     return s;
+}
+
+namespace {
+// A 128-bit mantissa and its exponent, or the digits of a library value.
+constexpr std::string_view kFastTag = "\x7fKNf";
+constexpr std::string_view kBigTag = "\x7fKNb";
+constexpr std::size_t kFastSize = kFastTag.size() + sizeof(int) + sizeof(Int128);
+} // namespace
+
+std::string Decimal::encoded() const {
+    if (big_)
+        return std::string(kBigTag) + toString();
+    std::string bytes(kFastSize, '\0');
+    std::copy(kFastTag.begin(), kFastTag.end(), bytes.begin());
+    std::memcpy(bytes.data() + kFastTag.size(), &exponent_, sizeof exponent_);
+    std::memcpy(bytes.data() + kFastTag.size() + sizeof exponent_, &mantissa_, sizeof mantissa_);
+    return bytes;
+}
+
+std::optional<Decimal> Decimal::decoded(std::string_view bytes) {
+    if (bytes.size() == kFastSize && bytes.starts_with(kFastTag)) {
+        int exponent = 0;
+        Int128 mantissa = 0;
+        std::memcpy(&exponent, bytes.data() + kFastTag.size(), sizeof exponent);
+        std::memcpy(&mantissa, bytes.data() + kFastTag.size() + sizeof exponent, sizeof mantissa);
+        if (magnitudeOf(mantissa) >= static_cast<UInt128>(kPow10[kFastDigits]) ||
+            std::abs(static_cast<long long>(exponent)) > kMaxExponent)
+            return std::nullopt;
+        return Decimal(mantissa, exponent);
+    }
+    if (bytes.starts_with(kBigTag))
+        return parse(bytes.substr(kBigTag.size()));
+    return std::nullopt;
 }
 
 } // namespace korva::suitedb::detail

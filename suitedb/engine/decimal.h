@@ -60,6 +60,11 @@ public:
     /// Plain notation with '.' ("-12.5", "0.001", "1200"), never an exponent.
     std::string toString() const;
 
+    /// Every digit in a few bytes, for handing a value from one SQL function to the next
+    /// without the rounding of a REAL; `decoded` reads it back (nullopt for other bytes).
+    std::string encoded() const;
+    static std::optional<Decimal> decoded(std::string_view bytes);
+
     struct Big; // the library value, shared between copies (values never change in place)
 
 private:

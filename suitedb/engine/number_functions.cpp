@@ -17,6 +17,7 @@ namespace {
 
 using detail::Decimal;
 using detail::numberArg;
+using detail::oracleNumberText;
 using detail::resultDecimal;
 
 using functions::anyNull;
@@ -48,17 +49,19 @@ int placesArg(sqlite3_context* ctx, sqlite3_value* v) {
     return static_cast<int>(std::clamp(d, -100000.0, 100000.0));
 }
 
-void fnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+using detail::NumberResult;
+
+template <NumberResult form> void fnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        resultDecimal(ctx, numberArg(ctx, argv[0]) * numberArg(ctx, argv[1]));
+        resultDecimal(ctx, numberArg(ctx, argv[0]) * numberArg(ctx, argv[1]), form);
     });
 }
 
-void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+template <NumberResult form> void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
@@ -68,7 +71,7 @@ void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const Decimal b = numberArg(ctx, argv[1]);
         if (b.isZero())
             throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
-        resultDecimal(ctx, a.dividedBy(b));
+        resultDecimal(ctx, a.dividedBy(b), form);
     });
 }
 
@@ -99,12 +102,12 @@ void fnExp(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
-void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <NumberResult form> void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             sqlite3_result_null(ctx);
         else
-            resultDecimal(ctx, numberArg(ctx, argv[0]));
+            resultDecimal(ctx, numberArg(ctx, argv[0]), form);
     });
 }
 
@@ -129,12 +132,24 @@ void fnFitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
             throw ServerError(
                 OraError::PrecisionExceeded,
                 QStringLiteral("value larger than specified precision allowed for this column"));
+        // A column holds an INTEGER of 64 bits or a REAL of about 16 digits. A fraction keeps
+        // the REAL's digits; an integer beyond both would be stored as another number.
+        if (d.magnitude() >= detail::kNumberMagnitude)
+            throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+        if (!d.toInt64() && d.truncated(0).compare(d) == 0 &&
+            Decimal::fromDouble(d.toDouble()).compare(d) != 0)
+            throw ServerError(OraError::Unimplemented,
+                              QStringLiteral("unimplemented feature: the embedded engine stores "
+                                             "integers of more than 18 digits only when a "
+                                             "binary float holds them exactly (%1)")
+                                  .arg(QString::fromStdString(d.toString())));
         resultDecimal(ctx, d);
     });
 }
 
-// A number as Oracle's TO_CHAR writes it without a format: "-.5", "12,25" (NLS separator).
-std::string oracleNumberText(const Decimal& d, QChar point) {
+} // namespace
+
+std::string detail::oracleNumberText(const Decimal& d, QChar point) {
     std::string s = d.toString();
     if (s.starts_with("0."))
         s.erase(0, 1);
@@ -144,6 +159,8 @@ std::string oracleNumberText(const Decimal& d, QChar point) {
         s = QString::fromStdString(s).replace(u'.', point).toStdString();
     return s;
 }
+
+namespace {
 
 // "S.T.C" as Oracle names a column in errors: "S"."T"."C".
 QString quotedColumn(sqlite3_value* name) {
@@ -164,8 +181,9 @@ long long characterCount(std::string_view utf8) {
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
-// KORVA_FIT_TEXT(value, maxLength, 'S.T.C'): a value written into VARCHAR2(n) / CHAR(n).
-void fnFitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// KORVA_FIT_TEXT(value, maxLength, 'S.T.C'): a value written into VARCHAR2(n);
+// KORVA_FIT_CHAR the same into CHAR(n), which holds it with blanks up to n characters.
+template <bool blankPadded> void fnFitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         const int type = sqlite3_value_type(argv[0]);
         if (type == SQLITE_NULL) {
@@ -195,6 +213,11 @@ void fnFitText(sqlite3_context* ctx, int, sqlite3_value** argv) {
                                       .arg(quotedColumn(argv[2]))
                                       .arg(actual)
                                       .arg(maximum));
+            if (blankPadded && actual < maximum) {
+                if (converted.empty())
+                    converted = text;
+                converted.append(static_cast<std::size_t>(maximum - actual), ' ');
+            }
         }
         if (converted.empty())
             sqlite3_result_value(ctx, argv[0]);
@@ -264,20 +287,20 @@ void aggregateInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
     });
 }
 
-template <bool average> void aggregateValue(sqlite3_context* ctx) {
+template <bool average, NumberResult form> void aggregateValue(sqlite3_context* ctx) {
     guarded(ctx, [&] {
         const Accumulator* acc = accumulator(ctx, false);
         if (!acc || acc->count == 0)
             sqlite3_result_null(ctx);
         else if (average)
-            resultDecimal(ctx, acc->sum.dividedBy(Decimal::fromInt64(acc->count)));
+            resultDecimal(ctx, acc->sum.dividedBy(Decimal::fromInt64(acc->count)), form);
         else
-            resultDecimal(ctx, acc->sum);
+            resultDecimal(ctx, acc->sum, form);
     });
 }
 
-template <bool average> void aggregateFinal(sqlite3_context* ctx) {
-    aggregateValue<average>(ctx);
+template <bool average, NumberResult form> void aggregateFinal(sqlite3_context* ctx) {
+    aggregateValue<average, form>(ctx);
     if (Accumulator* acc = accumulator(ctx, false)) {
         acc->~Accumulator();
         static_cast<AccumulatorSlot*>(sqlite3_aggregate_context(ctx, 0))->built = false;
@@ -291,11 +314,15 @@ struct Scalar {
 };
 
 const Scalar kScalars[] = {
-    {"KORVA_NUM_MUL", 2, fnMultiply},
-    {"KORVA_NUM_DIV", 2, fnDivide},
+    {"KORVA_NUM_MUL", 2, fnMultiply<NumberResult::Stored>},
+    {"KORVA_NUM_MUL_EXACT", 2, fnMultiply<NumberResult::Exact>},
+    {"KORVA_NUM_DIV", 2, fnDivide<NumberResult::Stored>},
+    {"KORVA_NUM_DIV_EXACT", 2, fnDivide<NumberResult::Exact>},
     {"KORVA_FIT_NUMBER", 4, fnFitNumber},
-    {"KORVA_FIT_TEXT", 3, fnFitText},
-    {"KORVA_TO_NUMBER", 1, fnToNumber},
+    {"KORVA_FIT_TEXT", 3, fnFitText<false>},
+    {"KORVA_FIT_CHAR", 3, fnFitText<true>},
+    {"KORVA_TO_NUMBER", 1, fnToNumber<NumberResult::Stored>},
+    {"KORVA_TO_NUMBER_EXACT", 1, fnToNumber<NumberResult::Exact>},
     {"KORVA_POWER", 2, fnPower},
     {"KORVA_EXP", 1, fnExp},
 };
@@ -331,15 +358,26 @@ Decimal detail::numberArg(sqlite3_context* ctx, sqlite3_value* v) {
         invalidNumber();
     }
     case SQLITE_BLOB:
+        if (const auto d = Decimal::decoded(
+                std::string_view(static_cast<const char*>(sqlite3_value_blob(v)),
+                                 static_cast<std::size_t>(sqlite3_value_bytes(v)))))
+            return *d;
         notANumber("BINARY");
     default:
         invalidNumber();
     }
 }
 
-void detail::resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+void detail::resultDecimal(sqlite3_context* ctx, const Decimal& d, NumberResult form) {
     if (const auto i = d.toInt64()) {
         sqlite3_result_int64(ctx, *i);
+        return;
+    }
+    if (form == NumberResult::Exact) {
+        if (d.magnitude() >= kNumberMagnitude)
+            throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+        const std::string bytes = d.encoded();
+        sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         return;
     }
     const double r = d.toDouble();
@@ -356,30 +394,44 @@ void registerNumberFunctions(SessionImpl& session) {
         if (rc != SQLITE_OK)
             session.fail(rc, QString::fromLatin1(s.name));
     }
-    const int sum = sqlite3_create_window_function(
-        session.db, "KORVA_SUM", 1, flags, &session, aggregateStep, aggregateFinal<false>,
-        aggregateValue<false>, aggregateInverse, nullptr);
-    if (sum != SQLITE_OK)
-        session.fail(sum, QStringLiteral("KORVA_SUM"));
-    const int avg = sqlite3_create_window_function(session.db, "KORVA_AVG", 1, flags, &session,
-                                                   aggregateStep, aggregateFinal<true>,
-                                                   aggregateValue<true>, aggregateInverse, nullptr);
-    if (avg != SQLITE_OK)
-        session.fail(avg, QStringLiteral("KORVA_AVG"));
+    struct Aggregate {
+        const char* name;
+        void (*final)(sqlite3_context*);
+        void (*value)(sqlite3_context*);
+    };
+    const Aggregate aggregates[] = {
+        {"KORVA_SUM", aggregateFinal<false, NumberResult::Stored>,
+         aggregateValue<false, NumberResult::Stored>},
+        {"KORVA_SUM_EXACT", aggregateFinal<false, NumberResult::Exact>,
+         aggregateValue<false, NumberResult::Exact>},
+        {"KORVA_AVG", aggregateFinal<true, NumberResult::Stored>,
+         aggregateValue<true, NumberResult::Stored>},
+        {"KORVA_AVG_EXACT", aggregateFinal<true, NumberResult::Exact>,
+         aggregateValue<true, NumberResult::Exact>},
+    };
+    for (const Aggregate& a : aggregates) {
+        const int rc =
+            sqlite3_create_window_function(session.db, a.name, 1, flags, &session, aggregateStep,
+                                           a.final, a.value, aggregateInverse, nullptr);
+        if (rc != SQLITE_OK)
+            session.fail(rc, QString::fromLatin1(a.name));
+    }
 }
 
 namespace detail {
 
-void addOrSubtractNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add) {
+void addOrSubtractNumbers(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add,
+                          NumberResult form) {
     const Decimal x = numberArg(ctx, a);
     const Decimal y = numberArg(ctx, b);
-    resultDecimal(ctx, add ? x + y : x - y);
+    resultDecimal(ctx, add ? x + y : x - y, form);
 }
 
-void roundOrTruncNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
+void roundOrTruncNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round,
+                        NumberResult form) {
     const Decimal value = numberArg(ctx, argv[0]);
     const int places = argc > 1 ? placesArg(ctx, argv[1]) : 0;
-    resultDecimal(ctx, round ? value.rounded(places) : value.truncated(places));
+    resultDecimal(ctx, round ? value.rounded(places) : value.truncated(places), form);
 }
 
 } // namespace detail

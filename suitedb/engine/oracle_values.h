@@ -11,6 +11,8 @@ namespace korva::suitedb::detail {
 
 /// NUMBER holds magnitudes below 1E126; a result beyond is ORA-01426.
 inline constexpr double kNumberLimit = 1e126;
+/// The same limit as a power of ten: a NUMBER's first digit stands below 10^126.
+inline constexpr int kNumberMagnitude = 126;
 
 /// `value` as the nearest double to its 15-significant-digit decimal (what Oracle's NUMBER holds).
 double normalize(double value);

@@ -1,4 +1,5 @@
 // The Oracle built-in functions that SQLite lacks or runs with another meaning.
+#include "suitedb/engine/decimal.h"
 #include "suitedb/engine/emitter_functions.h"
 #include "suitedb/engine/function_support.h"
 #include "suitedb/engine/number_functions.h"
@@ -9,7 +10,10 @@ namespace {
 
 using namespace functions;
 
-void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
+using detail::NumberResult;
+
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round,
+             NumberResult form = NumberResult::Stored) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
@@ -19,7 +23,7 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
             roundOrTruncDate(ctx, argc, argv, round);
             return;
         }
-        detail::roundOrTruncNumber(ctx, argc, argv, round);
+        detail::roundOrTruncNumber(ctx, argc, argv, round, form);
     });
 }
 
@@ -41,7 +45,8 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 // '+' and '-' of the translated statements: NUMBER arithmetic, or date + n, n + date,
 // date - n and date - date (days between, with the fraction of a day), as Oracle does.
-void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
+void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add,
+                 NumberResult form = NumberResult::Stored) {
     guarded(ctx, [&] {
         const int ta = sqlite3_value_type(argv[0]);
         const int tb = sqlite3_value_type(argv[1]);
@@ -61,7 +66,7 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
         const bool aDate = isDateText(argv[0]);
         const bool bDate = isDateText(argv[1]);
         if (!aDate && !bDate) {
-            detail::addOrSubtractNumbers(ctx, argv[0], argv[1], add);
+            detail::addOrSubtractNumbers(ctx, argv[0], argv[1], add, form);
             return;
         }
         if (aDate && bDate) {
@@ -79,7 +84,7 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add) {
             throw ServerError(932,
                               QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
         const rtl::DateTime d = *dateArg(ctx, argv[aDate ? 0 : 1]);
-        const double n = number(ctx, argv[aDate ? 1 : 0]);
+        const double n = detail::numberArg(ctx, argv[aDate ? 1 : 0]).toDouble();
         resultDate(ctx, rtl::DateTime::fromDays(d.days() + (add ? n : -n)));
     });
 }
@@ -111,6 +116,31 @@ const Builtin kBuiltins[] = {
      [](sqlite3_context* c, int, sqlite3_value** v) { fnDateArith(c, v, true); }},
     {"KORVA_DATE_SUB", 2,
      [](sqlite3_context* c, int, sqlite3_value** v) { fnDateArith(c, v, false); }},
+    // The _EXACT forms hand a NUMBER result to the next number function with every digit.
+    {"KORVA_ROUND_EXACT", 1,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         fnRound(c, n, v, true, NumberResult::Exact);
+     }},
+    {"KORVA_ROUND_EXACT", 2,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         fnRound(c, n, v, true, NumberResult::Exact);
+     }},
+    {"KORVA_TRUNC_EXACT", 1,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         fnRound(c, n, v, false, NumberResult::Exact);
+     }},
+    {"KORVA_TRUNC_EXACT", 2,
+     [](sqlite3_context* c, int n, sqlite3_value** v) {
+         fnRound(c, n, v, false, NumberResult::Exact);
+     }},
+    {"KORVA_DATE_ADD_EXACT", 2,
+     [](sqlite3_context* c, int, sqlite3_value** v) {
+         fnDateArith(c, v, true, NumberResult::Exact);
+     }},
+    {"KORVA_DATE_SUB_EXACT", 2,
+     [](sqlite3_context* c, int, sqlite3_value** v) {
+         fnDateArith(c, v, false, NumberResult::Exact);
+     }},
     // Text.
     {"KORVA_SUBSTR", 2, substr},
     {"KORVA_SUBSTR", 3, substr},

@@ -75,6 +75,11 @@ private:
     // expressions
     QString catalogCall(const QString& name, const sql::ExprList* args, sql::Position at);
     QString arithmetic(const sql::Binary& b);
+    // `e` as the NUMBER operand of one of the engine's number functions: when `e` is itself a
+    // NUMBER operation (or a literal a REAL cannot hold), it is written in its _EXACT form and
+    // hands over every digit instead of the nearest REAL.
+    QString exactOperand(const sql::Expr& e);
+    bool handsExact(const sql::Expr& e) const { return exactOperands_.contains(&e); }
     QString concatenation(const sql::Binary& b);
     QString listagg(const sql::Call& c);
 
@@ -97,7 +102,7 @@ private:
     Translation account(sql::AccountStatement& s);
     Translation alterSession(sql::AlterSessionStatement& s);
     /// `value` converted and checked for `column` of `table` by its declared type.
-    QString fitted(const QString& value, const QString& table, const QString& column);
+    QString fitted(const sql::Expr& value, const QString& table, const QString& column);
 
     bool isSchema(const QString& name) const {
         return extraSchemas_.contains(name) || (ctx_.isSchema && ctx_.isSchema(name));
@@ -127,6 +132,7 @@ private:
     bool inBranchSet(const sql::Expr& column) const;
     const GroupingBranch* branch_ = nullptr;
     int aggregateDepth_ = 0;
+    QSet<const sql::Expr*> exactOperands_;
 
     const TranslationContext& ctx_;
     QSet<QString> extraSchemas_;

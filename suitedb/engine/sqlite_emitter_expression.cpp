@@ -2,6 +2,8 @@
 #include "suitedb/engine/sqlite_emitter.h"
 
 #include "platform/rtl/text.h"
+#include "suitedb/engine/decimal.h"
+#include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/sql/grouping.h"
 
@@ -103,6 +105,17 @@ QString SqliteEmitter::literal(const Literal& l) {
         return QStringLiteral("NULL"); // '' is NULL
     if (l.type == Literal::Type::Date)
         return QStringLiteral("KORVA_TO_DATE(%1)").arg(quotedText(l.value));
+    if (l.type == Literal::Type::Number && handsExact(l)) {
+        // SQLite reads a literal into an INTEGER or a REAL: one whose digits neither holds
+        // goes to the function that reads it as its exact bytes.
+        const std::optional<Decimal> d = Decimal::parse(l.value.toStdString());
+        if (d && !d->toInt64() && d->magnitude() < kNumberMagnitude &&
+            Decimal::fromDouble(d->toDouble()).compare(*d) != 0) {
+            const std::string bytes = d->encoded();
+            return QStringLiteral("X'%1'").arg(QString::fromLatin1(
+                QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex()));
+        }
+    }
     return SqlWriter::literal(l);
 }
 
@@ -261,6 +274,21 @@ QString SqliteEmitter::plainCall(const Call& c) {
             return listagg(c);
         if (auto it = renamedFunctions().find(id.text); it != renamedFunctions().end())
             fn = it.value();
+        // The number functions that read their first argument exactly, and hand their result
+        // on exactly to one that does.
+        const bool oneNumber = c.args.size() == 1 && !c.distinct;
+        const bool exactReader =
+            (!c.args.empty() && !c.distinct &&
+             (fn == QLatin1String("KORVA_ROUND") || fn == QLatin1String("KORVA_TRUNC"))) ||
+            (oneNumber &&
+             (fn == QLatin1String("KORVA_SUM") || fn == QLatin1String("KORVA_AVG") ||
+              fn == QLatin1String("KORVA_TO_NUMBER") ||
+              (fn == QLatin1String("KORVA_TO_CHAR") && typeOf(*c.args[0]) == ValueType::Number)));
+        if (exactReader) {
+            exactOperands_.insert(c.args[0].get());
+            if (handsExact(c) && fn != QLatin1String("KORVA_TO_CHAR"))
+                fn += QStringLiteral("_EXACT");
+        }
     }
     if (c.withinGroup)
         refuseAt(QStringLiteral("WITHIN GROUP"), c.pos);
@@ -293,11 +321,17 @@ QString SqliteEmitter::arithmetic(const Binary& b) {
         throw ParseError(OraError::InconsistentDatatypes,
                          QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"),
                          b.right->pos, QString());
-    const char* fn = b.op == Binary::Op::Add   ? "KORVA_DATE_ADD("
-                     : b.op == Binary::Op::Sub ? "KORVA_DATE_SUB("
-                     : b.op == Binary::Op::Mul ? "KORVA_NUM_MUL("
-                                               : "KORVA_NUM_DIV(";
-    return QLatin1String(fn) + expr(*b.left) + QStringLiteral(", ") + expr(*b.right) + u')';
+    const char* fn = b.op == Binary::Op::Add   ? "KORVA_DATE_ADD"
+                     : b.op == Binary::Op::Sub ? "KORVA_DATE_SUB"
+                     : b.op == Binary::Op::Mul ? "KORVA_NUM_MUL"
+                                               : "KORVA_NUM_DIV";
+    return QLatin1String(fn) + (handsExact(b) ? QStringLiteral("_EXACT(") : QStringLiteral("(")) +
+           exactOperand(*b.left) + QStringLiteral(", ") + exactOperand(*b.right) + u')';
+}
+
+QString SqliteEmitter::exactOperand(const Expr& e) {
+    exactOperands_.insert(&e);
+    return expr(e);
 }
 
 QString SqliteEmitter::subquery(const Query& q) {

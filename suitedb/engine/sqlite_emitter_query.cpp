@@ -73,7 +73,7 @@ SqliteEmitter::columnsOf(const QualifiedName& name) const {
         return std::nullopt;
     std::vector<CatalogColumn> out;
     for (const auto& [column, type] : columns)
-        out.push_back({column, declaredValueType(type)});
+        out.push_back({column, declaredValueType(type), declaredCharLength(type)});
     return out;
 }
 
@@ -166,10 +166,9 @@ bool SqliteEmitter::inBranchSet(const Expr& column) const {
 
 QString SqliteEmitter::selectItem(const Query& block, std::size_t index) {
     const SelectItem& i = block.items[index];
-    QString item = expr(*i.expr);
     // The rows of an INSERT ... SELECT are fitted to the columns they go to.
-    if (const QString column = analysis().insertTarget(*i.expr); !column.isEmpty())
-        item = fitted(item, insertTable_, column);
+    const QString column = analysis().insertTarget(*i.expr);
+    const QString item = column.isEmpty() ? expr(*i.expr) : fitted(*i.expr, insertTable_, column);
     if (&block == scalarBlock_)
         return item + QStringLiteral(" KORVA_VALUE%1").arg(index + 1);
     return item + (i.alias ? alias(*i.alias) : QString());

@@ -24,34 +24,38 @@ QString sequenceName(const QualifiedName& name) {
 
 // ---------------------------------------------------------------- DML
 
-QString SqliteEmitter::fitted(const QString& value, const QString& table, const QString& column) {
+QString SqliteEmitter::fitted(const Expr& written, const QString& table, const QString& column) {
     // The declared Oracle type, as SQLite keeps it: "NUMBER(15,2)", "VARCHAR2(40)", "DATE".
     static const QRegularExpression typePattern(
         QStringLiteral("^\\s*([A-Z0-9_]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\))?"));
     const QString declared = declaredType(table, column).toUpper();
     const auto m = typePattern.match(declared);
     if (!m.hasMatch())
-        return value;
+        return expr(written);
     const QString type = m.captured(1);
     const QString oracleName = QStringLiteral("'%1.%2'").arg(
         QString(table).replace(QStringLiteral("__"), QStringLiteral(".")), column.toUpper());
     const QString nullText = QStringLiteral("NULL");
     if (type == QLatin1String("DATE"))
-        return QStringLiteral("KORVA_TO_DATE(%1)").arg(value);
-    if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
-        type == QLatin1String("DECIMAL") || type == QLatin1String("DEC")) {
-        const QString precision = m.hasCaptured(2) ? m.captured(2) : nullText;
-        const QString scale = m.hasCaptured(3)   ? m.captured(3)
-                              : m.hasCaptured(2) ? QStringLiteral("0")
-                                                 : nullText;
+        return QStringLiteral("KORVA_TO_DATE(%1)").arg(expr(written));
+    if (declaredValueType(type) == ValueType::Number) {
+        // KORVA_FIT_NUMBER(value, precision, scale, name): NUMBER(p) has scale 0, NUMBER and
+        // FLOAT neither.
+        QString precision = nullText, scale = nullText;
+        if (type == QLatin1String("NUMBER") || type == QLatin1String("NUMERIC") ||
+            type == QLatin1String("DECIMAL") || type == QLatin1String("DEC")) {
+            precision = m.hasCaptured(2) ? m.captured(2) : nullText;
+            scale = m.hasCaptured(3)   ? m.captured(3)
+                    : m.hasCaptured(2) ? QStringLiteral("0")
+                                       : nullText;
+        } else if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
+                   type == QLatin1String("SMALLINT")) {
+            scale = QStringLiteral("0");
+        }
         return QStringLiteral("KORVA_FIT_NUMBER(%1, %2, %3, %4)")
-            .arg(value, precision, scale, oracleName);
+            .arg(exactOperand(written), precision, scale, oracleName);
     }
-    if (type == QLatin1String("INTEGER") || type == QLatin1String("INT") ||
-        type == QLatin1String("SMALLINT"))
-        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, 0, %2)").arg(value, oracleName);
-    if (declaredValueType(type) == ValueType::Number)
-        return QStringLiteral("KORVA_FIT_NUMBER(%1, NULL, NULL, %2)").arg(value, oracleName);
+    const QString value = expr(written);
     if (type == QLatin1String("VARCHAR2") || type == QLatin1String("VARCHAR") ||
         type == QLatin1String("CHAR") || type == QLatin1String("NVARCHAR2") ||
         type == QLatin1String("NCHAR")) {
@@ -59,7 +63,10 @@ QString SqliteEmitter::fitted(const QString& value, const QString& table, const 
                                : type.endsWith(QLatin1String("CHAR")) ? QStringLiteral("1")
                                                                       : QString();
         if (!length.isEmpty())
-            return QStringLiteral("KORVA_FIT_TEXT(%1, %2, %3)").arg(value, length, oracleName);
+            return QStringLiteral("KORVA_FIT_%1(%2, %3, %4)")
+                .arg(declaredCharLength(declared) > 0 ? QStringLiteral("CHAR")
+                                                      : QStringLiteral("TEXT"),
+                     value, length, oracleName);
     }
     return value;
 }
@@ -91,7 +98,7 @@ QString SqliteEmitter::insert(const InsertStatement& s) {
     QStringList values;
     for (const ExprPtr& v : s.values) {
         const QString column = analysis().insertTarget(*v);
-        values.push_back(column.isEmpty() ? expr(*v) : fitted(expr(*v), table, column));
+        values.push_back(column.isEmpty() ? expr(*v) : fitted(*v, table, column));
     }
     return out + QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + u')';
 }
@@ -113,7 +120,7 @@ QString SqliteEmitter::targetAlias(const Identifier& a) {
 QString SqliteEmitter::assignment(const UpdateStatement& s, const UpdateStatement::Assignment& a) {
     const Identifier& column = a.column.parts.back();
     return ident(column) + QStringLiteral(" = ") +
-           fitted(expr(*a.value), objectName(s.table, false), column.text);
+           fitted(*a.value, objectName(s.table, false), column.text);
 }
 
 // ---------------------------------------------------------------- blocks

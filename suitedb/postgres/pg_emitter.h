@@ -27,7 +27,8 @@ struct PgCatalog {
     struct Column {
         QString name;
         sql::ValueType type = sql::ValueType::Unknown;
-        int maxLength = 0; // characters of a VARCHAR2(n) or CHAR(n); 0 for other types
+        int maxLength = 0;        // characters of a VARCHAR2(n) or CHAR(n); 0 for other types
+        bool blankPadded = false; // CHAR(n), PostgreSQL's char(n)
     };
     std::map<QString, std::vector<Column>> columns;
     const Column* column(const QString& table, const QString& name) const;

@@ -37,7 +37,7 @@ std::optional<std::vector<CatalogColumn>> Emitter::columnsOf(const QualifiedName
         return std::nullopt;
     std::vector<CatalogColumn> out;
     for (const PgCatalog::Column& c : t->second)
-        out.push_back({c.name, c.type});
+        out.push_back({c.name, c.type, c.blankPadded ? c.maxLength : 0});
     return out;
 }
 
@@ -145,6 +145,10 @@ QString Emitter::name(const NameRef& n) {
     }
     for (std::size_t i = 0; i < parts.size(); ++i)
         out.push_back(i == last && parts[i].is("ROWID") ? QStringLiteral("ctid") : ident(parts[i]));
+    // PostgreSQL's char(n) loses its trailing blanks as a text; Oracle's CHAR keeps them
+    // (LENGTH, ||, a comparison with a VARCHAR2). Compared blank-padded, it stays as it is.
+    if (const int length = analysis().blankPadded(n); length > 1 && !paddedOperands_.contains(&n))
+        return QStringLiteral("pg_catalog.rpad(%1::text, %2)").arg(out.join(u'.')).arg(length);
     return out.join(u'.');
 }
 
@@ -341,6 +345,15 @@ QString Emitter::call(const Call& c) {
             return listagg(c);
         if (c.withinGroup)
             unimplemented(QStringLiteral("WITHIN GROUP"));
+        if (fn == QLatin1String("AVG") && c.args.size() == 1) {
+            // PostgreSQL's avg keeps about 20 digits: the sum divided as Oracle divides.
+            const QString over =
+                c.over ? QStringLiteral(" OVER (") + window(*c.over) + u')' : QString();
+            const QString value =
+                (c.distinct ? QStringLiteral("DISTINCT ") : QString()) + expr(*c.args[0]) + u')';
+            return QLatin1String(supportSchema) + QStringLiteral(".div(sum(") + value + over +
+                   QStringLiteral(", count(") + value + over + u')';
+        }
         QString s = builtin(fn, c);
         if (s.isEmpty()) {
             if (auto f = functionName(c.name, true))
@@ -380,12 +393,18 @@ QString Emitter::binary(const Binary& b) {
         return QStringLiteral("NULLIF(CONCAT(") + operands.join(QStringLiteral(", ")) +
                QStringLiteral("), '')");
     }
-    if (b.op == Binary::Op::Div) {
-        // NUMBER division is never an integer division.
-        const QString left = expr(*b.left);
-        return QStringLiteral("CAST(") + left + QStringLiteral(" AS numeric) / ") +
-               child(*b.right, Precedence::Unary);
-    }
+    if (b.op == Binary::Op::Div)
+        // Never an integer division, and to Oracle's 40 digits.
+        return QLatin1String(supportSchema) + QStringLiteral(".div(CAST(") + expr(*b.left) +
+               QStringLiteral(" AS numeric), CAST(") + expr(*b.right) +
+               QStringLiteral(" AS numeric))");
+    if ((b.op == Binary::Op::Add || b.op == Binary::Op::Sub || b.op == Binary::Op::Mul) &&
+        typeOf(*b.left) == ValueType::Number && typeOf(*b.right) != ValueType::Date)
+        // A NUMBER has no integer overflow: 100000 * 100000 is not PostgreSQL's integer one.
+        return QStringLiteral("CAST(") + expr(*b.left) + QStringLiteral(" AS numeric) ") +
+               QLatin1String(Binary::text(b.op)) + u' ' +
+               child(*b.right,
+                     b.op == Binary::Op::Mul ? Precedence::Unary : Precedence::Multiplicative);
     if (b.op == Binary::Op::Add || b.op == Binary::Op::Sub) {
         // A NULL in date arithmetic is a NULL number, as the server cannot choose an operator
         // for an untyped one.

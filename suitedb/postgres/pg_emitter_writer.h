@@ -40,6 +40,8 @@ private:
 
     QString literal(const Literal& l) override;
     QString name(const NameRef& n) override;
+    // char(n) compares blank-padded itself.
+    QString trimmedBlanks(const QString& text) override { return text; }
     QString binary(const Binary& b) override;
     QString compared(const Expr& operand, ValueType other, const QString& text) override;
     QString likeValue(const Expr& value, const QString& text) override;

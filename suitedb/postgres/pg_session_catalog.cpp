@@ -43,7 +43,8 @@ void PgConnection::refreshCatalog() {
              QStringLiteral("SELECT CASE WHEN c.relnamespace = pg_catalog.pg_my_temp_schema() "
                             "THEN c.relname ELSE n.nspname || '.' || c.relname END, a.attname, "
                             "t.typcategory, CASE WHEN t.typcategory = 'S' AND a.atttypmod > 4 "
-                            "THEN a.atttypmod - 4 ELSE 0 END FROM pg_catalog.pg_attribute a JOIN "
+                            "THEN a.atttypmod - 4 ELSE 0 END, (t.typname = 'bpchar')::integer FROM "
+                            "pg_catalog.pg_attribute a JOIN "
                             "pg_catalog.pg_class c ON c.oid = a.attrelid JOIN "
                             "pg_catalog.pg_namespace n ON n.oid = c.relnamespace JOIN "
                             "pg_catalog.pg_type t ON t.oid = a.atttypid WHERE c.relkind IN ('r', "
@@ -58,7 +59,7 @@ void PgConnection::refreshCatalog() {
                                     : category == QLatin1String("D") ? sql::ValueType::Date
                                                                      : sql::ValueType::Unknown;
         c.columns[row[0].toString()].push_back(
-            {row[1].toString(), type, static_cast<int>(row[3].toDouble())});
+            {row[1].toString(), type, static_cast<int>(row[3].toDouble()), row[4].toDouble() != 0});
     }
     catalog_ = std::move(c);
     emitted_.clear();

@@ -280,6 +280,22 @@ CREATE OR REPLACE FUNCTION korva_sql.trunc(numeric, numeric DEFAULT 0) RETURNS n
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
 $$ SELECT pg_catalog.trunc($1, korva_sql.whole($2)) $$;
 
+-- a / b as Oracle divides: exact when the quotient ends within 40 significant digits, else
+-- rounded to 40 (PostgreSQL keeps about 20). The dividend gets enough places for 40 digits of
+-- the quotient, which is then rounded to them. b = 0 is PostgreSQL's division by zero; a
+-- quotient beyond NUMBER's range ORA-01426.
+CREATE OR REPLACE FUNCTION korva_sql.div(a numeric, b numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
+$$ SELECT CASE WHEN q = 0 THEN 0
+               WHEN pg_catalog.abs(q) >= 1e126 THEN korva_sql.ora_error(1426)::numeric
+               ELSE pg_catalog.trim_scale(pg_catalog.round(q, 39 - pg_catalog.floor(
+                      pg_catalog.log(pg_catalog.abs(q)))::integer)) END
+     FROM (SELECT CASE WHEN a = 0 OR b = 0 THEN a / b
+                       ELSE pg_catalog.round(a, pg_catalog.numeric_larger(0, 42
+                              - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(a)))
+                              + pg_catalog.floor(pg_catalog.log(pg_catalog.abs(b))))::integer) / b
+                  END AS q) quotient $$;
+
 -- MOD(a, 0) is a, as in Oracle. NULL in, NULL out, without STRICT (see TRANSLATE).
 CREATE OR REPLACE FUNCTION korva_sql.mod(a numeric, b numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS

@@ -158,14 +158,15 @@ CREATE OR REPLACE PROCEDURE korva_sql.drop_sequence(name text)
   LANGUAGE plpgsql AS
 $$ BEGIN EXECUTE 'DROP SEQUENCE ' || korva_sql.sequence_of(name)::text; END $$;
 
--- SUBSTR: position 0 is 1, a negative one counts from the end; an empty result is NULL.
-CREATE OR REPLACE FUNCTION korva_sql.substr(s text, p numeric, n numeric DEFAULT NULL)
+-- SUBSTR: position 0 is 1, a negative one counts from the end; an empty result is NULL, and
+-- so is a NULL length. Without a length, n is the default, infinity.
+CREATE OR REPLACE FUNCTION korva_sql.substr(s text, p numeric, n numeric DEFAULT 'Infinity')
   RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE
-            WHEN s IS NULL OR p IS NULL THEN NULL
-            WHEN n IS NOT NULL AND pg_catalog.trunc(n) < 1 THEN NULL
+            WHEN s IS NULL OR p IS NULL OR n IS NULL THEN NULL
+            WHEN pg_catalog.trunc(n) < 1 THEN NULL
             WHEN pg_catalog.trunc(p) < 0 AND -pg_catalog.trunc(p) > pg_catalog.length(s) THEN NULL
-            ELSE NULLIF(CASE WHEN n IS NULL
+            ELSE NULLIF(CASE WHEN n = 'Infinity'
                              THEN pg_catalog.substr(s, CASE WHEN pg_catalog.trunc(p) < 0 THEN pg_catalog.length(s) + pg_catalog.trunc(p)::int + 1
                                                  ELSE greatest(pg_catalog.trunc(p)::int, 1) END)
                              ELSE pg_catalog.substr(s, CASE WHEN pg_catalog.trunc(p) < 0 THEN pg_catalog.length(s) + pg_catalog.trunc(p)::int + 1

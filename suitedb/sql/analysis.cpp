@@ -21,6 +21,17 @@ ValueType Analysis::typeOf(const Expr& e) const {
     });
 }
 
+int Analysis::blankPadded(const Expr& e) const {
+    if (e.kind == Expr::Kind::Literal)
+        return e.as<Literal>().type == Literal::Type::String && !e.as<Literal>().value.isEmpty()
+                   ? -1
+                   : 0;
+    if (e.kind != Expr::Kind::Name)
+        return 0;
+    const auto it = charLengths_.find(&e.as<NameRef>());
+    return it == charLengths_.end() ? 0 : it->second;
+}
+
 QString Analysis::insertTarget(const Expr& value) const {
     const auto it = insertTargets_.find(&value);
     return it == insertTargets_.end() ? QString() : it->second;
@@ -249,7 +260,8 @@ private:
                 name = i.expr->as<NameRef>().name.parts.back().text;
             else
                 name = toOracleText(*i.expr);
-            out.list.push_back({name, out_.typeOf(*i.expr)});
+            out.list.push_back(
+                {name, out_.typeOf(*i.expr), std::max(out_.blankPadded(*i.expr), 0)});
         }
         return out;
     }
@@ -607,6 +619,12 @@ private:
         }
     }
 
+    void resolved(const NameRef& n, const CatalogColumn& c) {
+        out_.columnTypes_[&n] = c.type;
+        if (c.charLength > 0)
+            out_.charLengths_[&n] = c.charLength;
+    }
+
     /// An unqualified column: the innermost scope that has it; ambiguous when two of its items
     /// have it.
     void column(const NameRef& n, const Identifier& id) {
@@ -625,7 +643,7 @@ private:
                 throw ParseError(OraError::AmbiguousColumn,
                                  QStringLiteral("column ambiguously defined"), n.pos, QString());
             if (found) {
-                out_.columnTypes_[&n] = found->type;
+                resolved(n, *found);
                 return;
             }
         }
@@ -645,7 +663,7 @@ private:
                         throw ParseError(OraError::AmbiguousColumn,
                                          QStringLiteral("column ambiguously defined"), n.pos,
                                          QString());
-                    out_.columnTypes_[&n] = found->type;
+                    resolved(n, *found);
                     return;
                 }
                 if (item.columns.complete)

@@ -15,6 +15,7 @@ namespace korva::suitedb::sql {
 struct CatalogColumn {
     QString name; // as stored: upper case unless created quoted
     ValueType type = ValueType::Unknown;
+    int charLength = 0; // n of a CHAR(n) (blank-padded); 0 for every other type
 };
 
 /// What the analysis asks of the database a statement runs on.
@@ -37,10 +38,14 @@ public:
     /// The column of the INSERT's table that `value` is written to: a VALUES item, or a select
     /// item of any block of an INSERT ... SELECT; empty for anything else.
     QString insertTarget(const Expr& value) const;
+    /// Whether Oracle compares `e` blank-padded: n for a CHAR(n) column, -1 for a text literal,
+    /// 0 for anything else (VARCHAR2, binds, expressions), which it compares as it is.
+    int blankPadded(const Expr& e) const;
 
 private:
     friend class Analyser;
     std::unordered_map<const NameRef*, ValueType> columnTypes_;
+    std::unordered_map<const NameRef*, int> charLengths_;
     std::unordered_map<const Expr*, QString> insertTargets_;
 };
 

@@ -1,6 +1,9 @@
 // The typing pass over expressions.
 #include "suitedb/sql/expression_types.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 #include "suitedb/sql/function_catalogue.h"
 
 namespace korva::suitedb::sql {
@@ -28,6 +31,16 @@ ValueType declaredValueType(const QString& declaredType) {
         if (t.contains(QLatin1String(n)))
             return ValueType::Text;
     return ValueType::Unknown;
+}
+
+int declaredCharLength(const QString& declaredType) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*N?CHAR(?:ACTER)?\\s*(?:\\(\\s*(\\d+)\\s*(?:CHAR|BYTE)?\\s*\\))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = pattern.match(declaredType);
+    if (!m.hasMatch())
+        return 0;
+    return m.hasCaptured(1) ? std::max(m.captured(1).toInt(), 1) : 1;
 }
 
 ValueType inferType(const Expr& e, const ColumnTypeOf& columnType) {

@@ -11,6 +11,9 @@ enum class ValueType { Unknown, Number, Text, Date };
 
 /// The type of a column as declared ("NUMBER(15,2)", "VARCHAR2(40)", "DATE", "INTEGER").
 ValueType declaredValueType(const QString& declaredType);
+/// n of a declared "CHAR(n)" or "NCHAR(n)" (1 without n), Oracle's blank-padded type; 0 for
+/// any other declaration.
+int declaredCharLength(const QString& declaredType);
 
 /// The type of a column reference, or Unknown; supplied by whoever resolves names.
 using ColumnTypeOf = std::function<ValueType(const NameRef&)>;

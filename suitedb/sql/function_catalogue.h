@@ -19,6 +19,13 @@ enum class ResultRule {
     AnyArgument,   // NVL, COALESCE, NVL2: the first argument whose type is known
 };
 
+/// What a NULL argument makes of a built-in function's result.
+enum class NullRule {
+    Strict,    // NULL when any argument is NULL (or '', Oracle's empty text)
+    OwnRule,   // the function decides: NVL, DECODE, CONCAT, REPLACE, REGEXP_REPLACE, ...
+    Aggregate, // NULL values are left out of the group (COUNT(*) counts rows)
+};
+
 /// One built-in function as Oracle defines it.
 struct BuiltinFunction {
     const char* name;
@@ -28,6 +35,7 @@ struct BuiltinFunction {
     /// it comes (a function of several types); positions past the end take '?'.
     const char* argTypes;
     ResultRule result;
+    NullRule nulls = NullRule::Strict;
     bool aggregate = false; // without OVER it stands for a whole group
 
     /// The type argument `index` is taken as; Unknown for '?'.

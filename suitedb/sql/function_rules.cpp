@@ -30,6 +30,7 @@ const DateLanguage kLanguages[] = {
 
 const FunctionError kErrors[] = {
     {909, "invalid number of arguments"},
+    {1426, "numeric overflow"},
     {1428, "argument '%1' is out of range"},
     {1481, "invalid number format model"},
     {1489, "result of string concatenation is too long"},

@@ -102,13 +102,58 @@ QString SqlWriter::binary(const Binary& b) {
 
 QString SqlWriter::comparisonText(const Expr& l, Binary::Op op, const Expr& r,
                                   Precedence leftMinimum, Precedence rightMinimum) {
+    const bool comparison = Binary::precedenceOf(op) == Precedence::Comparison;
+    if (comparison)
+        markPaddedPair(l, r);
     QString left = child(l, leftMinimum);
     QString right = child(r, rightMinimum);
-    if (Binary::precedenceOf(op) == Precedence::Comparison) {
+    if (comparison) {
         left = compared(l, typeOf(r), left);
         right = compared(r, typeOf(l), right);
+        blankPaddedPair(l, r, left, right);
     }
     return left + u' ' + QLatin1String(Binary::text(op)) + u' ' + right;
+}
+
+namespace {
+
+// A text literal as a blank-padded comparison sees it: without trailing blanks (one blank
+// left of a text of blanks), then padded to `length`.
+QString paddedLiteral(const Expr& e, int length) {
+    QString text = e.as<Literal>().value;
+    while (text.size() > 1 && text.endsWith(u' '))
+        text.chop(1);
+    if (text.size() < length)
+        text = text.leftJustified(length, u' ');
+    return quotedText(text);
+}
+
+} // namespace
+
+void SqlWriter::markPaddedPair(const Expr& l, const Expr& r) {
+    if (keepsOracleForms() || analysis().blankPadded(l) == 0 || analysis().blankPadded(r) == 0)
+        return;
+    paddedOperands_.insert(&l);
+    paddedOperands_.insert(&r);
+}
+
+void SqlWriter::blankPaddedPair(const Expr& l, const Expr& r, QString& left, QString& right) {
+    const int a = analysis().blankPadded(l);
+    const int b = analysis().blankPadded(r);
+    if (keepsOracleForms() || a == 0 || b == 0)
+        return;
+    if (a < 0)
+        left = paddedLiteral(l, std::max(b, 0));
+    if (b < 0)
+        right = paddedLiteral(r, std::max(a, 0));
+    if (a > 0 && b > 0 && a != b) {
+        left = trimmedBlanks(left);
+        right = trimmedBlanks(right);
+    }
+}
+
+QString SqlWriter::trimmedBlanks(const QString& text) {
+    return QStringLiteral("RTRIM(") + text + QStringLiteral(", ' ')");
 }
 
 QString SqlWriter::rowsCompared(const RowValue& left, Binary::Op op, const RowValue& right) {
@@ -277,11 +322,19 @@ QString SqlWriter::expr(const Expr& e) {
             if (const ValueType t = typeOf(*item);
                 t == ValueType::Number || (t == ValueType::Date && items == ValueType::Unknown))
                 items = t;
+        for (const ExprPtr& item : i.list)
+            markPaddedPair(*i.value, *item);
         const QString value = compared(*i.value, items, child(*i.value, Precedence::Additive));
         const ValueType valueType = typeOf(*i.value);
         QStringList parts;
-        for (const ExprPtr& item : i.list)
-            parts.push_back(compared(*item, valueType, expr(*item)));
+        for (const ExprPtr& item : i.list) {
+            QString itemText = compared(*item, valueType, expr(*item));
+            if (item->kind == Expr::Kind::Literal) { // the value's text is shared by every item
+                QString valueText = value;
+                blankPaddedPair(*i.value, *item, valueText, itemText);
+            }
+            parts.push_back(itemText);
+        }
         return value + (i.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) +
                parts.join(QStringLiteral(", ")) + u')';
     }

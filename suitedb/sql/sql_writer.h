@@ -5,6 +5,7 @@
 #include "suitedb/sql/syntax_tree.h"
 
 #include <optional>
+#include <unordered_set>
 
 namespace korva::suitedb::sql {
 
@@ -51,6 +52,18 @@ protected:
     /// compared().
     QString comparisonText(const Expr& l, Binary::Op op, const Expr& r, Precedence leftMinimum,
                            Precedence rightMinimum);
+    /// Oracle compares two blank-padded values (CHAR(n) columns, text literals) as if the
+    /// shorter had blanks up to the other's length, anything else as it stands. For such a pair
+    /// already written as `left` and `right`: a literal is padded to the column's length (or
+    /// both literals lose their trailing blanks), two CHAR columns of different lengths are
+    /// compared through trimmedBlanks(). A CHAR column in a pair is one of paddedOperands_.
+    void markPaddedPair(const Expr& l, const Expr& r);
+    void blankPaddedPair(const Expr& l, const Expr& r, QString& left, QString& right);
+    /// `text` without trailing blanks, for comparing two CHAR columns of different lengths.
+    virtual QString trimmedBlanks(const QString& text);
+    /// The CHAR columns compared with another blank-padded value, marked before they are
+    /// written: a dialect whose CHAR type compares blank-padded itself writes them as they are.
+    std::unordered_set<const Expr*> paddedOperands_;
     /// Two rows compared column by column, `op` being = or <>.
     QString rowsCompared(const RowValue& left, Binary::Op op, const RowValue& right);
     /// An operand of a comparison (=, <, BETWEEN, ...) already written as `text`, compared with

@@ -1,7 +1,11 @@
 // Oracle's built-in functions on both engines: text, conversions with format models under the
 // session's NLS, dates, numbers, aggregates and analytic functions; Oracle's NULL rules and ORA
 // errors.
+#include "suitedb/sql/function_catalogue.h"
 #include "tests/dialect/dialect_fixture.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace korva::test::dialect {
 namespace {
@@ -591,6 +595,81 @@ const Case kAggregates[] = {
      .expected = "1|0.3|0;2|0.145|0.1;1|0.3|0.145"},
 };
 INSTANTIATE_TEST_SUITE_P(ListaggAndWindows, DialectCase, onBothEngines(kAggregates), caseName);
+
+// Sample arguments of every function the catalogue holds as NULL-strict: a NULL in any one
+// position must make the result NULL. `call` places the arguments where the function's syntax
+// is not `NAME(a, b, ...)`: %n the name, %a every argument, %1, %2, ... one of them.
+struct NullSample {
+    const char* name;
+    std::vector<const char*> args;
+    const char* call = "SELECT %n(%a) FROM DUAL";
+};
+const NullSample kNullSamples[] = {
+    {"ABS", {"-2"}},
+    {"SIGN", {"-2"}},
+    {"CEIL", {"2.5"}},
+    {"FLOOR", {"2.5"}},
+    {"POWER", {"2", "3"}},
+    {"EXP", {"1"}},
+    {"SQRT", {"4"}},
+    {"MOD", {"7", "3"}},
+    {"ROUND", {"2.5", "0"}},
+    {"TRUNC", {"2.5", "0"}},
+    {"LENGTH", {"'abc'"}},
+    {"INSTR", {"'abcabc'", "'b'", "1", "2"}},
+    {"ASCII", {"'a'"}},
+    {"SUBSTR", {"'abc'", "2", "1"}},
+    {"UPPER", {"'a'"}},
+    {"LOWER", {"'A'"}},
+    {"INITCAP", {"'ab'"}},
+    {"LPAD", {"'a'", "3", "'x'"}},
+    {"RPAD", {"'a'", "3", "'x'"}},
+    {"TRANSLATE", {"'abc'", "'b'", "'x'"}},
+    {"TRIM", {"'x'", "'xax'"}, "SELECT TRIM(%1 FROM %2) FROM DUAL"},
+    {"LTRIM", {"'xxa'", "'x'"}},
+    {"RTRIM", {"'axx'", "'x'"}},
+    {"CHR", {"65"}},
+    {"TO_CHAR", {"5", "'9'", "'NLS_NUMERIC_CHARACTERS = '',.'''"}},
+    {"TO_NUMBER", {"'5'", "'9'", "'NLS_NUMERIC_CHARACTERS = '',.'''"}},
+    {"TO_DATE", {"'2024-01-31'", "'YYYY-MM-DD'", "'NLS_DATE_LANGUAGE = AMERICAN'"}},
+    {"ADD_MONTHS", {"DATE '2024-01-31'", "1"}},
+    {"LAST_DAY", {"DATE '2024-01-31'"}},
+    {"NEXT_DAY", {"DATE '2024-01-31'", "'MONDAY'"}},
+    {"MONTHS_BETWEEN", {"DATE '2024-03-31'", "DATE '2024-01-31'"}},
+    {"GREATEST", {"1", "2", "3"}},
+    {"LEAST", {"1", "2", "3"}},
+};
+
+class NullRule : public BothEngines {};
+
+TEST_P(NullRule, ANullArgumentOfAStrictFunctionGivesNull) {
+    namespace sql = suitedb::sql;
+    for (const sql::BuiltinFunction& f : sql::builtinFunctions()) {
+        if (f.nulls != sql::NullRule::Strict)
+            continue;
+        const auto sample =
+            std::find_if(std::begin(kNullSamples), std::end(kNullSamples),
+                         [&](const NullSample& s) { return std::strcmp(s.name, f.name) == 0; });
+        if (sample == std::end(kNullSamples)) {
+            ADD_FAILURE() << f.name << " is NULL-strict in the catalogue: give it a sample here";
+            continue;
+        }
+        for (std::size_t k = 0; k < sample->args.size(); ++k) {
+            QStringList args;
+            for (std::size_t i = 0; i < sample->args.size(); ++i)
+                args.push_back(i == k ? QStringLiteral("NULL")
+                                      : QString::fromUtf8(sample->args[i]));
+            QString sql = QString::fromUtf8(sample->call)
+                              .replace(QLatin1String("%n"), QLatin1String(f.name))
+                              .replace(QLatin1String("%a"), args.join(QStringLiteral(", ")));
+            for (qsizetype i = args.size(); i > 0; --i)
+                sql.replace(u'%' + QString::number(i), args[i - 1]);
+            EXPECT_EQ(run(sql), QStringLiteral("NULL")) << sql.toStdString();
+        }
+    }
+}
+
+KORVA_ON_BOTH_ENGINES(NullRule);
 
 } // namespace
 } // namespace korva::test::dialect

@@ -192,6 +192,113 @@ const Case kDateArithmetic[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DateArithmetic, DialectCase, onBothEngines(kDateArithmetic), caseName);
 
+// NUMBER keeps 38 digits and more through arithmetic: each value below is shown by TO_CHAR,
+// which writes every digit.
+const Case kExactNumbers[] = {
+    {.sql = "SELECT TO_CHAR(1 / 3), TO_CHAR(2 / 3) FROM DUAL",
+     .expected = ".3333333333333333333333333333333333333333|"
+                 ".6666666666666666666666666666666666666667"},
+    {.sql = "SELECT TO_CHAR(1 / 3 * 3), TO_CHAR(ROUND(2 / 3, 38)) FROM DUAL",
+     .expected =
+         ".9999999999999999999999999999999999999999|.66666666666666666666666666666666666667"},
+    {.sql = "SELECT TO_CHAR(100 / 3), TO_CHAR(-7 / 3), TO_CHAR(7 / 2), TO_CHAR(0 / 5) FROM DUAL",
+     .expected =
+         "33.33333333333333333333333333333333333333|-2.333333333333333333333333333333333333333|"
+         "3.5|0"},
+    {.sql = "SELECT TO_CHAR(1E-100 / 3) FROM DUAL",
+     .expected =
+         ".00000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000003333333333333333333333333333333333333333"},
+    // Integers past 64 bits, in literals and through each operator.
+    {.sql = "SELECT TO_CHAR(9223372036854775807 + 2 - 2), TO_CHAR(9223372036854775807 * 10) "
+            "FROM DUAL",
+     .expected = "9223372036854775807|92233720368547758070"},
+    {.sql = "SELECT TO_CHAR(12345678901234567890123456789012345678 - 1), "
+            "TO_CHAR(99999999999999999999 * 99999999999999999999) FROM DUAL",
+     .expected = "12345678901234567890123456789012345677|9999999999999999999800000000000000000001"},
+    {.sql = "SELECT 100000 * 100000, 2147483647 + 1, -2147483648 - 1 FROM DUAL",
+     .expected = "10000000000|2147483648|-2147483649"},
+    // Aggregates sum and average as exactly.
+    {.sql = "SELECT TO_CHAR(SUM(X / 3)) FROM (SELECT 1 X FROM DUAL UNION ALL SELECT 2 FROM DUAL)",
+     .expected = "1"},
+    {.sql = "SELECT TO_CHAR(AVG(X)), TO_CHAR(AVG(DISTINCT X)) FROM "
+            "(SELECT 1 X FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 2 FROM DUAL)",
+     .expected = "1.666666666666666666666666666666666666667|1.5"},
+    {.sql = "SELECT TO_CHAR(AVG(X) OVER (ORDER BY X)) FROM "
+            "(SELECT 1 X FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 4 FROM DUAL) "
+            "ORDER BY X",
+     .expected = "1;1.5;2.333333333333333333333333333333333333333"},
+    {.sql = "SELECT TO_CHAR(1E125 / 1E-5) FROM DUAL", .expected = "ORA-01426: numeric overflow"},
+    // Stored.
+    {.sql = "SELECT TO_CHAR(NUMERO - 1), TO_CHAR(NUMERO * 10) FROM KORVA.CLAUSULA_IN",
+     .expected = "9223372036854775806|92233720368547758070",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 9223372036854775807)"}},
+    {.sql = "SELECT TO_CHAR(NUMERO) FROM KORVA.CLAUSULA_IN",
+     .expected = "100000000000000000000",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1E20)"}},
+    {.sql = "SELECT TO_CHAR(NUMERO + 1) FROM KORVA.CLAUSULA_IN",
+     .expected = "12345678901234567890123456789012345679",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, "
+               "12345678901234567890123456789012345678)"},
+     .refusedOn = Engine::Embedded,
+     .reason = "a column holds a 64-bit integer or a binary float: ORA-03001 (the next case)"},
+    {.sql = "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, "
+            "12345678901234567890123456789012345678)",
+     .expected = "ORA-03001: unimplemented feature: the embedded engine stores integers of more*",
+     .refusedOn = Engine::Postgres,
+     .reason = "PostgreSQL stores every digit (the case before)"},
+    {.sql = "SELECT TO_CHAR(NUMERO) FROM KORVA.CLAUSULA_IN",
+     .expected = ".3333333333333333333333333333333333333333",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1 / 3)"},
+     .refusedOn = Engine::Embedded,
+     .reason = "a stored fraction keeps a binary float's 16 digits (the next case)"},
+    {.sql = "SELECT TO_CHAR(NUMERO) FROM KORVA.CLAUSULA_IN",
+     .expected = ".3333333333333333",
+     .setup = {"INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1 / 3)"},
+     .refusedOn = Engine::Postgres,
+     .reason = "PostgreSQL stores every digit (the case before)"},
+};
+INSTANTIATE_TEST_SUITE_P(ExactNumbers, DialectCase, onBothEngines(kExactNumbers), caseName);
+
+// CHAR(n) holds its value with blanks up to n characters, and Oracle compares two blank-padded
+// values (CHAR columns, text literals) as if the shorter had blanks up to the other's length;
+// a CHAR beside a VARCHAR2 (or a bind) as it stands.
+#define KORVA_CHAR_TABLE                                                                           \
+    .setup = {"CREATE TABLE KORVA_MAT.LETRAS (C CHAR(3), L CHAR(5), V VARCHAR2(5))",               \
+              "INSERT INTO KORVA_MAT.LETRAS VALUES ('ab', 'ab', 'ab')"},                           \
+    .cleanup = {"DROP TABLE KORVA_MAT.LETRAS"}
+const Case kBlankPadded[] = {
+    {.sql = "SELECT LENGTH(C), LENGTH(L), LENGTH(V), C || '.', SUBSTR(C, 3) || 'x' "
+            "FROM KORVA_MAT.LETRAS",
+     .expected = "3|5|2|ab .| x",
+     KORVA_CHAR_TABLE},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.LETRAS WHERE C = 'ab' AND L = 'ab   ' AND C = L "
+            "AND C IN ('x', 'ab') AND C < 'abc' AND C >= 'ab'",
+     .expected = "1",
+     KORVA_CHAR_TABLE},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.LETRAS WHERE C = V OR V = 'ab ' OR C = :v",
+     .binds = {bind("v", "ab")},
+     .expected = "0",
+     KORVA_CHAR_TABLE},
+    {.sql = "SELECT COUNT(*) FROM KORVA_MAT.LETRAS WHERE RTRIM(C) = V AND C = :v || ' '",
+     .binds = {bind("v", "ab")},
+     .expected = "1",
+     KORVA_CHAR_TABLE},
+    {.sql = "SELECT C FROM KORVA_MAT.LETRAS",
+     .expected = "xyz",
+     .setup = {"CREATE TABLE KORVA_MAT.LETRAS (C CHAR(3), L CHAR(5), V VARCHAR2(5))",
+               "INSERT INTO KORVA_MAT.LETRAS VALUES ('ab', 'ab', 'ab')",
+               "UPDATE KORVA_MAT.LETRAS SET C = 'xyz'"},
+     .cleanup = {"DROP TABLE KORVA_MAT.LETRAS"}},
+    {.sql = "UPDATE KORVA_MAT.LETRAS SET C = 'abcd'",
+     .expected = "ORA-12899: value too large for column*",
+     KORVA_CHAR_TABLE},
+    {.sql = "SELECT COUNT(*) FROM DUAL WHERE 'a' = 'a  ' AND 'a ' < 'ab' AND ' ' = '   '",
+     .expected = "1"},
+};
+#undef KORVA_CHAR_TABLE
+INSTANTIATE_TEST_SUITE_P(BlankPadded, DialectCase, onBothEngines(kBlankPadded), caseName);
+
 const Case kBinds[] = {
     // Names without regard to case, one value for a repeated name.
     {.sql = "SELECT :Valor + :VALOR S, :1 T FROM DUAL WHERE :valor = 2",

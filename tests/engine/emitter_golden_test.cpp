@@ -41,10 +41,10 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // + and - look at the values (dates); literals alone stay SQLite's.
         // + and - look at the values (dates); * and / are exact NUMBER arithmetic.
         {"SELECT DATA + 1, 1 - 2 * 3, QTD - ID FROM KORVA_MAT.MOV",
-         "SELECT KORVA_DATE_ADD(DATA, 1), KORVA_DATE_SUB(1, KORVA_NUM_MUL(2, 3)), "
+         "SELECT KORVA_DATE_ADD(DATA, 1), KORVA_DATE_SUB(1, KORVA_NUM_MUL_EXACT(2, 3)), "
          "KORVA_DATE_SUB(QTD, ID) FROM KORVA_MAT__MOV"},
         {"SELECT (DATA - 1) * 2, - (ID + 1), 7 / 2 FROM KORVA_MAT.MOV",
-         "SELECT KORVA_NUM_MUL(KORVA_DATE_SUB(DATA, 1), 2), -KORVA_DATE_ADD(ID, 1), "
+         "SELECT KORVA_NUM_MUL(KORVA_DATE_SUB_EXACT(DATA, 1), 2), -KORVA_DATE_ADD(ID, 1), "
          "KORVA_NUM_DIV(7, 2) FROM KORVA_MAT__MOV"},
         // || skips NULLs, whatever the operands: a CASE, an operator expression; what is not a
         // text joins as TO_CHAR writes it.

@@ -56,7 +56,8 @@ TEST(Emitter, Expressions) {
          Golden{"select a || b || :c x from t",
                 "SELECT NULLIF(CONCAT(korva_sql.to_char(\"A\"), \"B\", korva_sql.to_char($1)), '') "
                 "AS \"X\" FROM \"T\""},
-         Golden{"select a / 2 x from t", "SELECT CAST(\"A\" AS numeric) / 2 AS \"X\" FROM \"T\""},
+         Golden{"select a / 2 x from t", "SELECT korva_sql.div(CAST(\"A\" AS numeric), CAST(2 AS "
+                                         "numeric)) AS \"X\" FROM \"T\""},
          Golden{"select sysdate - 1 x from dual", "SELECT LOCALTIMESTAMP(0) - 1 AS \"X\""},
          // One parameter per distinct bind name, whatever its case.
          Golden{"select a from t where b = :x and c = :X and d = :y",
@@ -155,7 +156,8 @@ TEST(Emitter, RowLimitsSequencesAndTypes) {
              "SELECT \"A\" FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) IN (1, $1) AND \"A\" "
              "NOT IN (korva_sql.to_number('1'::text), korva_sql.to_number(\"B\"::text))"},
          Golden{"select sum(b) s, avg(a) v from t",
-                "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", avg(\"A\") AS \"V\" FROM "
+                "SELECT sum(korva_sql.to_number(\"B\"::text)) AS \"S\", korva_sql.div(sum(\"A\"), "
+                "count(\"A\")) AS \"V\" FROM "
                 "\"T\""},
          Golden{"delete t where b = 1",
                 "DELETE FROM \"T\" WHERE korva_sql.to_number(\"B\"::text) = 1"},
