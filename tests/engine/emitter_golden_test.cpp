@@ -103,6 +103,14 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // LIKE on a NUMBER compares the text TO_CHAR gives.
         {"SELECT ID FROM KORVA_MAT.MOV WHERE ID LIKE '1%'",
          "SELECT ID FROM KORVA_MAT__MOV WHERE KORVA_TO_CHAR(ID) LIKE '1%'"},
+        // A NUMBER operation read by another hands over every digit (its _EXACT form), and so
+        // does a literal no INTEGER or REAL holds; a value read by anything else is as stored.
+        {"SELECT TO_CHAR(1 / 3 * 3), ROUND(QTD * ID, 2), ID * 2 FROM KORVA_MAT.MOV",
+         "SELECT KORVA_TO_CHAR(KORVA_NUM_MUL_EXACT(KORVA_NUM_DIV_EXACT(1, 3), 3)), "
+         "KORVA_ROUND(KORVA_NUM_MUL_EXACT(QTD, ID), 2), KORVA_NUM_MUL(ID, 2) FROM KORVA_MAT__MOV"},
+        {"SELECT 10000000000000000000001 - 1, 10000000000000000000001 FROM DUAL",
+         "SELECT KORVA_DATE_SUB(X'7f4b4e6600000000010040b2bac9e0191e02000000000000', "
+         "1), 10000000000000000000001 FROM DUAL"},
     });
 }
 
@@ -191,6 +199,16 @@ TEST(EmitterGolden, WritesConvertIntoTheColumnsTypes) {
         {"UPDATE KORVA_MAT.MOV M SET M.DATA = M.DATA + 1, NOME = 'x' WHERE M.ID = 1",
          "UPDATE KORVA_MAT__MOV AS M SET DATA = KORVA_TO_DATE(KORVA_DATE_ADD(M.DATA, 1)), NOME = "
          "KORVA_FIT_TEXT('x', 40, 'KORVA_MAT.MOV.NOME') WHERE M.ID = 1"},
+        // CHAR(n) is stored with its blanks; a literal compared with it is padded to n (the
+        // column's index still serves), two literals lose theirs, two CHARs of different
+        // lengths are compared without them, a VARCHAR2 or a bind as it stands.
+        {"INSERT INTO KORVA_MAT.LETRA (C, V) VALUES ('a', 'a')",
+         "INSERT INTO KORVA_MAT__LETRA (C, V) VALUES (KORVA_FIT_CHAR('a', 3, "
+         "'KORVA_MAT.LETRA.C'), KORVA_FIT_TEXT('a', 3, 'KORVA_MAT.LETRA.V'))"},
+        {"SELECT 1 FROM KORVA_MAT.LETRA WHERE C = 'a' AND C IN ('b', V) AND 'x' = 'x  ' AND C < L "
+         "AND C = V AND C = :v",
+         "SELECT 1 FROM KORVA_MAT__LETRA WHERE C = 'a  ' AND C IN ('b  ', V) AND 'x' = 'x' AND "
+         "RTRIM(C, ' ') < RTRIM(L, ' ') AND C = V AND C = ?1"},
         {"DELETE KORVA_MAT.MOV WHERE ID = :1", "DELETE FROM KORVA_MAT__MOV WHERE ID = ?1"},
         {"TRUNCATE TABLE KORVA_MAT.MOV", "DELETE FROM KORVA_MAT__MOV"},
         {"BEGIN KORVA.GRAVAR(:A, 1); NULL; DELETE FROM KORVA_MAT.ITEM WHERE ID = :A; END;",

@@ -7,7 +7,8 @@
 namespace korva::suitedb::test {
 
 /// Schemas KORVA and KORVA_MAT; tables KORVA_MAT.MOV (ID NUMBER, DATA DATE, NOME VARCHAR2(40),
-/// QTD NUMBER(15,2), CODIGO INTEGER) and KORVA_MAT.ITEM (ID NUMBER, DESCRICAO VARCHAR2(60));
+/// QTD NUMBER(15,2), CODIGO INTEGER), KORVA_MAT.ITEM (ID NUMBER, DESCRICAO VARCHAR2(60)) and
+/// KORVA_MAT.LETRA (C CHAR(3), L CHAR(5), V VARCHAR2(3));
 /// function KORVA.PKG.DOBRO(n), function KORVA.AGORA without arguments, procedure KORVA.GRAVAR.
 inline detail::TranslationContext goldenContext() {
     static ServerCatalog* catalog = [] {
@@ -34,6 +35,10 @@ inline detail::TranslationContext goldenContext() {
         if (table == QLatin1String("KORVA_MAT__ITEM"))
             return {{QStringLiteral("ID"), QStringLiteral("NUMBER")},
                     {QStringLiteral("DESCRICAO"), QStringLiteral("VARCHAR2(60)")}};
+        if (table == QLatin1String("KORVA_MAT__LETRA"))
+            return {{QStringLiteral("C"), QStringLiteral("CHAR(3)")},
+                    {QStringLiteral("L"), QStringLiteral("CHAR(5)")},
+                    {QStringLiteral("V"), QStringLiteral("VARCHAR2(3)")}};
         return {};
     };
     return ctx;
