@@ -366,7 +366,8 @@ QString SqliteEmitter::concatenation(const Binary& b) {
     concatOperands(b, operands);
     QStringList parts;
     for (const Expr* e : operands) {
-        const QString operand = expr(*e);
+        const QString operand =
+            typeOf(*e) == ValueType::Number ? exactOperand(*e) : expr(*e); // every digit
         parts.push_back(typeOf(*e) == ValueType::Text
                             ? QStringLiteral("IFNULL(%1, '')").arg(operand)
                             : QStringLiteral("IFNULL(KORVA_TO_CHAR(%1), '')").arg(operand));

@@ -50,7 +50,7 @@ TEST(EmitterGolden, ExpressionsTakeOraclesMeaning) {
         // text joins as TO_CHAR writes it.
         {"SELECT 'a' || NOME || (ID + 1) FROM KORVA_MAT.MOV",
          "SELECT NULLIF(IFNULL('a', '') || IFNULL(NOME, '') || "
-         "IFNULL(KORVA_TO_CHAR(KORVA_DATE_ADD(ID, 1)), ''), '') FROM KORVA_MAT__MOV"},
+         "IFNULL(KORVA_TO_CHAR(KORVA_DATE_ADD_EXACT(ID, 1)), ''), '') FROM KORVA_MAT__MOV"},
         {"SELECT CASE WHEN ID > 1 THEN 'x' END || 'y' R FROM KORVA_MAT.MOV",
          "SELECT NULLIF(IFNULL(CASE WHEN ID > 1 THEN 'x' END, '') || IFNULL('y', ''), '') R FROM "
          "KORVA_MAT__MOV"},
