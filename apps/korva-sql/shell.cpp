@@ -11,6 +11,7 @@
 #include "suitedb/sql/parser.h"
 
 #include <QProcessEnvironment>
+#include <cmath>
 
 namespace korva::suitedb {
 
@@ -63,7 +64,14 @@ QString cellText(const rtl::Variant& v) {
     if (v.type() == rtl::VarType::Date)
         return detail::storageText(v.toDateTime());
     if (v.isNumeric()) {
-        QString s = detail::numberText(v.toDouble(), u'.');
+        // Whole numbers with every digit a double holds exactly (or an Int64 has); others as
+        // the module reads them, to 15 significant digits.
+        const double d = v.toDouble();
+        if (v.type() == rtl::VarType::Int64)
+            return QString::number(v.toInt64());
+        if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+            return QString::number(static_cast<qint64>(d));
+        QString s = detail::numberText(d, u'.');
         if (s.startsWith(u'.'))
             s.prepend(u'0');
         else if (s.startsWith(QLatin1String("-.")))

@@ -46,6 +46,17 @@ TEST_F(Shell, CreatesADatabaseAndRunsStatementsWithBinds) {
     EXPECT_EQ(out_, QStringLiteral("DOBRO\tD\tS\n3\t2024-01-31 00:00:00\tum\n"));
 }
 
+// Whole numbers print with every digit; fractions to the 15 digits the module reads.
+TEST_F(Shell, PrintsWholeNumbersWithEveryDigit) {
+    ASSERT_EQ(run({QStringLiteral("--create"), path_}), 0);
+    ASSERT_EQ(run({path_, QStringLiteral("SELECT 1234567890123456 A, 9007199254740993 B, -0.25 C, "
+                                         "1 / 3 D FROM DUAL")}),
+              0)
+        << err_.toStdString();
+    EXPECT_EQ(out_, QStringLiteral("A\tB\tC\tD\n1234567890123456\t9007199254740993\t-0.25\t"
+                                   "0.333333333333333\n"));
+}
+
 TEST_F(Shell, AFailingStatementExitsWithTheServerError) {
     ASSERT_EQ(run({QStringLiteral("--create"), path_}), 0);
     EXPECT_EQ(run({path_, QStringLiteral("SELECT * FROM KORVA.NAO_EXISTE")}), 1);
