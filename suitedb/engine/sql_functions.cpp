@@ -12,8 +12,7 @@ using namespace functions;
 
 using detail::NumberResult;
 
-void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round,
-             NumberResult form = NumberResult::Stored) {
+void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round, NumberResult form) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
@@ -45,8 +44,7 @@ void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
 
 // '+' and '-' of the translated statements: NUMBER arithmetic, or date + n, n + date,
 // date - n and date - date (days between, with the fraction of a day), as Oracle does.
-void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add,
-                 NumberResult form = NumberResult::Stored) {
+void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add, NumberResult form) {
     guarded(ctx, [&] {
         const int ta = sqlite3_value_type(argv[0]);
         const int tb = sqlite3_value_type(argv[1]);
@@ -89,6 +87,16 @@ void fnDateArith(sqlite3_context* ctx, sqlite3_value** argv, bool add,
     });
 }
 
+template <bool round, NumberResult form>
+void rounded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    fnRound(ctx, argc, argv, round, form);
+}
+
+template <bool add, NumberResult form>
+void dateArithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    fnDateArith(ctx, argv, add, form);
+}
+
 // One SQLite function; `final` set makes it an aggregate whose `fn` is the step, `value` and
 // `inverse` set as well a window function. Arity -1 takes any number of arguments (the
 // function checks them).
@@ -102,45 +110,21 @@ struct Builtin {
 };
 
 const Builtin kBuiltins[] = {
-    {"KORVA_ROUND", 1,
-     [](sqlite3_context* c, int n, sqlite3_value** v) { fnRound(c, n, v, true); }},
-    {"KORVA_ROUND", 2,
-     [](sqlite3_context* c, int n, sqlite3_value** v) { fnRound(c, n, v, true); }},
-    {"KORVA_TRUNC", 1,
-     [](sqlite3_context* c, int n, sqlite3_value** v) { fnRound(c, n, v, false); }},
-    {"KORVA_TRUNC", 2,
-     [](sqlite3_context* c, int n, sqlite3_value** v) { fnRound(c, n, v, false); }},
+    {"KORVA_ROUND", 1, rounded<true, NumberResult::Stored>},
+    {"KORVA_ROUND", 2, rounded<true, NumberResult::Stored>},
+    {"KORVA_TRUNC", 1, rounded<false, NumberResult::Stored>},
+    {"KORVA_TRUNC", 2, rounded<false, NumberResult::Stored>},
     {"KORVA_MOD", 2, fnMod},
     {"KORVA_SYSDATE", 0, fnSysdate},
-    {"KORVA_DATE_ADD", 2,
-     [](sqlite3_context* c, int, sqlite3_value** v) { fnDateArith(c, v, true); }},
-    {"KORVA_DATE_SUB", 2,
-     [](sqlite3_context* c, int, sqlite3_value** v) { fnDateArith(c, v, false); }},
+    {"KORVA_DATE_ADD", 2, dateArithmetic<true, NumberResult::Stored>},
+    {"KORVA_DATE_SUB", 2, dateArithmetic<false, NumberResult::Stored>},
     // The _EXACT forms hand a NUMBER result to the next number function with every digit.
-    {"KORVA_ROUND_EXACT", 1,
-     [](sqlite3_context* c, int n, sqlite3_value** v) {
-         fnRound(c, n, v, true, NumberResult::Exact);
-     }},
-    {"KORVA_ROUND_EXACT", 2,
-     [](sqlite3_context* c, int n, sqlite3_value** v) {
-         fnRound(c, n, v, true, NumberResult::Exact);
-     }},
-    {"KORVA_TRUNC_EXACT", 1,
-     [](sqlite3_context* c, int n, sqlite3_value** v) {
-         fnRound(c, n, v, false, NumberResult::Exact);
-     }},
-    {"KORVA_TRUNC_EXACT", 2,
-     [](sqlite3_context* c, int n, sqlite3_value** v) {
-         fnRound(c, n, v, false, NumberResult::Exact);
-     }},
-    {"KORVA_DATE_ADD_EXACT", 2,
-     [](sqlite3_context* c, int, sqlite3_value** v) {
-         fnDateArith(c, v, true, NumberResult::Exact);
-     }},
-    {"KORVA_DATE_SUB_EXACT", 2,
-     [](sqlite3_context* c, int, sqlite3_value** v) {
-         fnDateArith(c, v, false, NumberResult::Exact);
-     }},
+    {"KORVA_ROUND_EXACT", 1, rounded<true, NumberResult::Exact>},
+    {"KORVA_ROUND_EXACT", 2, rounded<true, NumberResult::Exact>},
+    {"KORVA_TRUNC_EXACT", 1, rounded<false, NumberResult::Exact>},
+    {"KORVA_TRUNC_EXACT", 2, rounded<false, NumberResult::Exact>},
+    {"KORVA_DATE_ADD_EXACT", 2, dateArithmetic<true, NumberResult::Exact>},
+    {"KORVA_DATE_SUB_EXACT", 2, dateArithmetic<false, NumberResult::Exact>},
     // Text.
     {"KORVA_SUBSTR", 2, substr},
     {"KORVA_SUBSTR", 3, substr},
