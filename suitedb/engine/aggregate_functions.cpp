@@ -261,28 +261,46 @@ void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     });
 }
 
+namespace {
+
+void resultKept(sqlite3_context* ctx, const KeepState* state) {
+    // No row at all: NULL (the emitter makes a COUNT of none 0); no value kept: NULL but for
+    // COUNT.
+    const bool counting = state && state->function.startsWith(QLatin1String("COUNT"));
+    if (!state || (state->count == 0 && !counting)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (counting)
+        sqlite3_result_int64(ctx, state->count);
+    else if (state->function == QLatin1String("SUM"))
+        detail::resultDecimal(ctx, state->sum);
+    else if (state->function == QLatin1String("AVG"))
+        detail::resultDecimal(ctx, state->sum.dividedBy(detail::Decimal::fromInt64(state->count)));
+    else
+        sqlite3_result_value(ctx, state->extreme);
+}
+
+} // namespace
+
 void keepFinal(sqlite3_context* ctx) {
     KeepState** slot = keepSlot(ctx, false);
     std::unique_ptr<KeepState> state(slot ? *slot : nullptr);
     if (slot)
         *slot = nullptr;
-    guarded(ctx, [&] {
-        // No row at all: NULL (the emitter makes a COUNT of none 0); no value kept: NULL but
-        // for COUNT.
-        const bool counting = state && state->function.startsWith(QLatin1String("COUNT"));
-        if (!state || (state->count == 0 && !counting)) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        if (counting)
-            sqlite3_result_int64(ctx, state->count);
-        else if (state->function == QLatin1String("SUM"))
-            detail::resultDecimal(ctx, state->sum);
-        else if (state->function == QLatin1String("AVG"))
-            detail::resultDecimal(ctx,
-                                  state->sum.dividedBy(detail::Decimal::fromInt64(state->count)));
-        else
-            sqlite3_result_value(ctx, state->extreme);
+    guarded(ctx, [&] { resultKept(ctx, state.get()); });
+}
+
+void keepCurrent(sqlite3_context* ctx) {
+    KeepState** slot = keepSlot(ctx, false);
+    guarded(ctx, [&] { resultKept(ctx, slot ? *slot : nullptr); });
+}
+
+// KEEP's OVER holds a whole partition, so no row ever leaves its window.
+void keepInverse(sqlite3_context* ctx, int, sqlite3_value**) {
+    guarded(ctx, [] {
+        throw ServerError(OraError::Unimplemented,
+                          QStringLiteral("unimplemented feature: KEEP over a moving window"));
     });
 }
 

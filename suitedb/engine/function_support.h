@@ -165,5 +165,8 @@ void listaggInverse(sqlite3_context*, int, sqlite3_value**);
 // KORVA_KEEP(function, directions, value, key...): an aggregate's KEEP (DENSE_RANK ...).
 void keepStep(sqlite3_context*, int, sqlite3_value**);
 void keepFinal(sqlite3_context*);
+// ... and its analytic form, over a whole partition.
+void keepCurrent(sqlite3_context*);
+void keepInverse(sqlite3_context*, int, sqlite3_value**);
 
 } // namespace korva::suitedb::functions

@@ -154,7 +154,7 @@ const Builtin kBuiltins[] = {
     {"KORVA_GREATEST", -1, greatest},
     {"KORVA_LEAST", -1, least},
     {"KORVA_LISTAGG", -1, listaggStep, listaggFinal, listaggValue, listaggInverse},
-    {"KORVA_KEEP", -1, keepStep, keepFinal},
+    {"KORVA_KEEP", -1, keepStep, keepFinal, keepCurrent, keepInverse},
     // Regular expressions.
     {"KORVA_REGEXP_LIKE", -1, regexpLike},
     {"KORVA_REGEXP_COUNT", -1, regexpCount},

@@ -198,10 +198,12 @@ QString SqliteEmitter::keep(const Call& c) {
     const bool star = c.args[0]->kind == Expr::Kind::Star;
     QStringList keys;
     const QString directions = keyDirections(c.keep->orderBy, c.keep->last, keys);
-    const QString s =
+    QString s =
         QStringLiteral("KORVA_KEEP('%1', '%2', %3, %4)")
             .arg(star ? QStringLiteral("COUNT*") : f, directions,
                  star ? QStringLiteral("NULL") : expr(*c.args[0]), keys.join(QStringLiteral(", ")));
+    if (c.over) // over a whole partition (the analysis allows no ORDER BY)
+        s += QStringLiteral(" OVER (") + window(*c.over) + u')';
     // A COUNT of no row is 0.
     return f == QLatin1String("COUNT") ? QStringLiteral("COALESCE(%1, 0)").arg(s) : s;
 }
@@ -225,8 +227,8 @@ QString SqliteEmitter::call(const Call& c) {
             c.args[0]->kind == Expr::Kind::Name ? groupedColumn(c.args[0]->as<NameRef>()) : nullptr;
         return g && !inBranchSet(*g) ? QStringLiteral("1") : QStringLiteral("0");
     }
-    if (!isAggregate(c))
-        return plainCall(c);
+    if (!isAggregate(c)) // an analytic function (KEEP's too) or a scalar one
+        return c.keep ? keep(c) : plainCall(c);
     ++aggregateDepth_;
     QString s = c.keep ? keep(c) : plainCall(c);
     --aggregateDepth_;

@@ -317,6 +317,8 @@ QString Emitter::keep(const Call& c) {
     }
     const QString by = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     const bool star = c.args[0]->kind == Expr::Kind::Star;
+    if (c.over)
+        return keptOver(c, by);
     QStringList arrays{
         QStringLiteral("array_agg(%1%2)").arg(star ? QStringLiteral("1") : expr(*c.args[0]), by)};
     QStringList columns{QStringLiteral("v")}, ties;
@@ -332,6 +334,30 @@ QString Emitter::keep(const Call& c) {
         .arg(star ? QStringLiteral("count(*)") : f + QStringLiteral("(u.v)"),
              arrays.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")),
              ties.join(QStringLiteral(" AND ")));
+}
+
+QString Emitter::keptOver(const Call& c, const QString& by) {
+    // Over a partition, where PostgreSQL has no ordered array_agg: the partition's values and
+    // keys as arrays of a window ordered by the keys over the whole partition, and the values
+    // whose keys tie with the first (korva_sql.kept, the keys of a row as one jsonb array).
+    const QString w = QStringLiteral(" OVER (") + window(*c.over) + by +
+                      QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING)");
+    const bool star = c.args[0]->kind == Expr::Kind::Star;
+    QStringList keys;
+    for (const OrderItem& o : c.keep->orderBy)
+        keys.push_back(expr(*o.expr));
+    const QString kept =
+        QStringLiteral("%1.kept(array_agg(%2)%3, array_agg(jsonb_build_array(%4))%3)")
+            .arg(QLatin1String(supportSchema), star ? QStringLiteral("1") : expr(*c.args[0]), w,
+                 keys.join(QStringLiteral(", ")));
+    const QString f = c.name.parts[0].text;
+    const QString support = QLatin1String(supportSchema) + u'.';
+    if (star)
+        return QStringLiteral("pg_catalog.cardinality(%1)").arg(kept);
+    if (f == QLatin1String("AVG"))
+        return support +
+               QStringLiteral("div(%1array_sum(%2), %1array_count(%2))").arg(support, kept);
+    return support + QStringLiteral("array_") + f.toLower() + u'(' + kept + u')';
 }
 
 QString Emitter::call(const Call& c) {

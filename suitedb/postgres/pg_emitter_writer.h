@@ -49,6 +49,7 @@ private:
     QString builtin(const QString& fn, const Call& c);
     QString listagg(const Call& c);
     QString keep(const Call& c);
+    QString keptOver(const Call& c, const QString& by);
     QString converted(const Expr& e, ValueType to) override;
     QString concatOperand(const Expr& e) {
         // Numbers and dates join as Oracle's TO_CHAR writes them (NLS); a bind needs a type.

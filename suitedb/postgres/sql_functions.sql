@@ -280,6 +280,23 @@ CREATE OR REPLACE FUNCTION korva_sql.trunc(numeric, numeric DEFAULT 0) RETURNS n
   LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS
 $$ SELECT pg_catalog.trunc($1, korva_sql.whole($2)) $$;
 
+-- Analytic KEEP (DENSE_RANK FIRST|LAST ...) OVER (PARTITION BY ...): a partition's values and
+-- their keys (one jsonb array a row) in the order whose first rank is kept; the values of the
+-- rows whose keys tie with the first row's. Then the aggregate of them, as an array's.
+CREATE OR REPLACE FUNCTION korva_sql.kept(v anyarray, k jsonb[]) RETURNS anyarray
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.array_agg(v[i] ORDER BY i) FROM pg_catalog.generate_subscripts(k, 1) AS i
+   WHERE k[i] IS NOT DISTINCT FROM k[1] $$;
+CREATE OR REPLACE FUNCTION korva_sql.array_min(a anyarray) RETURNS anyelement
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT pg_catalog.min(x) FROM pg_catalog.unnest(a) AS x $$;
+CREATE OR REPLACE FUNCTION korva_sql.array_max(a anyarray) RETURNS anyelement
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT pg_catalog.max(x) FROM pg_catalog.unnest(a) AS x $$;
+CREATE OR REPLACE FUNCTION korva_sql.array_sum(a numeric[]) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT pg_catalog.sum(x) FROM pg_catalog.unnest(a) AS x $$;
+CREATE OR REPLACE FUNCTION korva_sql.array_count(a anyarray) RETURNS bigint
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT pg_catalog.count(x) FROM pg_catalog.unnest(a) AS x $$;
+
 -- a / b as Oracle divides: exact when the quotient ends within 40 significant digits, else
 -- rounded to 40 (PostgreSQL keeps about 20). The dividend gets enough places for 40 digits of
 -- the quotient, which is then rounded to them. b = 0 is PostgreSQL's division by zero; a

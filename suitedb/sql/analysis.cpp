@@ -438,19 +438,23 @@ private:
                 QString());
     }
 
-    /// KEEP (DENSE_RANK FIRST|LAST ...) of MIN, MAX, SUM, AVG or COUNT, as an aggregate: the
-    /// engines have no analytic form of it, nor one of the other aggregates.
+    /// KEEP (DENSE_RANK FIRST|LAST ...) of MIN, MAX, SUM, AVG or COUNT, as an aggregate or
+    /// over a partition: its OVER takes PARTITION BY only (ORA-30487 for an ORDER BY, as
+    /// Oracle has it). The engines have no form of the other aggregates.
     static void keptAggregate(const Call& c) {
         const QString f = c.name.parts.back().text;
         const bool known =
             c.name.parts.size() == 1 &&
             (f == QLatin1String("MIN") || f == QLatin1String("MAX") || f == QLatin1String("SUM") ||
              f == QLatin1String("AVG") || f == QLatin1String("COUNT"));
-        if (!known || c.over || c.distinct || c.args.size() != 1)
+        if (!known || c.distinct || c.args.size() != 1)
             throw ParseError(OraError::Unimplemented,
-                             QStringLiteral("unimplemented feature: KEEP of %1%2")
-                                 .arg(f, c.over ? QStringLiteral(" OVER") : QString()),
-                             c.pos, QString());
+                             QStringLiteral("unimplemented feature: KEEP of %1").arg(f), c.pos,
+                             QString());
+        if (c.over && !c.over->orderBy.empty())
+            throw ParseError(OraError::OrderByNotAllowed,
+                             QStringLiteral("ORDER BY not allowed here"),
+                             c.over->orderBy.front().expr->pos, QString());
     }
 
     // ---------------------------------------------------------------- rows

@@ -129,8 +129,8 @@ const Case kGroupingSets[] = {
 };
 INSTANTIATE_TEST_SUITE_P(GroupingSets, DialectCase, onBothEngines(kGroupingSets), caseName);
 
-// An aggregate's KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the rows that tie
-// for the first (or last) rank; NULLs last ascending, as in ORDER BY.
+// KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): the aggregate of the rows that tie for the first
+// (or last) rank, of a group or of a partition; NULLs last ascending, as in ORDER BY.
 const Case kKeep[] = {
     {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) FROM KORVA_MAT.MOV",
      .expected = "3"},
@@ -156,8 +156,26 @@ const Case kKeep[] = {
     {.sql = "SELECT COUNT(ID) KEEP (DENSE_RANK FIRST ORDER BY ID), MAX(ID) KEEP (DENSE_RANK FIRST "
             "ORDER BY ID) FROM KORVA_MAT.MOV WHERE 1 = 0",
      .expected = "0|NULL"},
-    {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) OVER () FROM KORVA_MAT.MOV",
-     .expected = "ORA-03001: unimplemented feature: KEEP of MAX OVER"},
+    // Over a partition (PARTITION BY only): the same for every row of the partition.
+    {.sql = "SELECT ID, MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) OVER (PARTITION BY "
+            "OPERACAO) FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|3;2|3;3|3;4|4"},
+    {.sql = "SELECT ID, SUM(QUANTIDADE) KEEP (DENSE_RANK LAST ORDER BY CODIGO_TIPO_MOVIMENTACAO) "
+            "OVER () FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|12;2|12;3|12;4|12"},
+    {.sql = "SELECT ID, COUNT(*) KEEP (DENSE_RANK FIRST ORDER BY OPERACAO DESC) OVER (PARTITION BY "
+            "CODIGO_TIPO_MOVIMENTACAO), AVG(QUANTIDADE) KEEP (DENSE_RANK FIRST ORDER BY OPERACAO) "
+            "OVER (PARTITION BY CODIGO_TIPO_MOVIMENTACAO) FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "1|2|4;2|2|4;3|1|10;4|1|10"},
+    {.sql = "SELECT MIN(OPERACAO) KEEP (DENSE_RANK FIRST ORDER BY ID DESC, QUANTIDADE) OVER "
+            "(PARTITION BY CODIGO_OBJETO_CUSTO), COUNT(CODIGO_OBJETO_CUSTO) KEEP (DENSE_RANK LAST "
+            "ORDER BY ID) OVER () FROM KORVA_MAT.MOV ORDER BY ID",
+     .expected = "S|1;S|1;S|1;E|1"},
+    {.sql = "SELECT MAX(ID) KEEP (DENSE_RANK FIRST ORDER BY QUANTIDADE) OVER (ORDER BY ID) FROM "
+            "KORVA_MAT.MOV",
+     .expected = "ORA-30487: ORDER BY not allowed here"},
+    {.sql = "SELECT STDDEV(ID) KEEP (DENSE_RANK FIRST ORDER BY ID) OVER () FROM KORVA_MAT.MOV",
+     .expected = "ORA-03001: unimplemented feature: KEEP of STDDEV"},
 };
 INSTANTIATE_TEST_SUITE_P(Keep, DialectCase, onBothEngines(kKeep), caseName);
 
