@@ -140,8 +140,8 @@ void fnFitNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
             Decimal::fromDouble(d.toDouble()).compare(d) != 0)
             throw ServerError(OraError::Unimplemented,
                               QStringLiteral("unimplemented feature: the embedded engine stores "
-                                             "integers of more than 18 digits only when a "
-                                             "binary float holds them exactly (%1)")
+                                             "an integer beyond 64 bits only when a binary "
+                                             "float holds it exactly (%1)")
                                   .arg(QString::fromStdString(d.toString())));
         resultDecimal(ctx, d);
     });

@@ -246,7 +246,7 @@ const Case kExactNumbers[] = {
      .reason = "a column holds a 64-bit integer or a binary float: ORA-03001 (the next case)"},
     {.sql = "INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, "
             "12345678901234567890123456789012345678)",
-     .expected = "ORA-03001: unimplemented feature: the embedded engine stores integers of more*",
+     .expected = "ORA-03001: unimplemented feature: the embedded engine stores an integer beyond*",
      .refusedOn = Engine::Postgres,
      .reason = "PostgreSQL stores every digit (the case before)"},
     {.sql = "SELECT TO_CHAR(NUMERO) FROM KORVA.CLAUSULA_IN",
