@@ -105,8 +105,16 @@ void PgConnection::runAccount(const sql::Statement& parsed) {
     const bool create = s.action == sql::AccountStatement::Action::Create;
     if (!create && !s.secret)
         return;
-    executeNative((create ? QStringLiteral("CREATE ROLE ") : QStringLiteral("ALTER ROLE ")) +
-                  quoted + clause);
+    QString statement =
+        (create ? QStringLiteral("CREATE ROLE ") : QStringLiteral("ALTER ROLE ")) + quoted + clause;
+    // A login reaches the dialect's functions and makes its private tables only as a member of
+    // korva_session (owner_roles.sql); made in the same transaction, so no login lacks it.
+    if (create && s.secret &&
+        !executeNative(
+             QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'korva_session'"))
+             .rows.empty())
+        statement += QStringLiteral("; GRANT korva_session TO ") + quoted;
+    executeNative(statement);
 }
 
 void PgConnection::setRole(const QString& oracleRole, const std::optional<QString>& password) {

@@ -169,8 +169,27 @@ data::ResultSet PgConnection::executeNative(const QString& sql,
     return resultSet(r);
 }
 
+bool PgConnection::becomeSuiteOwner() {
+    const auto superuser = executeNative(QStringLiteral(
+        "SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = current_user"));
+    if (superuser.rows.empty() || superuser.rows[0][0].toDouble() == 0)
+        return false;
+    executeNative(postgresResource("owner_roles.sql"));
+    executeNative(QStringLiteral("SET ROLE korva_owner"));
+    return true;
+}
+
 void PgConnection::installSupport() {
-    executeNative(supportScript());
+    const bool changedRole = becomeSuiteOwner();
+    try {
+        executeNative(supportScript());
+    } catch (...) {
+        if (changedRole)
+            PQclear(PQexec(connection_, "RESET ROLE"));
+        throw;
+    }
+    if (changedRole)
+        executeNative(QStringLiteral("RESET ROLE"));
     refreshCatalog();
 }
 

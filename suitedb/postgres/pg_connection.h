@@ -55,8 +55,15 @@ public:
     /// Runs an Oracle-dialect script (statements ending at ';' outside texts and comments).
     void executeScript(const QString& script);
 
-    /// Installs the dialect's support objects (schema korva_sql); for the database's owner.
+    /// Installs the dialect's support objects (schema korva_sql) as the suite's owner role (see
+    /// becomeSuiteOwner); the session's role is the same after as before.
     void installSupport();
+
+    /// Makes the session act as the role that owns the suite's objects. A session of the
+    /// cluster's superuser first makes the roles korva_owner and korva_session and hands the
+    /// database to korva_owner (owner_roles.sql), then takes on korva_owner; a session of any
+    /// other login is the owner itself. True when the role changed (RESET ROLE ends it).
+    bool becomeSuiteOwner();
 
     /// Re-reads schemas, session-private tables and server functions; creates this session's
     /// session-private tables that are missing.

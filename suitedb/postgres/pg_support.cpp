@@ -89,7 +89,8 @@ QString supportScript() {
     fill(functions, "LANGUAGE NAMES", names);
     fill(functions, "DATE NAMES", dateNames);
     return postgresResource("sql_support.sql") + u'\n' + functions + u'\n' +
-           postgresResource("session_state.sql") + u'\n' + postgresResource("role_sessions.sql");
+           postgresResource("session_state.sql") + u'\n' + postgresResource("role_sessions.sql") +
+           u'\n' + postgresResource("sql_privileges.sql");
 }
 
 } // namespace korva::suitedb::postgres

@@ -47,7 +47,10 @@ CREATE OR REPLACE FUNCTION korva_sql.act_for_login(p_ticket text) RETURNS void
 $$
 DECLARE
   v_login text;
+  v_pid   integer;
+  v_start timestamptz;
 BEGIN
+  SELECT k.backend_pid, k.backend_start INTO v_pid, v_start FROM korva_sql.session_key() k;
   DELETE FROM korva_sql.role_ticket t
    WHERE t.ticket = p_ticket AND t.role = session_user::text
      AND t.made >= pg_catalog.clock_timestamp() - interval '1 minute'
@@ -55,33 +58,27 @@ BEGIN
   IF v_login IS NULL THEN
     RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = 'insufficient privileges';
   END IF;
-  IF pg_catalog.to_regclass('pg_temp.korva_login') IS NULL THEN
-    CREATE TEMPORARY TABLE korva_login (login text NOT NULL);
-  END IF;
-  DELETE FROM pg_temp.korva_login;
-  INSERT INTO pg_temp.korva_login (login) VALUES (v_login);
+  PERFORM korva_sql.forget_ended_sessions();
+  INSERT INTO korva_sql.session_login AS l (backend_pid, backend_start, login)
+    VALUES (v_pid, v_start, v_login)
+    ON CONFLICT (backend_pid, backend_start) DO UPDATE SET login = EXCLUDED.login;
 END
 $$;
 
 -- Oracle's USER: the login, also in a session acting for it with a role's rights.
 CREATE OR REPLACE FUNCTION korva_sql.oracle_user() RETURNS text
-  LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
-BEGIN
-  IF pg_catalog.to_regclass('pg_temp.korva_login') IS NOT NULL THEN
-    RETURN (SELECT pg_catalog.upper(l.login) FROM pg_temp.korva_login l LIMIT 1);
-  END IF;
-  RETURN pg_catalog.upper(session_user::text);
-END
+  SELECT pg_catalog.upper(COALESCE(
+           (SELECT l.login FROM korva_sql.session_login l, korva_sql.session_key() k
+             WHERE l.backend_pid = k.backend_pid AND l.backend_start = k.backend_start),
+           session_user::text))
 $$;
 
 -- Every value kept by korva_sql.set_session_state, to carry them into the role's session.
 CREATE OR REPLACE FUNCTION korva_sql.session_states() RETURNS TABLE (name text, value jsonb)
-  LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
+  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS
 $$
-BEGIN
-  IF pg_catalog.to_regclass('pg_temp.korva_session_state') IS NOT NULL THEN
-    RETURN QUERY SELECT s.name, s.value FROM pg_temp.korva_session_state s;
-  END IF;
-END
+  SELECT v.name, v.value FROM korva_sql.session_value v, korva_sql.session_key() k
+   WHERE v.backend_pid = k.backend_pid AND v.backend_start = k.backend_start
 $$;

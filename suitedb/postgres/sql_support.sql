@@ -2,7 +2,6 @@
 -- Sessions put korva_sql before pg_catalog in their search path, so its operators win over the
 -- built-in ones of the same argument types (timestamp - timestamp gives days, not an interval).
 CREATE SCHEMA IF NOT EXISTS korva_sql;
-GRANT USAGE ON SCHEMA korva_sql TO PUBLIC;
 
 -- Session-private tables (Oracle's global temporary tables): every session creates its own
 -- temporary table "S.T" from the definition kept here.
@@ -10,7 +9,6 @@ CREATE TABLE IF NOT EXISTS korva_sql.temporary_table (
   table_name  text PRIMARY KEY,
   definition  text NOT NULL
 );
-GRANT SELECT ON korva_sql.temporary_table TO PUBLIC;
 
 -- Session settings of the NLS kind, kept as custom settings of the session.
 CREATE OR REPLACE FUNCTION korva_sql.nls_date_format() RETURNS text

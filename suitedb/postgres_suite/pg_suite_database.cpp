@@ -55,7 +55,6 @@ QString withKnownErrorTexts(QString objects) {
 } // namespace
 
 void createSuiteTables(PgConnection& owner) {
-    owner.installSupport();
     for (const SchemaScript& script : schemaScripts())
         if (script.phase == SchemaPhase::Tables)
             owner.executeScript(script.text);
@@ -71,7 +70,7 @@ void createSuiteObjects(PgConnection& owner) {
         const QString s = quoteIdentifier(schema);
         owner.executeNative(QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC; REVOKE ALL ON ALL "
                                            "TABLES IN SCHEMA %1 FROM PUBLIC; REVOKE ALL ON ALL "
-                                           "FUNCTIONS IN SCHEMA %1 FROM PUBLIC")
+                                           "ROUTINES IN SCHEMA %1 FROM PUBLIC")
                                 .arg(s));
     }
     for (const SchemaScript& script : schemaScripts())
@@ -160,9 +159,9 @@ demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOption
                       QStringLiteral("no temporary folder for the generator"));
     const QString path = dir.filePath(QStringLiteral("suite.db"));
     const demo::DemoSummary summary = demo::createDemoDatabase(path, options, catalog);
-    createSuiteTables(owner);
-    copyEmbeddedSuiteData(path, owner);
-    // The roles first: the objects' grants name them.
+    // The cluster's superuser makes the logins and the role; everything else is made by, and
+    // belongs to, the suite's owner role, which is no superuser.
+    owner.installSupport();
     const auto role = [&](const QString& name, const QString& password, bool user) {
         const auto exists = owner.executeNative(
             QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1"),
@@ -172,13 +171,22 @@ demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOption
                 .arg(exists.rows.empty() ? QStringLiteral("CREATE") : QStringLiteral("ALTER"),
                      user ? QStringLiteral("USER") : QStringLiteral("ROLE"), name, password),
             {});
+        // A login made for another database of the cluster became a member when it was made.
+        if (!exists.rows.empty())
+            owner.executeNative(QStringLiteral("GRANT korva_session TO ") +
+                                quoteIdentifier(name.toLower()));
     };
     role(QStringLiteral("demo"), options.userPassword, true);
     role(QStringLiteral("consulta"), options.userPassword, true);
     role(QStringLiteral("KORVA_USER"), options.rolePassword, false);
+    const bool changedRole = owner.becomeSuiteOwner();
+    createSuiteTables(owner);
+    copyEmbeddedSuiteData(path, owner);
     owner.execute(QStringLiteral("GRANT KORVA_USER TO demo"), {});
     owner.execute(QStringLiteral("GRANT KORVA_USER TO consulta"), {});
     createSuiteObjects(owner);
+    if (changedRole)
+        owner.executeNative(QStringLiteral("RESET ROLE"));
     return summary;
 }
 

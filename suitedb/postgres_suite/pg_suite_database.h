@@ -6,8 +6,9 @@
 
 namespace korva::suitedb::postgres {
 
-/// Makes the suite's tables and views in the owner's (empty) database: the dialect's support
-/// objects, then the schema scripts through the emitter. No indexes, objects or logins yet.
+/// Makes the suite's tables and views in the owner's (empty) database, whose dialect support
+/// objects are installed: the schema scripts through the emitter. No indexes, objects or logins
+/// yet. The session acts as the suite's owner role (PgConnection::becomeSuiteOwner).
 void createSuiteTables(PgConnection& owner);
 
 /// Ends a suite database whose tables are filled: the indexes, the server objects (functions,
@@ -22,7 +23,9 @@ long long copyEmbeddedSuiteData(const QString& path, PgConnection& owner);
 /// same rows for a size and seed (in a temporary embedded database), which are copied over; the
 /// logins "demo" and "consulta" and the role KORVA_USER are the server's roles (granted to
 /// "demo"), their passwords only as SCRAM verifiers. Roles belong to the whole server: existing
-/// ones get the new password.
+/// ones get the new password. `owner` is the cluster's superuser (which then makes only the roles
+/// and hands the database to the owner role korva_owner, which makes everything else) or the
+/// owner role's own login.
 demo::DemoSummary createDemoDatabase(PgConnection& owner, const demo::DemoOptions& options,
                                      ServerCatalog& catalog);
 
