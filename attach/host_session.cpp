@@ -2,7 +2,9 @@
 #include "attach/host_session.h"
 
 #include "platform/data/database.h"
+#include "platform/data/database_error.h"
 #include "platform/data/query.h"
+#include "session/module_settings.h"
 
 #include "suitedb/postgres/postgres_driver.h"
 
@@ -68,7 +70,17 @@ void openHostSession(data::Database& database, const HostSession& session) {
                         QStringLiteral("USER NAME=") + session.user,
                         QStringLiteral("PASSWORD=") + hostPassword()});
     database.open();
-    prepareSession(session);
+    try {
+        prepareSession(session);
+    } catch (const data::DatabaseError& e) {
+        // Logins hold no rights: without the role every statement is refused, and the
+        // server's "insufficient privileges" would not say that a password is what is missing.
+        if (!isRoleRefusal(e))
+            throw;
+        throw data::DatabaseError(rolePasswordMessage(rtl::languageOfNumber(session.language)) +
+                                      QStringLiteral(" (") + e.message() + u')',
+                                  e.nativeCode());
+    }
 }
 
 QString moduleLibraryPath() {

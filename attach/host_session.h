@@ -28,7 +28,8 @@ QString hostPassword();
 /// Opens `database` under the alias "Host_Base" as the session's user and prepares the server
 /// session as the suite's host does: the role (when KORVA_ROLE_PASSWORD is set), the NLS
 /// parameters, the company, and the session parameters that DBSync takes. Throws the data
-/// layer's error when the database cannot be opened or a statement fails.
+/// layer's error when the database cannot be opened or a statement fails; a refusal for want of
+/// the role (its password unset or wrong) says so, in the session's language.
 void openHostSession(data::Database& database, const HostSession& session);
 
 /// The module library a host program loads: the installed one beside the program's own

@@ -5,6 +5,7 @@
 #include "platform/data/query.h"
 #include "platform/ui/application.h"
 #include "platform/ui/guard.h"
+#include "session/module_settings.h"
 #include "session/routines.h"
 #include "ui_erro.h"
 
@@ -101,7 +102,7 @@ void TF_Erro::processarInconsistencias() {
 void TF_Erro::exibirMensagem(const QString& mensagem) {
     sMensagemTecnica = mensagem;
     QString traducao;
-    {
+    try {
         data::Query query;
         query.setDatabaseName(QString::fromLatin1(databaseAlias));
         query.setSql(
@@ -109,6 +110,13 @@ void TF_Erro::exibirMensagem(const QString& mensagem) {
         query.paramByName(QStringLiteral("1")).setAsString(mensagem);
         query.open();
         traducao = query.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const std::exception& erroDaTraducao) {
+        // The translation is the role's like everything else: a session without the role
+        // cannot even ask for it, and the server's bare "insufficient privileges" would hide
+        // the one thing to fix.
+        if (!isRoleRefusal(erroDaTraducao))
+            throw;
+        traducao = rolePasswordMessage();
     }
     // The memo keeps lines; whatever break the server used becomes one line break.
     traducao.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

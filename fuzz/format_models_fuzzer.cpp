@@ -2,6 +2,7 @@
 // Input: the model, a newline, the text. Invariants: only ServerError escapes; a date that
 // parsed lies in years 1..9999 and formats again under the same model.
 #include "platform/rtl/datetime.h"
+#include "suitedb/engine/decimal.h"
 #include "suitedb/engine/format_models.h"
 #include "suitedb/engine/server_error.h"
 
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (double v : {0.0, -1.5, 0.005, 1234.5678, 1e20, -1e-7, 9.999999999999999e22})
         try {
-            detail::formatNumberModel(v, model, symbols);
+            detail::formatNumberModel(detail::Decimal::fromDouble(v), model, symbols);
         } catch (const ServerError&) {
         }
     try {

@@ -54,6 +54,7 @@ TF_Preview::TF_Preview(QWidget* parent)
                        [this] { ppViewer1PageChange(ui_->ppViewer1); });
     ui::connectGuarded(v, &report::Viewer::statusChanged, this,
                        [this] { ppViewer1StatusChange(ui_->ppViewer1); });
+    ui::connectGuarded(v, &report::Viewer::generationFailed, this, [this] { enablePrinting(); });
     // A click on the page gives the focus to the page edit, whose keys turn the pages, so they
     // keep working whatever was clicked.
     v->setFocusPolicy(Qt::ClickFocus);
@@ -114,6 +115,15 @@ void TF_Preview::NumEdit1Enter(QObject*) {
         return;
     ui_->ppViewer1->generate();
     Executed = true;
+    enablePrinting();
+}
+
+void TF_Preview::enablePrinting() {
+    // The pages of a failed run end where the failure struck, their footers without a count
+    // ("231/?"): neither the printer nor a file may get them.
+    const bool usable = !ui_->ppViewer1->failed();
+    ui_->B_Imprime->setEnabled(usable);
+    ui_->Imprime1->setEnabled(usable);
 }
 
 void TF_Preview::NumEdit1Exit(QObject*) {

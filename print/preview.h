@@ -23,7 +23,8 @@ class Viewer;
 /// Shows a finished report page by page in a maximised modal window. `Execute` binds the
 /// viewer to the report and runs the window modally; the report is generated at the first focus
 /// entry of the page edit of each showing, exactly once. The window neither owns nor changes
-/// the report. Printing asks the application object's printer dialog, with a page range.
+/// the report. Printing asks the application object's printer dialog, with a page range; it
+/// is disabled while the pages shown are those of a failed generation.
 class TF_Preview : public ui::Form {
     Q_OBJECT
 public:
@@ -59,6 +60,9 @@ public:
     void Sair1Click(QObject* sender);
 
 private:
+    /// Print (to the printer or a file) only while the pages are not those of a failed run.
+    void enablePrinting();
+
     std::unique_ptr<Ui::TF_Preview> ui_;
     bool Executed = false;
 };

@@ -4,13 +4,11 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/output/csv_writer.h"
-#include "platform/output/output_error.h"
 #include "platform/output/output_file.h"
 #include "platform/output/xlsx_writer.h"
 #include "platform/report/progress.h"
 #include "platform/rtl/errors.h"
 
-#include <QFile>
 #include <memory>
 #include <optional>
 
@@ -107,28 +105,16 @@ std::vector<Variant> figures(const BlocoMaterial& b) {
     return values;
 }
 
-// A CSV file under its temporary name.
+// A CSV file under its temporary name, written through its checked path.
 struct CsvTarget {
-    explicit CsvTarget(const QString& path) : out(path), file(out.temporaryPath()) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw output::OutputError(
-                QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        csv.emplace(file, path);
+    explicit CsvTarget(const QString& path) : out(path) {
+        csv.emplace(out.device(), out.targetPath());
     }
-    // Everything on its way to the disk, or the system's reason why not (a full disk).
     void finish() {
         csv->finish();
         csv.reset();
-        if (!file.flush())
-            throw output::OutputError(
-                QStringLiteral("Cannot write %1: %2").arg(out.targetPath(), file.errorString()));
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw output::OutputError(
-                QStringLiteral("Cannot write %1: %2").arg(out.targetPath(), file.errorString()));
     }
     output::OutputFile out;
-    QFile file;
     std::optional<output::CsvWriter> csv;
 };
 
@@ -160,7 +146,7 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
     std::vector<WarehouseFigures> warehouses; // in report order, one per warehouse
     if (!targets.workbook.isEmpty()) {
         bookFile = std::make_unique<output::OutputFile>(targets.workbook);
-        book = std::make_unique<output::XlsxWorkbook>(bookFile->temporaryPath());
+        book = std::make_unique<output::XlsxWorkbook>(*bookFile);
         output::TableColumns header;
         for (const DetailColumn& c : detailColumns())
             header.push_back(c.column);

@@ -68,9 +68,9 @@ bool MovementReport::escreveArquivo(const QString& path, int from, int to) {
     // before that.
     output::OutputFile out(path);
     if (extension == QLatin1String("png"))
-        report::writePng(ppReport1_->pages(), from - 1, out.temporaryPath());
+        report::writePng(ppReport1_->pages(), from - 1, out);
     else
-        report::writePdf(ppReport1_->pages(), out.temporaryPath(), from, to);
+        report::writePdf(ppReport1_->pages(), out, from, to);
     if (!targets.balancesCsv.isEmpty())
         exportMovement(run_.relatorio(), run_.blocos(), targets);
     out.commit();

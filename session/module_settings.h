@@ -2,9 +2,12 @@
 // password.
 #pragma once
 
+#include "platform/rtl/language.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <exception>
 
 namespace korva {
 
@@ -13,8 +16,9 @@ namespace korva {
 /// (read as `readIniSection` reads them: each value exactly as written);
 /// the environment variables KORVA_SERVER_NAME, KORVA_USER_NAME, KORVA_PASSWORD and
 /// KORVA_ROLE_PASSWORD override them when set (even to an empty text). A missing file or key
-/// leaves the value empty. The passwords are for the connection set-up only: never log them,
-/// never put them in an error text.
+/// leaves the value empty; a file that is not a regular file (a device, a named pipe, a folder)
+/// or is larger than 1 MiB, or that cannot be read, is refused with rtl::Error naming it. The
+/// passwords are for the connection set-up only: never log them, never put them in an error text.
 struct ModuleSettings {
     QString serverName;
     QString userName;
@@ -24,6 +28,16 @@ struct ModuleSettings {
     /// Reads `iniFile` (may not exist), then applies the environment.
     static ModuleSettings load(const QString& iniFile);
 };
+
+/// What the user reads when the session cannot act as the role KORVA_USER, which holds every
+/// right the module needs (logins hold none): its password, the settings file's role_password
+/// or KORVA_ROLE_PASSWORD, is missing or wrong. In `language`, by default the module's user's.
+QString rolePasswordMessage(rtl::Language language = rtl::textLanguage());
+
+/// True for the server's refusals that a session without the role KORVA_USER gets: no
+/// privilege (ORA-01031, or ORA-00942 on an object it may not see at all), or the role refused
+/// (ORA-01979 a wrong or missing password, ORA-01924 not granted).
+bool isRoleRefusal(const std::exception& error);
 
 /// The keys (lower-cased) and values of `section` in the UTF-8 INI text `content`. A value is
 /// everything after the first '=' of its line up to the line's end, exactly as written: blanks

@@ -4,6 +4,7 @@
 #include "apps/korva-report/batch_run.h"
 #include "apps/korva-report/progress_display.h"
 #include "apps/korva-report/report_options.h"
+#include "apps/korva-report/run_failure.h"
 #include "apps/standard_options.h"
 #include "attach/host_session.h"
 #include "platform/data/database.h"
@@ -57,11 +58,24 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korva-report"));
-    // Interrupted (Ctrl+C, a shutdown): nothing written, no temporary file left.
-    output::removeTemporaryFilesOnSignals();
+    // Interrupted (Ctrl+C, a shutdown): nothing written, no temporary file left, and a word
+    // about it in the run's language (the user's, once the module has it).
+    output::removeTemporaryFilesOnSignals({"korva-report: interrompido; nenhum arquivo foi gravado",
+                                           "korva-report: interrumpido; no se grabó ningún archivo",
+                                           "korva-report: interrupted; nothing was written"});
 
     if (apps::answerVersion(app.arguments().mid(1), "korva-report"))
         return Written;
+    // Qt holds arguments as Unicode: bytes that are not UTF-8 would come back as U+FFFD and the
+    // file would take another name than the one asked for.
+    for (int i = 1; i < argc; ++i)
+        if (!QByteArrayView(argv[i]).isValidUtf8())
+            return complain(BadInput,
+                            QStringLiteral("%1 is not valid UTF-8: the file would be written "
+                                           "under another name; use a name in UTF-8")
+                                .arg(i > 1 && argv[i - 1][0] == '-'
+                                         ? QString::fromUtf8(argv[i - 1])
+                                         : QStringLiteral("argument %1").arg(i)));
     QString error;
     const auto options = batch::parseReportOptions(app.arguments().mid(1), error);
     if (!options) {
@@ -102,8 +116,9 @@ int main(int argc, char** argv) {
     try {
         host::openHostSession(connection, options->session);
     } catch (const std::exception& e) {
-        return complain(BadInput, QStringLiteral("cannot open the suite database %1: %2")
-                                      .arg(shownDatabase, QString::fromUtf8(e.what())));
+        return complain(batch::isRunFailure(e) ? RunFailed : BadInput,
+                        QStringLiteral("cannot open the suite database %1: %2")
+                            .arg(shownDatabase, QString::fromUtf8(e.what())));
     }
 
     // The module's application object takes the service when the module starts; until then
@@ -178,8 +193,10 @@ int main(int argc, char** argv) {
             if (balances)
                 balances->commit();
         } catch (const output::OutputError& e) {
-            return complain(BadInput, e.message());
+            return complain(RunFailed, e.message());
         }
+        // Written: a signal from here on must not say that nothing was.
+        output::removeTemporaryFilesOnSignals();
         if (options->quiet)
             return Written;
         if (summary.rows == 0)
@@ -195,5 +212,9 @@ int main(int argc, char** argv) {
             qPrintable(out->targetPath()));
         return Written;
     }
+    // The module wrote under the temporary names: the user knows the files by theirs.
+    failure.replace(out->temporaryPath(), out->targetPath());
+    if (balances)
+        failure.replace(balances->temporaryPath(), balances->targetPath());
     return complain(status, failure);
 }

@@ -109,7 +109,8 @@ QString reportUsage() {
         "  --raw-csv       CSV texts exactly as stored, for programs; by default a text that a\n"
         "                  spreadsheet would run as a formula (=, +, -, @) starts with '\n"
         "  --quiet         nothing on success: no progress, no closing line; failures only\n"
-        "Exit status: 0 written, 1 the report failed, 2 bad input (nothing written).\n");
+        "Exit status: 0 written, 1 the report failed (a server's timeout or lost connection\n"
+        "too), 2 bad input (nothing written).\n");
 }
 
 std::optional<ReportOptions::Format> formatOfFile(const QString& path) {

@@ -2,6 +2,7 @@
 #include "apps/korva-sql/shell.h"
 
 #include "platform/rtl/errors.h"
+#include "suitedb/engine/decimal.h"
 #include "suitedb/engine/embedded_driver.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_catalog.h"
@@ -64,13 +65,19 @@ QString cellText(const rtl::Variant& v) {
     if (v.type() == rtl::VarType::Date)
         return detail::storageText(v.toDateTime());
     if (v.isNumeric()) {
-        // Whole numbers with every digit a double holds exactly (or an Int64 has); others as
-        // the module reads them, to 15 significant digits.
+        // Whole numbers with every digit: an Int64's, a whole double's up to 64 bits (2^63 is
+        // 9223372036854775807 + 1, past what an Int64 holds) and, beyond, the digits that
+        // tell the double from its neighbours; fractions as the module reads them, to 15
+        // significant digits.
         const double d = v.toDouble();
         if (v.type() == rtl::VarType::Int64)
             return QString::number(v.toInt64());
-        if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
-            return QString::number(static_cast<qint64>(d));
+        if (d == 0)
+            return QStringLiteral("0");
+        if (d == std::trunc(d) && std::fabs(d) <= 18446744073709551616.0)
+            return QString::number(d, 'f', 0);
+        if (d == std::trunc(d) && std::isfinite(d))
+            return QString::fromStdString(detail::Decimal::fromDouble(d).toString());
         QString s = detail::numberText(d, u'.');
         if (s.startsWith(u'.'))
             s.prepend(u'0');

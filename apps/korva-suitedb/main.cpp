@@ -8,10 +8,15 @@
 #include "suitedb/postgres_suite/pg_suite_database.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -78,16 +83,33 @@ int main(int argc, char** argv) {
     options.userPassword = environment("KORVA_DEMO_PASSWORD", "demo");
     options.rolePassword = environment("KORVA_ROLE_PASSWORD", "korva");
 
-    // Interrupted, it leaves no half-built database behind.
-    korva::output::removeTemporaryFilesOnSignals();
+    // Interrupted, it leaves no half-built database behind, and says so.
+    korva::output::removeTemporaryFilesOnSignals(
+        {"korva-suitedb: interrompido; nenhum banco de dados foi criado",
+         "korva-suitedb: interrumpido; no se creó ninguna base de datos",
+         "korva-suitedb: interrupted; no database was made"});
     try {
         registerSuiteObjects(ServerCatalog::instance());
         QElapsedTimer timer;
         timer.start();
-        const demo::DemoSummary summary =
-            postgres ? postgres::createDemoDatabase(*postgres::PgConnection::open(file), options,
-                                                    ServerCatalog::instance())
-                     : demo::createDemoDatabaseFile(file, options, ServerCatalog::instance());
+        demo::DemoSummary summary;
+        if (postgres) {
+            // The generator builds a whole suite in a temporary folder before it copies it
+            // over: in a folder of ours, which an interrupt removes with all it holds.
+            std::optional<korva::output::SignalsHeld> held(std::in_place);
+            QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/korva-suitedb-XXXXXX"));
+            if (!scratch.isValid())
+                throw std::runtime_error("no temporary folder for the generator");
+            const korva::output::RemovedOnSignal removeScratch(scratch.path(), true);
+            held.reset();
+            qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+            summary = postgres::createDemoDatabase(*postgres::PgConnection::open(file), options,
+                                                   ServerCatalog::instance());
+        } else {
+            summary = demo::createDemoDatabaseFile(file, options, ServerCatalog::instance());
+        }
+        // Made: a signal from here on must not say that it was not.
+        korva::output::removeTemporaryFilesOnSignals();
         // A connection string may hold a password: it is never printed.
         std::printf("%s: %lld movements, %lld materials, %lld entry notes in %.1f s\n",
                     postgres ? "PostgreSQL database" : qPrintable(file), summary.movements,

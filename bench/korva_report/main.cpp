@@ -3,13 +3,19 @@
 // each format against the CSV of the same run (the same query, generation and blocks, the
 // cheapest file), and the 1m runs' peaks against the 100k run's, which stay near 1 when memory
 // does not grow with the report.
+// Usage: bench_korva_report [DIR] [CASES] (a comma-separated list of 100k, 1m, 1m2y, and small, a
+// quick run on the small demo database; all but small by default; each database
+// DIR/demo-SIZE.db is made once).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -63,16 +69,30 @@ int main(int argc, char** argv) {
     const QString dir = app.arguments().value(1, QStringLiteral("var/bench"));
     QDir().mkpath(dir);
     struct Case {
+        const char* name;
         const char* size;
         const char* from;
         const char* label;
-    } cases[3] = {{"100k", "01/01/2024", "100k, 2024"},
-                  {"1m", "01/01/2024", "1m, 2024"},
-                  {"1m", "01/01/2023", "1m, 2023-2024"}};
+        bool byDefault;
+    };
+    const Case cases[] = {{"100k", "100k", "01/01/2024", "100k, 2024", true},
+                          {"1m", "1m", "01/01/2024", "1m, 2024", true},
+                          {"1m2y", "1m", "01/01/2023", "1m, 2023-2024", true},
+                          {"small", "small", "01/01/2024", "small, 2024", false}};
+    const QStringList only = app.arguments().value(2).split(u',', Qt::SkipEmptyParts);
+    for (const QString& name : only)
+        if (std::none_of(std::begin(cases), std::end(cases),
+                         [&](const Case& c) { return name == QLatin1String(c.name); })) {
+            std::fprintf(stderr, "bench_korva_report: unknown case %s (100k, 1m, 1m2y or small)\n",
+                         qPrintable(name));
+            return 2;
+        }
     const char* formats[3] = {"csv", "pdf", "xlsx"};
-    Measure measures[3][3];
-    for (int k = 0; k < 3; ++k) {
-        const QString size = QLatin1String(cases[k].size);
+    std::map<QString, std::array<Measure, 3>> measures; // by case name
+    for (const Case& c : cases) {
+        if (only.isEmpty() ? !c.byDefault : !only.contains(QLatin1String(c.name)))
+            continue;
+        const QString size = QLatin1String(c.size);
         const QString db = QDir(dir).filePath(QStringLiteral("demo-%1.db").arg(size));
         if (!QFileInfo::exists(db)) {
             std::printf("making %s ...\n", qPrintable(db));
@@ -85,36 +105,41 @@ int main(int argc, char** argv) {
             }
         }
         const QStringList common = {QStringLiteral("--database"), db,
-                                    QStringLiteral("--from"),     QLatin1String(cases[k].from),
+                                    QStringLiteral("--from"),     QLatin1String(c.from),
                                     QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
                                     QStringLiteral("--quiet")};
+        std::array<Measure, 3>& measure = measures[QLatin1String(c.name)];
         for (int i = 0; i < 3; ++i) {
-            const QString out = QDir(dir).filePath(QStringLiteral("relatorio-%1-%2.%3")
-                                                       .arg(size)
-                                                       .arg(k)
+            const QString out = QDir(dir).filePath(QStringLiteral("relatorio-%1.%2")
+                                                       .arg(QLatin1String(c.name))
                                                        .arg(QLatin1String(formats[i])));
-            measures[k][i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
-                                 common + QStringList{QStringLiteral("--output"), out});
-            if (!measures[k][i].ok) {
+            measure[i] = run(QStringLiteral(KORVA_REPORT_PROGRAM),
+                             common + QStringList{QStringLiteral("--output"), out});
+            if (!measure[i].ok) {
                 std::fprintf(stderr, "bench_korva_report: korva-report to %s failed\n",
                              qPrintable(out));
                 return 1;
             }
         }
-    }
-    for (int k = 0; k < 3; ++k) {
-        const Measure& base = measures[k][0];
-        std::printf("korva-report, %s:\n", cases[k].label);
+        const Measure& base = measure[0];
+        std::printf("korva-report, %s:\n", c.label);
         for (int i = 0; i < 3; ++i)
             std::printf("  to %-4s %8.1f s  peak %7.0f MB   x%.2f time, x%.2f memory of the CSV\n",
-                        formats[i], measures[k][i].seconds, measures[k][i].peakMegabytes,
-                        measures[k][i].seconds / base.seconds,
-                        measures[k][i].peakMegabytes / base.peakMegabytes);
+                        formats[i], measure[i].seconds, measure[i].peakMegabytes,
+                        measure[i].seconds / base.seconds,
+                        measure[i].peakMegabytes / base.peakMegabytes);
+        std::fflush(stdout);
     }
-    std::printf("peak memory against the 100k run's (flat: near 1):\n");
-    for (int i = 0; i < 3; ++i)
-        std::printf("  %-4s 1m 2024 x%.2f, 1m 2023-2024 x%.2f\n", formats[i],
-                    measures[1][i].peakMegabytes / measures[0][i].peakMegabytes,
-                    measures[2][i].peakMegabytes / measures[0][i].peakMegabytes);
+    const auto has = [&](const char* name) { return measures.count(QLatin1String(name)) > 0; };
+    if (has("100k") && has("1m") && has("1m2y")) {
+        const auto& small = measures[QStringLiteral("100k")];
+        const auto& large = measures[QStringLiteral("1m")];
+        const auto& longer = measures[QStringLiteral("1m2y")];
+        std::printf("peak memory against the 100k run's (flat: near 1):\n");
+        for (int i = 0; i < 3; ++i)
+            std::printf("  %-4s 1m 2024 x%.2f, 1m 2023-2024 x%.2f\n", formats[i],
+                        large[i].peakMegabytes / small[i].peakMegabytes,
+                        longer[i].peakMegabytes / small[i].peakMegabytes);
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Benchmark: F_PesquisaGlobal5Report opened on 100,000 materials, from Open() to the first
 // painted grid, against the statement of its first search run alone; and the peak memory.
+// Usage: bench_lookup [DIR] [MATERIALS] (100000 by default; the database DIR/lookup-N.db is made
+// once).
 #include "lookup/pesquisa_global5_report.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -17,13 +19,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
 
 using namespace korva;
 
-constexpr int materials = 100000;
+constexpr int defaultMaterials = 100000;
 constexpr int repetitions = 5; // the best of five: these machines are shared and noisy
 
 const QString lookupSql = QStringLiteral(
@@ -35,11 +38,16 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-void createDatabase(const QString& path) {
+// The login holds no rights of its own, as the suite's logins: it reads through the role.
+const QString login = QStringLiteral("bench");
+const QString rolePassword = QStringLiteral("bench-role");
+
+void createDatabase(const QString& path, int materials) {
     auto& catalog = suitedb::ServerCatalog::instance();
     suitedb::createEmptySuiteDatabase(path, catalog);
     auto owner = suitedb::ServerSession::openAsOwner(path, &catalog);
-    suitedb::createUser(*owner, QStringLiteral("bench"), QStringLiteral("bench"));
+    suitedb::createUser(*owner, login, QStringLiteral("bench"));
+    suitedb::createRole(*owner, QStringLiteral("KORVA_USER"), rolePassword);
     owner->executeScript(QStringLiteral(
         "INSERT INTO KORVA_MAT.UNIDADE_MEDIDA VALUES ('UN', 'Unidade');"
         "INSERT INTO KORVA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (1, 'FIXADORES');"
@@ -66,12 +74,18 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication qt(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const int materials = argc > 2 ? std::atoi(argv[2]) : defaultMaterials;
+    if (materials < 1) {
+        std::fputs("usage: bench_lookup [DIR] [MATERIALS]\n", stderr);
+        return 2;
+    }
     try {
         suitedb::registerSuiteObjects(suitedb::ServerCatalog::instance());
         suitedb::registerEmbeddedDriver();
-        const QString path = QDir(dir).filePath(QStringLiteral("lookup-100k.db"));
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(QStringLiteral("lookup-%1.db").arg(materials));
         if (!QFileInfo::exists(path))
-            createDatabase(path);
+            createDatabase(path, materials);
 
         ui::Application app;
         auto scripted = std::make_unique<ui::ScriptedMessageService>();
@@ -80,8 +94,16 @@ int main(int argc, char** argv) {
         data::Database database;
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setParams({QStringLiteral("SERVER NAME=") + path,
-                            QStringLiteral("USER NAME=bench"), QStringLiteral("PASSWORD=bench")});
+                            QStringLiteral("USER NAME=") + login,
+                            QStringLiteral("PASSWORD=bench")});
         database.open();
+        {
+            // As the module enables the role on a connection of its own.
+            data::Query role;
+            role.setDatabaseName(QStringLiteral("Data_Base"));
+            role.setSql({QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + rolePassword});
+            role.execSql();
+        }
         auto* dialog = app.constructForm<TF_PesquisaGlobal5Report>();
         const long peakBefore = peakKilobytes();
 
@@ -123,10 +145,11 @@ int main(int argc, char** argv) {
             dialog->Open();
         }
         const long peakAfter = peakKilobytes();
-        std::printf("lookup 100k  query alone       rows %6d  %7.3f s\n", rows, queryAlone);
-        std::printf("lookup 100k  first painted grid rows %6d  %7.3f s  ratio %.2f\n", shownRows,
-                    firstPaint, firstPaint / queryAlone);
-        std::printf("lookup 100k  peak memory  %.1f MB before the runs, %.1f MB after\n",
+        std::printf("lookup %d  query alone       rows %6d  %7.3f s\n", materials, rows,
+                    queryAlone);
+        std::printf("lookup %d  first painted grid rows %6d  %7.3f s  ratio %.2f\n", materials,
+                    shownRows, firstPaint, firstPaint / queryAlone);
+        std::printf("lookup %d  peak memory  %.1f MB before the runs, %.1f MB after\n", materials,
                     static_cast<double>(peakBefore) / 1024.0,
                     static_cast<double>(peakAfter) / 1024.0);
         return 0;

@@ -2,6 +2,8 @@
 // movements for 2024 and on 1m for 2024 and 2023-2024, against the report statement alone plus
 // drawing the same items straight with QPainter; the time from the Preview click to the first
 // page; and the peak memory of printing and of the preview paged to its last page and back.
+// Usage: bench_movement_report [DIR] [LABELS] (a comma-separated list of the cases: 100k, 1m,
+// 1m2y, and small, a quick run on the small demo database; all but small by default).
 #include "lookup/pesquisa_global.h"
 #include "platform/data/database.h"
 #include "platform/data/query.h"
@@ -261,17 +263,24 @@ int main(int argc, char** argv) {
             suitedb::demo::DemoSize size;
             QDate from;
             int repetitions; // the best of them, baseline and report in turns
+            bool byDefault;
         } cases[] = {
-            {"100k", "100k", suitedb::demo::DemoSize::Large100k, QDate(2024, 1, 1), 2},
-            {"1m", "1m", suitedb::demo::DemoSize::Large1m, QDate(2024, 1, 1), 1},
-            {"1m2y", "1m", suitedb::demo::DemoSize::Large1m, QDate(2023, 1, 1), 1},
+            {"100k", "100k", suitedb::demo::DemoSize::Large100k, QDate(2024, 1, 1), 2, true},
+            {"1m", "1m", suitedb::demo::DemoSize::Large1m, QDate(2024, 1, 1), 1, true},
+            {"1m2y", "1m", suitedb::demo::DemoSize::Large1m, QDate(2023, 1, 1), 1, true},
+            {"small", "small", suitedb::demo::DemoSize::Small, QDate(2024, 1, 1), 1, false},
         };
-        // Optional: the labels of the cases to run (all of them by default).
         const QStringList only =
             argc > 2 ? QString::fromLocal8Bit(argv[2]).split(u',') : QStringList();
+        for (const QString& name : only)
+            if (std::none_of(std::begin(cases), std::end(cases),
+                             [&](const auto& c) { return name == QLatin1String(c.label); }))
+                throw std::runtime_error("unknown case " + name.toStdString() +
+                                         " (100k, 1m, 1m2y or small)");
+        QDir().mkpath(dir.path());
         for (const auto& c : cases) {
             const char* label = c.label;
-            if (!only.isEmpty() && !only.contains(QLatin1String(label)))
+            if (only.isEmpty() ? !c.byDefault : !only.contains(QLatin1String(label)))
                 continue;
             const auto size = c.size;
             const QString path =

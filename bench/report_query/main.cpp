@@ -1,7 +1,9 @@
 // Benchmark: the movement report query for one month, and its per-material queries, against a
 // plain query that selects and sorts the same rows without server functions.
-#include "suitedb/demo/demo_database.h"
+// Usage: bench_report_query [DIR] [SIZES] (a comma-separated list of demo sizes, small, 100k or
+// 1m; 100k,1m by default; each database DIR/suite-SIZE.db is made once).
 #include "report_movement/movement_statements.h"
+#include "suitedb/demo/demo_database.h"
 #include "suitedb/engine/server_catalog.h"
 #include "suitedb/engine/server_session.h"
 #include "suitedb/objects/suite_database.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -115,13 +118,23 @@ void benchmark(const QString& label, const QString& path, ServerCatalog& catalog
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const QStringList labels =
+        QString::fromLocal8Bit(argc > 2 ? argv[2] : "100k,1m").split(u',', Qt::SkipEmptyParts);
+    std::vector<std::pair<QString, demo::DemoSize>> sizes;
+    for (const QString& label : labels) {
+        const auto size = demo::parseDemoSize(label);
+        if (!size) {
+            std::fprintf(stderr, "bench_report_query: unknown size %s (small, 100k or 1m)\n",
+                         qPrintable(label));
+            return 2;
+        }
+        sizes.emplace_back(label, *size);
+    }
     registerSuiteObjects(ServerCatalog::instance());
     try {
-        const std::pair<const char*, demo::DemoSize> sizes[] = {{"100k", demo::DemoSize::Large100k},
-                                                                {"1m", demo::DemoSize::Large1m}};
+        QDir().mkpath(dir);
         for (const auto& [label, size] : sizes) {
-            const QString path =
-                QDir(dir).filePath(QStringLiteral("suite-%1.db").arg(QLatin1String(label)));
+            const QString path = QDir(dir).filePath(QStringLiteral("suite-%1.db").arg(label));
             if (!QFileInfo::exists(path)) {
                 demo::DemoOptions options;
                 options.size = size;
@@ -132,10 +145,10 @@ int main(int argc, char** argv) {
                 timer.start();
                 const auto summary =
                     demo::createDemoDatabase(path, options, ServerCatalog::instance());
-                std::printf("%-5s created: %lld movements in %.1f s\n", label, summary.movements,
-                            static_cast<double>(timer.elapsed()) / 1000.0);
+                std::printf("%-5s created: %lld movements in %.1f s\n", qPrintable(label),
+                            summary.movements, static_cast<double>(timer.elapsed()) / 1000.0);
             }
-            benchmark(QString::fromLatin1(label), path, ServerCatalog::instance());
+            benchmark(label, path, ServerCatalog::instance());
         }
         return 0;
     } catch (const std::exception& e) {

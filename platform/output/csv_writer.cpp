@@ -143,19 +143,19 @@ void CsvWriter::endLine() {
 void CsvWriter::flush() {
     if (buffer_.isEmpty())
         return;
+    // A device that takes less than it was given lost the rest: as much a failure as an error.
     const qint64 written = device_.write(buffer_);
+    const bool whole = written == buffer_.size();
     buffer_.clear();
-    if (written < 0)
-        throw OutputError(
-            QStringLiteral("Cannot write %1: %2").arg(description_, device_.errorString()));
+    if (!whole)
+        throw cannotWrite(description_, device_.errorString());
 }
 
 void CsvWriter::finish() {
     flush();
     // A file device keeps its own buffer: its write errors show only when that is flushed.
     if (auto* file = qobject_cast<QFileDevice*>(&device_); file && !file->flush())
-        throw OutputError(
-            QStringLiteral("Cannot write %1: %2").arg(description_, file->errorString()));
+        throw cannotWrite(description_, file->errorString());
 }
 
 } // namespace korva::output

@@ -20,7 +20,8 @@ namespace korva::output {
 /// Empty as an empty field.
 ///
 /// Output is buffered; finish() (or the destructor, which cannot report) flushes it. A write
-/// error throws OutputError naming `description`.
+/// the device refuses or takes only in part throws OutputError naming `description`. For a
+/// file, write to an OutputFile's device(): its writes are checked to the last byte.
 class CsvWriter {
 public:
     CsvWriter(QIODevice& device, QString description);

@@ -11,4 +11,11 @@ public:
     using rtl::Error::Error;
 };
 
+/// "Cannot write FILE: REASON" in the platform's text language (rtl::textLanguage): the one
+/// wording of every output failure, so the user reads it in the language of the run.
+OutputError cannotWrite(const QString& file, const QString& reason);
+
+/// The system's text for an errno value ("No space left on device"), in the locale's language.
+QString systemReason(int error);
+
 } // namespace korva::output

@@ -1,4 +1,4 @@
-// All-or-nothing output files.
+// All-or-nothing output files, written through one checked path.
 #include "platform/output/output_file.h"
 
 #include "platform/output/output_error.h"
@@ -6,35 +6,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QIODevice>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace korva::output {
 namespace {
 
-// The temporary files alive now, for the signal handler: fixed slots, no allocation, no lock.
-constexpr int liveSlots = 16;
+// The paths to remove when a signal ends the process: fixed slots, no allocation, no lock.
+constexpr int liveSlots = 32;
 constexpr int livePathSize = 4096;
 char livePaths[liveSlots][livePathSize];
-volatile std::sig_atomic_t liveUsed[liveSlots];
+// 0: free; 1: a file; 2: a folder with all it holds, removed after the files.
+volatile std::sig_atomic_t liveKind[liveSlots];
+const char* notices[3] = {};
 
-int registerLive(const QByteArray& path) {
+int registerLive(const QByteArray& path, bool folder = false) {
     if (path.size() >= livePathSize)
         return -1;
     for (int i = 0; i < liveSlots; ++i) {
-        if (liveUsed[i])
+        if (liveKind[i])
             continue;
         std::memcpy(livePaths[i], path.constData(), static_cast<std::size_t>(path.size()) + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        liveUsed[i] = 1;
+        liveKind[i] = folder ? 2 : 1;
         return i;
     }
     return -1;
@@ -42,13 +47,64 @@ int registerLive(const QByteArray& path) {
 
 void unregisterLive(int slot) {
     if (slot >= 0)
-        liveUsed[slot] = 0;
+        liveKind[slot] = 0;
+}
+
+void writeToStandardError(const char* text) {
+    std::size_t size = 0;
+    while (text[size] != '\0')
+        ++size;
+    while (size > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, size);
+        if (n <= 0 && errno != EINTR)
+            return;
+        if (n > 0) {
+            text += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+}
+
+// Removes the folder `name` (relative to `parent`) with everything in it, from a signal
+// handler: system calls only, no allocation. Entries go while the folder is read, so it is read
+// again from its start until a pass removes nothing. True when the folder is gone.
+bool removeTree(int parent, const char* name, int depth) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(dirent64) char entries[4096];
+        for (bool removed = true; removed && ::lseek(fd, 0, SEEK_SET) == 0;) {
+            removed = false;
+            const ssize_t size = ::getdents64(fd, entries, sizeof entries);
+            for (ssize_t at = 0; at < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                at += entry->d_reclen;
+                const char* entryName = entry->d_name;
+                if (entryName[0] == '.' &&
+                    (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
+                    continue;
+                const bool gone = entry->d_type == DT_DIR
+                                      ? depth < 16 && removeTree(fd, entryName, depth + 1)
+                                      : ::unlinkat(fd, entryName, 0) == 0;
+                removed = removed || gone;
+            }
+        }
+        ::close(fd);
+    }
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
 }
 
 extern "C" void removeLiveFilesAndExit(int signal) {
     for (int i = 0; i < liveSlots; ++i)
-        if (liveUsed[i])
+        if (liveKind[i] == 1)
             ::unlink(livePaths[i]);
+    for (int i = 0; i < liveSlots; ++i)
+        if (liveKind[i] == 2)
+            removeTree(AT_FDCWD, livePaths[i], 0);
+    const int language = static_cast<int>(rtl::textLanguage()) - 1;
+    if (language >= 0 && language < 3 && notices[language]) {
+        writeToStandardError(notices[language]);
+        writeToStandardError("\n");
+    }
     ::_exit(128 + signal);
 }
 
@@ -57,10 +113,6 @@ mode_t newFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-QString systemError(int code = errno) {
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // The temporary names carry the writing process's id: ".relatorio.korva1234.AbC123.pdf".
@@ -102,33 +154,125 @@ QString randomTag() {
     return tag;
 }
 
+QString text(const rtl::Texts& texts) {
+    return texts.pick();
+}
+
+// A file whose library reported success yet lacks its end: on a full file system that is the
+// reason, else the file is simply incomplete.
+QString incompleteReason(const QString& path) {
+    struct statvfs space {};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &space) == 0 &&
+        space.f_bavail == 0)
+        return systemReason(ENOSPC);
+    return text({"o arquivo não foi gravado por inteiro", "el archivo no se grabó entero",
+                 "it was not written completely"});
+}
+
+// fsync, then close, both checked: the errors of a write the kernel deferred show in one of
+// them. Returns 0 or the errno.
+int syncAndClose(int fd) {
+    int error = 0;
+    if (::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
 } // namespace
 
-void removeTemporaryFilesOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = removeLiveFilesAndExit;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
+OutputError cannotWrite(const QString& file, const QString& reason) {
+    return OutputError(
+        text({"Não foi possível gravar %1: %2", "No se pudo grabar %1: %2", "Cannot write %1: %2"})
+            .arg(file, reason));
 }
+
+QString systemReason(int error) {
+    // Qt's wording, which its translations put in the user's language, else the C library's.
+    return qt_error_string(error);
+}
+
+int writeFully(const WriteCall& call, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = call(data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno != 0 ? errno : EIO;
+        if (n == 0)
+            return ENOSPC;
+        const std::size_t step = std::min(static_cast<std::size_t>(n), size);
+        data += step;
+        size -= step;
+    }
+    return 0;
+}
+
+void verifyWritten(const QString& path, QByteArrayView ending, const QString& shownAs) {
+    const QString name = shownAs.isEmpty() ? path : shownAs;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw cannotWrite(name, systemReason(errno));
+    struct stat info {};
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    if (whole && !ending.isEmpty()) {
+        // The trailer sits in the last bytes; a little room for what a format allows after it
+        // (a line end after a PDF's %%EOF).
+        const qsizetype room = ending.size() + 32;
+        const off_t from = std::max<off_t>(0, info.st_size - room);
+        QByteArray tail(static_cast<qsizetype>(info.st_size - from), '\0');
+        whole = ::pread(fd, tail.data(), static_cast<std::size_t>(tail.size()), from) ==
+                    static_cast<ssize_t>(tail.size()) &&
+                tail.contains(ending);
+    }
+    const int error = syncAndClose(fd);
+    if (error != 0)
+        throw cannotWrite(name, systemReason(error));
+    if (!whole)
+        throw cannotWrite(name, incompleteReason(path));
+}
+
+// --- OutputFile -------------------------------------------------------------------------------
+
+// write() as a device: unbuffered, so every write reaches the file or fails at once.
+class OutputFile::Device : public QIODevice {
+public:
+    explicit Device(OutputFile& file) : file_(file) { open(QIODevice::WriteOnly | Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (const int error = file_.writeBytes(QByteArrayView(data, size))) {
+            setErrorString(systemReason(error));
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    OutputFile& file_;
+};
 
 OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
     const QFileInfo info(target_);
     if (info.fileName().isEmpty())
-        throw OutputError(QStringLiteral("Cannot write %1: no file name").arg(target));
+        throw cannotWrite(target, text({"falta o nome do arquivo", "falta el nombre del archivo",
+                                        "no file name"}));
     if (info.isDir())
-        throw OutputError(QStringLiteral("Cannot write %1: it is a folder").arg(target));
+        throw cannotWrite(target, text({"é uma pasta", "es una carpeta", "it is a folder"}));
     const QDir folder = info.absoluteDir();
     if (!folder.exists())
-        throw OutputError(QStringLiteral("Cannot write %1: the folder %2 does not exist")
-                              .arg(target, folder.path()));
+        throw cannotWrite(target, text({"a pasta %1 não existe", "la carpeta %1 no existe",
+                                        "the folder %1 does not exist"})
+                                      .arg(folder.path()));
     removeStaleTemporaryFiles(folder);
     // Hidden, named after this process, and with the target's extension: producers that
     // choose a format by the file's extension see the same one. The name is registered for the
     // signal handler before the file exists: a signal between the two can then never leave it.
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    const QString stem = QLatin1Char('.') + info.completeBaseName() +
-                         QStringLiteral(".korva%1.").arg(::getpid());
+    const QString stem =
+        QLatin1Char('.') + info.completeBaseName() + QStringLiteral(".korva%1.").arg(::getpid());
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         const QString candidate = folder.filePath(stem + randomTag() + suffix);
@@ -144,50 +288,152 @@ OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absolu
         unregisterLive(liveSlot_);
         liveSlot_ = -1;
     }
-    throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target, systemError(error)));
+    throw cannotWrite(target, systemReason(error));
 }
 
 OutputFile::~OutputFile() {
+    device_.reset();
     if (!committed_)
         discard();
 }
 
 void OutputFile::discard() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     if (!temporary_.isEmpty() && !committed_)
         QFile::remove(temporary_);
     unregisterLive(liveSlot_);
     liveSlot_ = -1;
 }
 
+void OutputFile::fail(int error) {
+    throw cannotWrite(target_, systemReason(error));
+}
+
+void OutputFile::setWriteCall(std::function<ssize_t(int, const char*, std::size_t)> call) {
+    writeCall_ = std::move(call);
+}
+
+void OutputFile::write(QByteArrayView data) {
+    if (committed_ || temporary_.isEmpty())
+        throw cannotWrite(target_, text({"o arquivo já foi gravado", "el archivo ya se grabó",
+                                         "it was already written"}));
+    if (const int error = writeBytes(data))
+        fail(error);
+}
+
+int OutputFile::writeBytes(QByteArrayView data) {
+    // After a failed write the file has a hole: nothing more goes in, and it is never committed.
+    if (writeError_ != 0 || committed_ || temporary_.isEmpty())
+        return writeError_ != 0 ? writeError_ : EBADF;
+    if (fd_ < 0) {
+        fd_ = ::open(QFile::encodeName(temporary_).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd_ < 0)
+            return writeError_ = errno;
+    }
+    const int fd = fd_;
+    const WriteCall call = [this, fd](const char* bytes, std::size_t size) {
+        return writeCall_ ? writeCall_(fd, bytes, size) : ::write(fd, bytes, size);
+    };
+    if (const int error = writeFully(call, data.data(), static_cast<std::size_t>(data.size())))
+        return writeError_ = error;
+    written_ += data.size();
+    return 0;
+}
+
+QIODevice& OutputFile::device() {
+    if (!device_)
+        device_ = std::make_unique<Device>(*this);
+    return *device_;
+}
+
+void OutputFile::closeWritten() {
+    if (writeError_ != 0)
+        fail(writeError_);
+    const bool ours = fd_ >= 0;
+    const int fd =
+        ours ? fd_ : ::open(QFile::encodeName(temporary_).constData(), O_RDONLY | O_CLOEXEC);
+    fd_ = -1;
+    if (fd < 0)
+        fail(errno);
+    // Everything written is in the file (nothing truncated it meanwhile), on the disk, and the
+    // descriptor closed without a late error: only then may it take the target's name.
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int statError = statted ? 0 : errno;
+    const int error = syncAndClose(fd);
+    if (!statted)
+        fail(statError);
+    if (error != 0)
+        fail(error);
+    if (!S_ISREG(info.st_mode) || (ours && info.st_size != written_))
+        throw cannotWrite(target_, incompleteReason(temporary_));
+}
+
 void OutputFile::commit() {
-    if (committed_)
-        throw OutputError(QStringLiteral("%1 was already written").arg(target_));
-    const QByteArray from = QFile::encodeName(temporary_);
-    const QByteArray to = QFile::encodeName(target_);
-    // On the disk before it takes the target's name: a late write error (a full disk, an I/O
-    // error) shows here, and a crash after the rename cannot leave an empty file.
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const QString syncError = synced ? QString() : systemError();
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced || (!private_ && ::chmod(from.constData(), newFileMode()) != 0) ||
-        std::rename(from.constData(), to.constData()) != 0) {
-        const QString reason = synced ? systemError() : syncError;
+    if (committed_ || temporary_.isEmpty())
+        throw cannotWrite(target_, text({"o arquivo já foi gravado", "el archivo ya se grabó",
+                                         "it was already written"}));
+    try {
+        closeWritten();
+        const QByteArray from = QFile::encodeName(temporary_);
+        const QByteArray to = QFile::encodeName(target_);
+        if ((!private_ && ::chmod(from.constData(), newFileMode()) != 0) ||
+            std::rename(from.constData(), to.constData()) != 0)
+            fail(errno);
+    } catch (...) {
         discard();
         temporary_.clear();
-        throw OutputError(QStringLiteral("Cannot write %1: %2").arg(target_, reason));
+        throw;
     }
     committed_ = true;
     unregisterLive(liveSlot_);
     liveSlot_ = -1;
-    // The new name on the disk too (best effort: a folder that cannot be synced is no error).
+    // The new name on the disk too. A file system that cannot sync a folder says EINVAL.
     const int folder = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (folder < 0)
+        fail(errno);
+    const int error = syncAndClose(folder);
+    if (error != 0 && error != EINVAL)
+        fail(error);
+}
+
+// --- Signals ----------------------------------------------------------------------------------
+
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+RemovedOnSignal::RemovedOnSignal(const QString& path, bool folder)
+    : slot_(registerLive(QFile::encodeName(path), folder)) {}
+
+RemovedOnSignal::~RemovedOnSignal() {
+    unregisterLive(slot_);
+}
+
+void removeTemporaryFilesOnSignals(const rtl::Texts& notice) {
+    notices[0] = notice.portuguese;
+    notices[1] = notice.spanish;
+    notices[2] = notice.english;
+    struct sigaction action {};
+    action.sa_handler = removeLiveFilesAndExit;
+    sigemptyset(&action.sa_mask);
+    // One cleanup at a time: a second signal waits for the first's exit.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 } // namespace korva::output

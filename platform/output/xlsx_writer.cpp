@@ -2,10 +2,13 @@
 #include "platform/output/xlsx_writer.h"
 
 #include "platform/output/output_error.h"
+#include "platform/output/output_file.h"
+#include "platform/rtl/language.h"
 
 #include <xlsxwriter.h>
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <cmath>
 
@@ -102,17 +105,26 @@ QString spreadsheetFormat(const QString& pattern) {
 // --- Workbook -----------------------------------------------------------------------------
 
 XlsxWorkbook::XlsxWorkbook(const QString& path, long long maxRowsPerSheet)
-    : path_(path), maxRows_(maxRowsPerSheet > 1 ? std::min<long long>(maxRowsPerSheet, LXW_ROW_MAX)
-                                                : LXW_ROW_MAX) {
+    : XlsxWorkbook(path, path, maxRowsPerSheet) {}
+
+XlsxWorkbook::XlsxWorkbook(OutputFile& file, long long maxRowsPerSheet)
+    : XlsxWorkbook(file.temporaryPath(), file.targetPath(), maxRowsPerSheet) {}
+
+XlsxWorkbook::XlsxWorkbook(const QString& path, const QString& shownAs, long long maxRowsPerSheet)
+    : path_(path), shownAs_(shownAs),
+      maxRows_(maxRowsPerSheet > 1 ? std::min<long long>(maxRowsPerSheet, LXW_ROW_MAX)
+                                   : LXW_ROW_MAX) {
     // Constant memory: each sheet streams its rows to a temporary file as they come.
-    QByteArray tmp = QDir::tempPath().toLocal8Bit();
+    QByteArray tmp = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmp.data();
-    workbook_ = workbook_new_opt(path.toLocal8Bit().constData(), &options);
+    workbook_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!workbook_)
-        throw OutputError(
-            QStringLiteral("Cannot write %1: the workbook could not be made").arg(path));
+        throw cannotWrite(shownAs_,
+                          rtl::Texts{"a pasta de trabalho não pôde ser criada",
+                                     "no se pudo crear el libro", "the workbook could not be made"}
+                              .pick());
     headerFormat_ = format(QString(), true);
 }
 
@@ -123,9 +135,9 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 void XlsxWorkbook::fail(const QString& what, int code) const {
-    throw OutputError(
-        QStringLiteral("Cannot write %1: %2 (%3)")
-            .arg(path_, what, QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(code)))));
+    throw cannotWrite(shownAs_,
+                      QStringLiteral("%1 (%2)").arg(
+                          what, QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(code)))));
 }
 
 lxw_format* XlsxWorkbook::format(const QString& pattern, bool bold) {
@@ -154,8 +166,18 @@ void XlsxWorkbook::close() {
     lxw_workbook* book = workbook_;
     workbook_ = nullptr;
     const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
-        fail(QStringLiteral("the file could not be finished"), error);
+    // The library's word is not enough (a write it lost), nor its reason (a zip error where the
+    // disk is full): a whole workbook is a zip that ends with its central directory's end
+    // record, and the file on the disk says what went wrong.
+    const QByteArrayView zipEnd("PK\x05\x06", 4);
+    if (error != LXW_NO_ERROR) {
+        verifyWritten(path_, zipEnd, shownAs_);
+        fail(rtl::Texts{"o arquivo não pôde ser concluído", "el archivo no se pudo terminar",
+                        "the file could not be finished"}
+                 .pick(),
+             error);
+    }
+    verifyWritten(path_, zipEnd, shownAs_);
 }
 
 // --- Sheet --------------------------------------------------------------------------------

@@ -14,6 +14,8 @@ struct lxw_format;
 
 namespace korva::output {
 
+class OutputFile;
+
 /// The spreadsheet number format for a display pattern of the report: "#,0.00;-#,0.00" gives
 /// "#,##0.00;-#,##0.00", "dd/mm/yyyy hh:nn:ss" gives "dd/mm/yyyy hh:mm:ss". Literal text is
 /// quoted; an empty pattern gives "General".
@@ -65,13 +67,16 @@ private:
     long long rows_ = 0;
 };
 
-/// A workbook written to one file. The file is complete only after close() succeeded; write it
-/// to an OutputFile's temporary path and commit that afterwards. The destructor of a workbook
-/// that was not closed releases it without finishing the file.
+/// A workbook written to one file. The file is complete only after close() succeeded: the
+/// library finished it and verifyWritten() found it whole on the disk. Write it to an
+/// OutputFile and commit that afterwards. The destructor of a workbook that was not closed
+/// releases it without finishing the file.
 class XlsxWorkbook {
 public:
     /// `maxRowsPerSheet` (header included) lowers the format's limit, for tests.
     explicit XlsxWorkbook(const QString& path, long long maxRowsPerSheet = 0);
+    /// Into `file`'s temporary path; errors name its target.
+    explicit XlsxWorkbook(OutputFile& file, long long maxRowsPerSheet = 0);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
@@ -84,10 +89,12 @@ public:
 
 private:
     friend class XlsxSheet;
+    XlsxWorkbook(const QString& path, const QString& shownAs, long long maxRowsPerSheet);
     lxw_format* format(const QString& pattern, bool bold);
     [[noreturn]] void fail(const QString& what, int code = -1) const;
 
     QString path_;
+    QString shownAs_;
     lxw_workbook* workbook_ = nullptr;
     lxw_format* headerFormat_ = nullptr;
     lxw_format* dateFormats_[2] = {};

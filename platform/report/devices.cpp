@@ -1,22 +1,20 @@
 // PDF, PNG and printer output of cached pages.
 #include "platform/report/devices.h"
 
+#include "platform/output/output_error.h"
 #include "platform/output/output_file.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/progress.h"
 #include "platform/report/report_error.h"
+#include "platform/rtl/language.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <sys/statvfs.h>
 
 namespace korva::report {
 namespace {
@@ -37,25 +35,18 @@ void checkRange(const PageCache& pages, int from, int to) {
                               .arg(pages.pageCount()));
 }
 
-// QPdfWriter does not report a write that failed (a full disk): a complete PDF ends with its
-// trailer's end-of-file marker.
-void checkComplete(const QString& path) {
-    QFile written(path);
-    if (written.open(QIODevice::ReadOnly) && written.size() > 32 &&
-        written.seek(written.size() - 32) && written.read(32).contains("%%EOF"))
-        return;
-    struct statvfs space {};
-    const bool full =
-        ::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &space) == 0 &&
-        space.f_bavail == 0;
-    throw ReportError(QStringLiteral("Cannot write the PDF file %1: %2")
-                          .arg(path, full ? QString::fromLocal8Bit(std::strerror(ENOSPC))
-                                          : QStringLiteral("it was not written completely")));
+// What a complete file of each format ends with. QPdfWriter and QImage do not report a write
+// that failed (a full disk), so the file on the disk is checked.
+const QByteArrayView pdfEnding("%%EOF");
+const QByteArrayView pngEnding("IEND\xae\x42\x60\x82", 8);
+
+// The writers' own refusals (the file cannot be made), in the words of every write failure.
+[[noreturn]] void cannotMake(const QString& shownAs, const QString& reason) {
+    throw ReportError(output::cannotWrite(shownAs, reason).message());
 }
 
-} // namespace
-
-void writePdf(const PageCache& pages, const QString& path, int from, int to) {
+void drawPdf(const PageCache& pages, const QString& path, const QString& shownAs, int from,
+             int to) {
     if (to == 0)
         to = pages.pageCount();
     checkRange(pages, from, to);
@@ -66,17 +57,44 @@ void writePdf(const PageCache& pages, const QString& path, int from, int to) {
     writer.setTitle(pages.settings().documentName);
     writer.setCreator(QStringLiteral("Korva"));
     QPainter painter;
+    const rtl::Texts notMade{"o arquivo PDF não pôde ser criado", "no se pudo crear el archivo PDF",
+                             "the PDF file could not be made"};
     if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
+        cannotMake(shownAs, notMade.pick());
     for (int i = from - 1; i < to; ++i) {
         if (i > from - 1)
             writer.newPage();
         drawPage(painter, pages, i, resolution / 25.4);
         notifyProgress(Progress::writing(i - from + 2, to - from + 1));
     }
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Cannot write the PDF file %1").arg(path));
-    checkComplete(path);
+    if (!painter.end()) {
+        output::verifyWritten(path, pdfEnding, shownAs); // the reason, when the disk has one
+        cannotMake(shownAs, notMade.pick());
+    }
+}
+
+void savePng(const PageCache& pages, int index, const QString& path, const QString& shownAs,
+             double dpi) {
+    checkRange(pages, index + 1, index + 1);
+    QImageWriter writer(path, "png");
+    if (!writer.write(renderPage(pages, index, dpi))) {
+        // The writer's own reason is often "unknown": the file on the disk tells more (a full
+        // disk), and its check throws with that reason.
+        output::verifyWritten(path, pngEnding, shownAs);
+        cannotMake(shownAs, writer.errorString());
+    }
+}
+
+} // namespace
+
+void writePdf(const PageCache& pages, const QString& path, int from, int to) {
+    drawPdf(pages, path, path, from, to);
+    output::verifyWritten(path, pdfEnding);
+}
+
+void writePdf(const PageCache& pages, output::OutputFile& file, int from, int to) {
+    drawPdf(pages, file.temporaryPath(), file.targetPath(), from, to);
+    output::verifyWritten(file.temporaryPath(), pdfEnding, file.targetPath());
 }
 
 QImage renderPage(const PageCache& pages, int index, double dpi) {
@@ -93,9 +111,13 @@ QImage renderPage(const PageCache& pages, int index, double dpi) {
 }
 
 void writePng(const PageCache& pages, int index, const QString& path, double dpi) {
-    checkRange(pages, index + 1, index + 1);
-    if (!renderPage(pages, index, dpi).save(path, "PNG"))
-        throw ReportError(QStringLiteral("Cannot write the image file %1").arg(path));
+    savePng(pages, index, path, path, dpi);
+    output::verifyWritten(path, pngEnding);
+}
+
+void writePng(const PageCache& pages, int index, output::OutputFile& file, double dpi) {
+    savePng(pages, index, file.temporaryPath(), file.targetPath(), dpi);
+    output::verifyWritten(file.temporaryPath(), pngEnding, file.targetPath());
 }
 
 void printPages(const PageCache& pages, QPrinter& printer) {
@@ -146,7 +168,7 @@ bool printReport(const PageCache& pages, const PrinterDialog& dialog, const File
     if (fileWriter && fileWriter(file, from, to))
         return true;
     output::OutputFile out(file);
-    writePdf(pages, out.temporaryPath(), from, to);
+    writePdf(pages, out, from, to);
     out.commit();
     return true;
 }

@@ -10,17 +10,27 @@
 
 class QPrinter;
 
+namespace korva::output {
+class OutputFile;
+}
+
 namespace korva::report {
 
 /// Writes pages `from`..`to` (1-based, inclusive; `to` 0 = the last) to a PDF file, one PDF
-/// page per report page at the report's paper size. Throws ReportError when the file cannot be
-/// written or the range is empty.
+/// page per report page at the report's paper size. Throws ReportError when the writer cannot
+/// start or the range is empty, and OutputError when the file is not whole on the disk
+/// (output::verifyWritten: the writer itself does not report a failed write).
 void writePdf(const PageCache& pages, const QString& path, int from = 1, int to = 0);
+/// The same into `file`'s temporary path, naming its target in errors; the caller commits it.
+void writePdf(const PageCache& pages, output::OutputFile& file, int from = 1, int to = 0);
 
 /// Draws page `index` (0-based) on a white image at `dpi` dots per inch.
 QImage renderPage(const PageCache& pages, int index, double dpi = 150.0);
-/// Writes page `index` (0-based) as a PNG file; throws ReportError on failure.
+/// Writes page `index` (0-based) as a PNG file; throws ReportError when the image cannot be
+/// saved and OutputError when the file is not whole on the disk.
 void writePng(const PageCache& pages, int index, const QString& path, double dpi = 150.0);
+/// The same into `file`'s temporary path, naming its target in errors; the caller commits it.
+void writePng(const PageCache& pages, int index, output::OutputFile& file, double dpi = 150.0);
 
 /// Asks where and what to print: gets the printer prepared for the report (paper size, document
 /// name, page range 1..page count) and the kinds of file the report can be printed to (file

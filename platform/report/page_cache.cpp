@@ -1,6 +1,8 @@
 // Page cache bookkeeping and text resolution.
 #include "platform/report/page_cache.h"
 
+#include "platform/output/output_error.h"
+#include "platform/output/output_file.h"
 #include "platform/report/report_error.h"
 
 #include <QDir>
@@ -39,19 +41,15 @@ int openSpillFile() {
 }
 
 void writeAll(int fd, const void* data, std::size_t size, std::int64_t at) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw ReportError(
-                QStringLiteral("Cannot write the report's page file: %1")
-                    .arg(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC))));
-        p += n;
-        at += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    const output::WriteCall call = [fd, &at](const char* bytes, std::size_t count) {
+        const ssize_t n = ::pwrite(fd, bytes, count, at);
+        if (n > 0)
+            at += n;
+        return n;
+    };
+    if (const int error = output::writeFully(call, static_cast<const char*>(data), size))
+        throw ReportError(QStringLiteral("Cannot write the report's page file: %1")
+                              .arg(output::systemReason(error)));
 }
 
 void readAll(int fd, void* data, std::size_t size, std::int64_t at) {

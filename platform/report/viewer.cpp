@@ -34,6 +34,7 @@ void Viewer::setReport(Report* report) {
     setPendingPage(0);
     report_ = report;
     busy_ = false;
+    failed_ = false;
     ++generation_;
     page_ = 0;
     updateScrollBars();
@@ -45,6 +46,7 @@ void Viewer::generate() {
         return;
     ++generation_;
     busy_ = true;
+    failed_ = false;
     page_ = 0;
     setPendingPage(0);
     setStatus(tr("Gerando o relatório..."));
@@ -56,9 +58,7 @@ void Viewer::generate() {
             done = report_->generateFor(0);
         afterSlice(done);
     } catch (...) {
-        busy_ = false;
-        setPendingPage(0);
-        setStatus(QString());
+        setFailed();
         throw;
     }
 }
@@ -89,9 +89,7 @@ void Viewer::runSlice() {
     try {
         afterSlice(report_->generateFor(sliceMs_));
     } catch (...) {
-        busy_ = false;
-        setPendingPage(0);
-        setStatus(tr("A geração do relatório falhou"));
+        setFailed();
         if (errorHandler_)
             errorHandler_(std::current_exception());
         else
@@ -111,12 +109,31 @@ void Viewer::afterSlice(bool done) {
         gotoPage(std::min(pendingPage_, pageCount()));
     viewport()->update();
     if (done) {
-        setStatus(tr("Página %1 de %2").arg(page_).arg(pageCount()));
+        setStatus(pageStatus());
         Q_EMIT generationFinished();
     } else {
         setStatus(tr("Gerando a página %1...").arg(pageCount() + 1));
         scheduleSlice();
     }
+}
+
+void Viewer::setFailed() {
+    busy_ = false;
+    failed_ = true;
+    setPendingPage(0);
+    setStatus(pageStatus());
+    Q_EMIT generationFailed();
+}
+
+QString Viewer::pageStatus() const {
+    // The count of a failed run is only what was made before the failure, not the report's.
+    if (failed_)
+        return page_ > 0 ? tr("Página %1 de %2: a geração do relatório falhou, o relatório está "
+                              "incompleto")
+                               .arg(page_)
+                               .arg(pageCount())
+                         : tr("A geração do relatório falhou");
+    return tr("Página %1 de %2").arg(page_).arg(pageCount());
 }
 
 void Viewer::setStatus(const QString& text) {
@@ -160,7 +177,7 @@ void Viewer::gotoPage(int number) {
     page_ = number;
     viewport()->update();
     if (!busy_)
-        setStatus(tr("Página %1 de %2").arg(page_).arg(count));
+        setStatus(pageStatus());
     Q_EMIT pageChanged();
 }
 
@@ -240,7 +257,7 @@ void Viewer::paintEvent(QPaintEvent*) {
 }
 
 bool Viewer::print() {
-    if (busy_ || !report_ || pageCount() == 0)
+    if (busy_ || failed_ || !report_ || pageCount() == 0)
         return false;
     return printReport(report_->pages(), printerDialog_, report_->fileWriter(),
                        report_->fileTypes());

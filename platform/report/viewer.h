@@ -16,12 +16,14 @@ namespace korva::report {
 /// page before it returns (so the viewer shows it at once, and a failure that early is thrown
 /// to the caller); the rest is generated in slices run from the event loop, on this thread, with
 /// the status text reporting progress. A failure in a later slice ends the generation and goes
-/// to the error handler.
+/// to the error handler; the pages made until then stay viewable, but the run is marked failed
+/// (`failed()`, `generationFailed()`): its pages are incomplete, their "page/count" footers
+/// unfinished, so they are never printed or written to a file.
 ///
 /// Pages are numbered from 1; 0 means no page yet. The scroll bars (QAbstractScrollArea's) are
 /// the scroll box: position, range (maximum = content − visible height), line increment
 /// (singleStep) and visible height (pageStep). Page changes and status changes are signalled.
-/// `print()` is refused while generating.
+/// `print()` is refused while generating and after a failed generation.
 class Viewer : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
     /// Starts generating the report (see the class comment).
     void generate();
     bool isBusy() const { return busy_; }
+    /// The last generation failed; a new generation clears it.
+    bool failed() const { return failed_; }
     /// Stops a generation under way (the report's too); the pages made so far stay viewable.
     void cancelGeneration();
 
@@ -76,14 +80,15 @@ public:
 
     QString status() const { return status_; }
 
-    /// Prints the report through the printer dialog; false while generating, with no pages,
-    /// or when the dialog was cancelled.
+    /// Prints the report through the printer dialog; false while generating, after a failed
+    /// generation, with no pages, or when the dialog was cancelled.
     bool print();
 
 Q_SIGNALS:
     void pageChanged();
     void statusChanged();
     void generationFinished();
+    void generationFailed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,6 +100,8 @@ private:
     void scheduleSlice();
     void afterSlice(bool done);
     void setStatus(const QString& text);
+    void setFailed();
+    QString pageStatus() const;
     void setPendingPage(int number);
     void updateScrollBars();
     QSizeF pageSizeMm() const;
@@ -103,6 +110,7 @@ private:
     PrinterDialog printerDialog_;
     std::function<void(std::exception_ptr)> errorHandler_;
     bool busy_ = false;
+    bool failed_ = false;
     int generation_ = 0; // tells stale queued slices apart
     int sliceMs_ = 30;
     ZoomSetting zoomSetting_ = ZoomSetting::PageWidth;

@@ -1,7 +1,6 @@
 // The demo suite database: registers and a stock ledger generated from a seed and a size.
 #include "suitedb/demo/demo_database.h"
 
-#include "platform/output/output_file.h"
 #include "suitedb/demo/demo_catalogue.h"
 #include "suitedb/demo/demo_logo.h"
 #include "suitedb/demo/demo_random.h"
@@ -13,8 +12,6 @@
 #include "suitedb/objects/suite_database.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -586,28 +583,11 @@ DemoSummary createDemoDatabase(const QString& path, const DemoOptions& options,
 
 DemoSummary createDemoDatabaseFile(const QString& path, const DemoOptions& options,
                                    ServerCatalog& catalog) {
-    if (QFileInfo::exists(path))
-        throw ServerError(
-            OraError::CannotCreateFile,
-            QStringLiteral("error in creating database file '%1': the file exists").arg(path));
-    output::OutputFile out(path);
-    out.keepPrivate();
-    const QString temporary = out.temporaryPath();
-    const auto removeLogFiles = [&temporary] {
-        for (const char* suffix : {"-wal", "-shm"})
-            QFile::remove(temporary + QLatin1String(suffix));
-    };
-    try {
-        QFile::remove(temporary); // the engine makes the file itself, owner-only
-        const DemoSummary summary = createDemoDatabase(temporary, options, catalog);
-        foldWriteAheadLog(temporary);
-        removeLogFiles();
-        out.commit();
-        return summary;
-    } catch (...) {
-        removeLogFiles();
-        throw;
-    }
+    DemoSummary summary;
+    createDatabaseFile(path, [&](const QString& temporary) {
+        summary = createDemoDatabase(temporary, options, catalog);
+    });
+    return summary;
 }
 
 } // namespace korva::suitedb::demo

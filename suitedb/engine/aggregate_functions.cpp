@@ -16,6 +16,7 @@ namespace {
 
 struct Key {
     int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0; // an INTEGER's value, which a double may not hold
     double number = 0;
     QString text;
 };
@@ -38,6 +39,8 @@ int compareKeys(const Key& a, const Key& b) {
     const bool bn = b.type == SQLITE_INTEGER || b.type == SQLITE_FLOAT;
     if (an != bn)
         return an ? -1 : 1;
+    if (an && a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
     if (an)
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     const int c = QString::compare(a.text, b.text, Qt::CaseSensitive);
@@ -67,6 +70,8 @@ int compareRows(const std::vector<Key>& a, const std::vector<Key>& b, const QStr
 Key keyOf(sqlite3_value* v) {
     Key k;
     k.type = sqlite3_value_type(v);
+    if (k.type == SQLITE_INTEGER)
+        k.integer = sqlite3_value_int64(v);
     if (k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT)
         k.number = sqlite3_value_double(v);
     else if (k.type != SQLITE_NULL)

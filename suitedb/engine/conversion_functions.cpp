@@ -54,8 +54,8 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return sqlite3_result_text(ctx, digits.data(), static_cast<int>(digits.size()),
                                        SQLITE_TRANSIENT);
         }
-        resultText(ctx, detail::formatNumberModel(number(ctx, argv[0]), text(ctx, argv[1]),
-                                                  settings.symbols));
+        resultText(ctx, detail::formatNumberModel(detail::numberArg(ctx, argv[0]),
+                                                  text(ctx, argv[1]), settings.symbols));
     });
 }
 
@@ -91,10 +91,10 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (anyNull(argc, argv))
             return sqlite3_result_null(ctx);
         if (argc == 1 || isNumeric(argv[0]))
-            return resultNumber(ctx, number(ctx, argv[0]));
+            return detail::resultDecimal(ctx, detail::numberArg(ctx, argv[0]));
         const Settings settings = settingsOf(ctx, argc, argv);
-        resultNumber(ctx, detail::parseNumberModel(text(ctx, argv[0]), text(ctx, argv[1]),
-                                                   settings.symbols));
+        detail::resultDecimal(ctx, detail::parseNumberModel(text(ctx, argv[0]), text(ctx, argv[1]),
+                                                            settings.symbols));
     });
 }
 

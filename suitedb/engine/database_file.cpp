@@ -54,8 +54,13 @@ void createDatabase(const QString& path) {
         rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, kEngineObjects, nullptr, nullptr, nullptr);
-    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
+    QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    // Closing writes too (the log's last frames): its error fails the creation as well.
+    if (const int closed = sqlite3_close(db); closed != SQLITE_OK && rc == SQLITE_OK) {
+        rc = closed;
+        message = QString::fromUtf8(sqlite3_errstr(closed));
+        sqlite3_close_v2(db);
+    }
     if (rc != SQLITE_OK) {
         QFile::remove(path);
         throw ServerError(
@@ -92,8 +97,12 @@ void foldWriteAheadLog(const QString& path) {
         rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_BUSY)
         busy = 1;
-    const QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_close_v2(db);
+    QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    if (const int closed = sqlite3_close(db); closed != SQLITE_OK && rc == SQLITE_OK) {
+        rc = closed;
+        message = QString::fromUtf8(sqlite3_errstr(closed));
+        sqlite3_close_v2(db);
+    }
     if (rc != SQLITE_OK)
         throw ServerError(
             OraError::UnableToExtend,

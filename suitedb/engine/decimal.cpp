@@ -308,6 +308,34 @@ Decimal Decimal::dividedBy(const Decimal& divisor) const {
     return fromBig(Big{toBig().value / divisor.toBig().value});
 }
 
+Decimal Decimal::remainder(const Decimal& divisor) const {
+    assert(!divisor.isZero());
+    if (!big_ && !divisor.big_) {
+        if (mantissa_ == 0)
+            return {};
+        // Both on the smaller exponent: the divisor as an integer, the dividend as its mantissa
+        // followed by `shift` zeros, which join the remainder one at a time, as in a long
+        // division, so that no intermediate value leaves 128 bits.
+        const int exponent = std::min(exponent_, divisor.exponent_);
+        const long long divisorShift = static_cast<long long>(divisor.exponent_) - exponent;
+        Int128 d = 0;
+        if (divisorShift <= static_cast<long long>(kFastDigits) &&
+            !__builtin_mul_overflow(divisor.mantissa_,
+                                    kPow10[static_cast<std::size_t>(divisorShift)], &d) &&
+            magnitudeOf(d) < static_cast<UInt128>(kPow10[kFastDigits - 1])) {
+            Int128 r = mantissa_ % d;
+            for (long long shift = static_cast<long long>(exponent_) - exponent; shift > 0; --shift)
+                r = r * 10 % d;
+            if (r == 0)
+                return {};
+            long long e = exponent;
+            stripZeros(r, e);
+            return Decimal(r, static_cast<int>(e));
+        }
+    }
+    return *this - divisor * dividedBy(divisor).truncated(0);
+}
+
 namespace {
 
 // The fast form of rounding: mantissa x 10^exponent to a multiple of 10^target.

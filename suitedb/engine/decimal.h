@@ -39,6 +39,9 @@ public:
     Decimal& operator-=(const Decimal& b) { return *this += -b; }
     /// a / divisor; `divisor` must not be zero.
     Decimal dividedBy(const Decimal& divisor) const;
+    /// a - divisor x TRUNC(a / divisor), with the dividend's sign; `divisor` must not be zero.
+    /// Exact whenever the divisor has at most 37 digits below the dividend's last one.
+    Decimal remainder(const Decimal& divisor) const;
 
     /// Rounded to `places` decimals (negative: to tens, hundreds, ...), half away from zero.
     Decimal rounded(int places) const;

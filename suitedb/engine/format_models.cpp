@@ -1,6 +1,8 @@
 // Oracle's format models: dates and numbers to text and back.
 #include "suitedb/engine/format_models.h"
 
+#include "suitedb/engine/decimal.h"
+
 #include "suitedb/engine/server_error.h"
 #include "suitedb/sql/function_rules.h"
 #include "suitedb/sql/oracle_errors.h"
@@ -714,60 +716,27 @@ struct Fixed {
     std::string fraction; // exactly `places` digits
 };
 
-Fixed fixedOf(double value, int places) {
+Fixed fixedOf(const Decimal& value, int places) {
     Fixed f;
-    f.negative = std::signbit(value) && value != 0;
-    char buf[64];
-    // Shortest round-trip digits: 0.1 is 0.1, not 0.1000000000000000055...
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
-    const auto e = sci.find('e');
-    std::string digits = sci.substr(0, 1) + (e > 2 ? sci.substr(2, e - 2) : std::string());
-    const int exponent = std::atoi(sci.c_str() + e + 1);
-    // digits d0.d1d2... x 10^exponent: the point goes after exponent + 1 digits.
-    const int point = exponent + 1;
-    std::string integer, fraction;
-    if (point <= 0) {
-        fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
-    } else if (point >= static_cast<int>(digits.size())) {
-        integer = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
-    } else {
-        integer = digits.substr(0, static_cast<std::size_t>(point));
-        fraction = digits.substr(static_cast<std::size_t>(point));
-    }
-    bool carry = false;
-    const auto keep = static_cast<std::size_t>(places);
-    if (fraction.size() > keep) {
-        carry = fraction[keep] >= '5';
-        fraction.resize(keep);
-    } else {
-        fraction.append(keep - fraction.size(), '0');
-    }
-    std::string all = integer + fraction;
-    for (auto k = all.size(); carry && k-- > 0;) {
-        if (all[k] == '9') {
-            all[k] = '0';
-        } else {
-            ++all[k];
-            carry = false;
-        }
-    }
-    if (carry)
-        all.insert(all.begin(), '1');
-    f.integer = all.substr(0, all.size() - keep);
-    f.fraction = all.substr(all.size() - keep);
-    const auto nonZero = f.integer.find_first_not_of('0');
-    f.integer = nonZero == std::string::npos ? std::string() : f.integer.substr(nonZero);
+    f.negative = value.sign() < 0;
+    std::string digits = value.rounded(places).toString(); // every digit, no exponent
+    if (digits.front() == '-')
+        digits.erase(0, 1);
+    const auto point = digits.find('.');
+    f.integer = digits.substr(0, point);
+    if (point != std::string::npos)
+        f.fraction = digits.substr(point + 1);
+    f.fraction.append(static_cast<std::size_t>(places) - f.fraction.size(), '0');
+    if (f.integer == "0")
+        f.integer.clear();
     return f;
 }
 
 } // namespace
 
-QString formatNumberModel(double value, const QString& model, const NumberSymbols& symbols) {
+QString formatNumberModel(const Decimal& value, const QString& model,
+                          const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
-    if (!std::isfinite(value))
-        fail(OraError::InvalidNumber);
     const Fixed f = fixedOf(value, m.fractionPositions);
     const int width = static_cast<int>(m.digits.size() + m.currency.size()) + 1;
     if (static_cast<int>(f.integer.size()) > m.integerPositions)
@@ -854,7 +823,7 @@ QString formatNumberModel(double value, const QString& model, const NumberSymbol
     return out;
 }
 
-double parseNumberModel(const QString& input, const QString& model, const NumberSymbols& symbols) {
+Decimal parseNumberModel(const QString& input, const QString& model, const NumberSymbols& symbols) {
     const NumberModelParts m = numberModel(model, symbols);
     auto invalid = [] { fail(OraError::InvalidNumber); };
     QString s = input.trimmed();
@@ -899,9 +868,7 @@ double parseNumberModel(const QString& input, const QString& model, const Number
     }
     if (!anyDigit || integerDigits > m.integerPositions || fractionDigits > m.fractionPositions)
         invalid();
-    if (ascii.empty())
-        return 0.0;
-    const double v = std::strtod(ascii.c_str(), nullptr);
+    const Decimal v = Decimal::parse(ascii).value_or(Decimal());
     return negative ? -v : v;
 }
 

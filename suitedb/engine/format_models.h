@@ -37,14 +37,16 @@ struct NumberSymbols {
     QString currency = QStringLiteral("$");
 };
 
+class Decimal;
+
 /// TO_CHAR(number, model) with 9 0 . , D G $ L S (first or last) MI (last) and FM. The value is
-/// read through its shortest round-trip decimal and rounded half away from zero. A value with
-/// more integer digits than the model holds gives '#'s. Throws ORA-01481 for a bad model.
-QString formatNumberModel(double value, const QString& model, const NumberSymbols& symbols);
+/// rounded half away from zero, every digit kept. A value with more integer digits than the
+/// model holds gives '#'s. Throws ORA-01481 for a bad model.
+QString formatNumberModel(const Decimal& value, const QString& model, const NumberSymbols& symbols);
 
 /// TO_NUMBER(text, model): the text must fit the model (digits, separators, sign, currency);
 /// throws ORA-01722 when it does not, ORA-01481 for a bad model.
-double parseNumberModel(const QString& text, const QString& model, const NumberSymbols& symbols);
+Decimal parseNumberModel(const QString& text, const QString& model, const NumberSymbols& symbols);
 
 /// The settings of an nlsparam argument ("NLS_DATE_LANGUAGE = AMERICAN",
 /// "NLS_NUMERIC_CHARACTERS = ',.' NLS_CURRENCY = 'R$'"), names upper case. Throws ORA-12702

@@ -1,6 +1,8 @@
 // Private: what the engine's SQL functions share (argument reading, results, error numbers).
 #pragma once
 
+#include "suitedb/engine/decimal.h"
+#include "suitedb/engine/number_functions.h"
 #include "suitedb/engine/oracle_values.h"
 #include "suitedb/engine/server_error.h"
 #include "suitedb/engine/session_impl.h"
@@ -64,10 +66,11 @@ inline long long integer(sqlite3_context* ctx, sqlite3_value* v) {
     return static_cast<long long>(d);
 }
 
-/// A text argument: numbers as TO_CHAR writes them without a model.
+/// A text argument: numbers as TO_CHAR writes them without a model, with every digit.
 inline QString text(sqlite3_context* ctx, sqlite3_value* v) {
     if (isNumeric(v))
-        return detail::numberText(sqlite3_value_double(v), sessionOf(ctx).nls.decimalSeparator);
+        return QString::fromStdString(detail::oracleNumberText(
+            detail::numberArg(ctx, v), sessionOf(ctx).nls.decimalSeparator));
     return detail::fromSqlite(v).toString();
 }
 

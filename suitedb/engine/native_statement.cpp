@@ -18,6 +18,7 @@ NativeStatement::NativeStatement(SessionImpl& session, std::string_view sql) : s
         return;
     }
     // The cached statement serves an enclosing run: this one gets its own.
+    const auto engine = session.engineScope();
     const int rc = sqlite3_prepare_v2(session.db, sql.data(), static_cast<int>(sql.size()),
                                       &statement_, nullptr);
     if (rc != SQLITE_OK) {
@@ -78,7 +79,10 @@ NativeStatement& NativeStatement::bindByName(const std::vector<data::BoundParam>
 }
 
 bool NativeStatement::next() {
-    const int rc = sqlite3_step(statement_);
+    const int rc = [this] {
+        const auto engine = session_.engineScope(); // SQLite may prepare it again here
+        return sqlite3_step(statement_);
+    }();
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
@@ -87,7 +91,10 @@ bool NativeStatement::next() {
 }
 
 void NativeStatement::execute() {
-    const int rc = sqlite3_step(statement_);
+    const int rc = [this] {
+        const auto engine = session_.engineScope();
+        return sqlite3_step(statement_);
+    }();
     // The error stays on the connection through the reset; the next row starts clean either way.
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -35,6 +37,10 @@ std::string_view textOf(sqlite3_value* v) {
     throw ServerError(OraError::InvalidNumber, QStringLiteral("invalid number"));
 }
 
+[[noreturn]] void numericOverflow() {
+    throw ServerError(OraError::NumericOverflow, QStringLiteral("numeric overflow"));
+}
+
 [[noreturn]] void notANumber(const char* got) {
     throw ServerError(
         OraError::InconsistentDatatypes,
@@ -50,45 +56,180 @@ int placesArg(sqlite3_context* ctx, sqlite3_value* v) {
 }
 
 using detail::NumberResult;
+__extension__ typedef __int128 DecimalBits;
 
-template <NumberResult form> void fnMultiply(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// The whole-number operations of NUMBER, on every digit.
+Decimal absolute(const Decimal& d) {
+    return d.sign() < 0 ? -d : d;
+}
+
+Decimal signum(const Decimal& d) {
+    return Decimal::fromInt64(d.sign());
+}
+
+Decimal floorOf(const Decimal& d) {
+    const Decimal whole = d.truncated(0);
+    return d.sign() < 0 && whole.compare(d) != 0 ? whole - Decimal::fromInt64(1) : whole;
+}
+
+Decimal ceilOf(const Decimal& d) {
+    const Decimal whole = d.truncated(0);
+    return d.sign() > 0 && whole.compare(d) != 0 ? whole + Decimal::fromInt64(1) : whole;
+}
+
+Decimal product(const Decimal& a, const Decimal& b) {
+    return a * b;
+}
+
+void refuseZeroDivisor(const Decimal& b) {
+    if (b.isZero())
+        throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
+}
+
+Decimal quotient(const Decimal& a, const Decimal& b) {
+    refuseZeroDivisor(b);
+    return a.dividedBy(b);
+}
+
+// MOD(a, b) takes the dividend's sign; MOD(a, 0) is a.
+Decimal modulo(const Decimal& a, const Decimal& b) {
+    return b.isZero() ? a : a.remainder(b);
+}
+
+// REMAINDER(a, b): a - b x N, N the whole number nearest a / b (on a tie the even one).
+Decimal nearestRemainder(const Decimal& a, const Decimal& b) {
+    refuseZeroDivisor(b);
+    Decimal r = a.remainder(b); // N = TRUNC(a / b)
+    const Decimal size = absolute(b);
+    const int half = (absolute(r) + absolute(r)).compare(size);
+    if (half > 0 ||
+        (half == 0 && !(a - r).dividedBy(b).remainder(Decimal::fromInt64(2)).isZero()))
+        r = r.sign() < 0 ? r + size : r - size; // N one further from zero
+    return r;
+}
+
+// A NUMBER function of one or two NUMBERs, NULL for a NULL argument.
+template <Decimal (*op)(const Decimal&), NumberResult form>
+void fnUnary(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        resultDecimal(ctx, numberArg(ctx, argv[0]) * numberArg(ctx, argv[1]), form);
+        resultDecimal(ctx, op(numberArg(ctx, argv[0])), form);
     });
 }
 
-template <NumberResult form> void fnDivide(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+template <Decimal (*op)(const Decimal&, const Decimal&), NumberResult form>
+void fnBinary(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        const Decimal a = numberArg(ctx, argv[0]);
-        const Decimal b = numberArg(ctx, argv[1]);
-        if (b.isZero())
-            throw ServerError(OraError::DivisorIsZero, QStringLiteral("divisor is equal to zero"));
-        resultDecimal(ctx, a.dividedBy(b), form);
+        resultDecimal(ctx, op(numberArg(ctx, argv[0]), numberArg(ctx, argv[1])), form);
     });
+}
+
+// BITAND's operands: truncated to whole numbers, as two's complement integers of 128 bits.
+DecimalBits bitsOf(const Decimal& d) {
+    const std::string digits = d.truncated(0).toString();
+    const bool negative = digits.front() == '-';
+    DecimalBits v = 0;
+    for (std::size_t i = negative ? 1 : 0; i < digits.size(); ++i)
+        if (__builtin_mul_overflow(v, 10, &v) ||
+            __builtin_add_overflow(v, negative ? -(digits[i] - '0') : digits[i] - '0', &v))
+            throw ServerError(OraError::ArgumentOutOfRange,
+                              sql::functionErrorText(OraError::ArgumentOutOfRange,
+                                                     QString::fromStdString(digits)));
+    return v;
+}
+
+Decimal fromBits(DecimalBits v) {
+    __extension__ typedef unsigned __int128 UnsignedBits;
+    UnsignedBits u = v < 0 ? UnsignedBits(0) - static_cast<UnsignedBits>(v) : v;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+        u /= 10;
+    } while (u != 0);
+    return *Decimal::parse((v < 0 ? "-" : "") + digits);
+}
+
+// BITAND(a, b): the bits both have.
+template <NumberResult form> void fnBitand(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    guarded(ctx, [&] {
+        if (anyNull(argc, argv)) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        resultDecimal(
+            ctx, fromBits(bitsOf(numberArg(ctx, argv[0])) & bitsOf(numberArg(ctx, argv[1]))), form);
+    });
+}
+
+// base^exponent for a whole exponent and |base| neither 0 nor 1, by squaring: every digit up
+// to NUMBER's 40. A value that passes twice NUMBER's range on the way can only end beyond it,
+// or so close to 0 that it is 0.
+Decimal wholePower(Decimal base, const Decimal& exponent) {
+    const int sign = exponent.sign();
+    const bool growing = (absolute(base).compare(Decimal::fromInt64(1)) > 0) == (sign > 0);
+    const auto n = exponent.toInt64();
+    if (!n || *n == std::numeric_limits<std::int64_t>::min()) {
+        if (growing)
+            numericOverflow();
+        return {};
+    }
+    auto bits = static_cast<std::uint64_t>(sign < 0 ? -*n : *n);
+    Decimal result = Decimal::fromInt64(1);
+    while (bits != 0) {
+        if (bits & 1)
+            result = result * base;
+        bits >>= 1;
+        if (bits != 0)
+            base = base * base;
+        if (std::abs(result.magnitude()) > 2 * detail::kNumberMagnitude ||
+            std::abs(base.magnitude()) > 2 * detail::kNumberMagnitude) {
+            if (growing)
+                numericOverflow();
+            return {};
+        }
+    }
+    if (sign < 0)
+        result = Decimal::fromInt64(1).dividedBy(result);
+    if (result.magnitude() >= detail::kNumberMagnitude)
+        numericOverflow();
+    return result;
 }
 
 // POWER(n, m): a negative n takes only a whole m (ORA-01428), and the result must be a NUMBER.
-void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// A whole m multiplies n out exactly; any other goes through binary floating point, as its
+// result has no end in decimal anyway.
+template <NumberResult form> void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (anyNull(argc, argv)) {
             sqlite3_result_null(ctx);
             return;
         }
-        const double base = numberArg(ctx, argv[0]).toDouble();
-        const double exponent = numberArg(ctx, argv[1]).toDouble();
-        if ((base < 0 && exponent != std::trunc(exponent)) || (base == 0 && exponent < 0))
-            throw ServerError(OraError::ArgumentOutOfRange,
-                              sql::functionErrorText(OraError::ArgumentOutOfRange,
-                                                     detail::numberText(base, u'.')));
-        functions::resultNumber(ctx, std::pow(base, exponent));
+        const Decimal base = numberArg(ctx, argv[0]);
+        const Decimal exponent = numberArg(ctx, argv[1]);
+        const bool whole = exponent.truncated(0).compare(exponent) == 0;
+        if ((base.sign() < 0 && !whole) || (base.isZero() && exponent.sign() < 0))
+            throw ServerError(
+                OraError::ArgumentOutOfRange,
+                sql::functionErrorText(OraError::ArgumentOutOfRange,
+                                       QString::fromStdString(oracleNumberText(base, u'.'))));
+        const Decimal one = Decimal::fromInt64(1);
+        if (exponent.isZero() || base.compare(one) == 0)
+            return resultDecimal(ctx, one, form);
+        if (base.isZero())
+            return resultDecimal(ctx, base, form);
+        if (base.compare(-one) == 0) // whole: an odd m keeps the sign
+            return resultDecimal(
+                ctx, exponent.remainder(Decimal::fromInt64(2)).isZero() ? one : -one, form);
+        if (whole)
+            return resultDecimal(ctx, wholePower(base, exponent), form);
+        functions::resultNumber(ctx, std::pow(base.toDouble(), exponent.toDouble()));
     });
 }
 
@@ -314,16 +455,31 @@ struct Scalar {
 };
 
 const Scalar kScalars[] = {
-    {"KORVA_NUM_MUL", 2, fnMultiply<NumberResult::Stored>},
-    {"KORVA_NUM_MUL_EXACT", 2, fnMultiply<NumberResult::Exact>},
-    {"KORVA_NUM_DIV", 2, fnDivide<NumberResult::Stored>},
-    {"KORVA_NUM_DIV_EXACT", 2, fnDivide<NumberResult::Exact>},
+    {"KORVA_NUM_MUL", 2, fnBinary<product, NumberResult::Stored>},
+    {"KORVA_NUM_MUL_EXACT", 2, fnBinary<product, NumberResult::Exact>},
+    {"KORVA_NUM_DIV", 2, fnBinary<quotient, NumberResult::Stored>},
+    {"KORVA_NUM_DIV_EXACT", 2, fnBinary<quotient, NumberResult::Exact>},
     {"KORVA_FIT_NUMBER", 4, fnFitNumber},
     {"KORVA_FIT_TEXT", 3, fnFitText<false>},
     {"KORVA_FIT_CHAR", 3, fnFitText<true>},
     {"KORVA_TO_NUMBER", 1, fnToNumber<NumberResult::Stored>},
     {"KORVA_TO_NUMBER_EXACT", 1, fnToNumber<NumberResult::Exact>},
-    {"KORVA_POWER", 2, fnPower},
+    {"KORVA_POWER", 2, fnPower<NumberResult::Stored>},
+    {"KORVA_POWER_EXACT", 2, fnPower<NumberResult::Exact>},
+    {"KORVA_MOD", 2, fnBinary<modulo, NumberResult::Stored>},
+    {"KORVA_MOD_EXACT", 2, fnBinary<modulo, NumberResult::Exact>},
+    {"KORVA_REMAINDER", 2, fnBinary<nearestRemainder, NumberResult::Stored>},
+    {"KORVA_REMAINDER_EXACT", 2, fnBinary<nearestRemainder, NumberResult::Exact>},
+    {"KORVA_BITAND", 2, fnBitand<NumberResult::Stored>},
+    {"KORVA_BITAND_EXACT", 2, fnBitand<NumberResult::Exact>},
+    {"KORVA_ABS", 1, fnUnary<absolute, NumberResult::Stored>},
+    {"KORVA_ABS_EXACT", 1, fnUnary<absolute, NumberResult::Exact>},
+    {"KORVA_SIGN", 1, fnUnary<signum, NumberResult::Stored>},
+    {"KORVA_SIGN_EXACT", 1, fnUnary<signum, NumberResult::Exact>},
+    {"KORVA_FLOOR", 1, fnUnary<floorOf, NumberResult::Stored>},
+    {"KORVA_FLOOR_EXACT", 1, fnUnary<floorOf, NumberResult::Exact>},
+    {"KORVA_CEIL", 1, fnUnary<ceilOf, NumberResult::Stored>},
+    {"KORVA_CEIL_EXACT", 1, fnUnary<ceilOf, NumberResult::Exact>},
     {"KORVA_EXP", 1, fnExp},
 };
 

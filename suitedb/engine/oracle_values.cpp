@@ -1,6 +1,9 @@
 // Oracle NUMBER rounding and DATE texts.
 #include "suitedb/engine/oracle_values.h"
 
+#include "suitedb/engine/decimal.h"
+#include "suitedb/engine/number_functions.h"
+
 #include <QDate>
 #include <QTime>
 #include <cmath>
@@ -119,24 +122,10 @@ std::optional<double> parseNumber(const QString& text, QChar decimal) {
 }
 
 QString numberText(double value, QChar decimal) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", normalize(value));
-    QString s = QString::fromLatin1(buf);
-    if (s.contains(u'e')) {
-        // Small or huge values: write them out in full.
-        std::snprintf(buf, sizeof buf, "%.15f", normalize(value));
-        s = QString::fromLatin1(buf);
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    s.replace(u'.', decimal);
-    return s;
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Every digit, however long: 1E70 is 71 characters.
+    return QString::fromStdString(oracleNumberText(Decimal::fromDouble(normalize(value)), decimal));
 }
 
 QString storageText(const rtl::DateTime& value) {

@@ -34,6 +34,8 @@ template <typename Body> void guarded(sqlite3_context* ctx, Body body) {
 // The value handed out is NEXT_VALUE before the step; the row is written in the calling
 // statement's transaction.
 long long nextValue(SessionImpl& s, const QString& name) {
+    // The statement's text names the sequence as a value, out of the authorizer's sight.
+    s.privileges.require(name, SessionPrivileges::Select);
     NativeStatement run(s, "UPDATE KORVA_ENGINE_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + INCREMENT "
                            "WHERE NAME = ?1 RETURNING NEXT_VALUE - INCREMENT");
     run.bind(1, name);
@@ -47,6 +49,7 @@ long long nextValue(SessionImpl& s, const QString& name) {
 }
 
 long long currentValue(SessionImpl& s, const QString& name) {
+    s.privileges.require(name, SessionPrivileges::Select);
     {
         NativeStatement exists(s, "SELECT 1 FROM KORVA_ENGINE_SEQUENCES WHERE NAME = ?1");
         exists.bind(1, name);

@@ -91,6 +91,7 @@ ServerSession::ServerSession(std::unique_ptr<SessionImpl> impl) : impl_(std::mov
         all.push_back(name);
     impl_->ensureObjects(all);
     impl_->createSessionTables();
+    impl_->privileges.install();
 }
 
 ServerSession::~ServerSession() = default;
@@ -132,6 +133,7 @@ data::ResultSet ServerSession::executeNative(const QString& sql,
 }
 
 void ServerSession::executeNativeScript(const QString& script) {
+    impl_->privileges.stale(); // a tool's script may add views and triggers
     impl_->exec(script.toUtf8().constData());
 }
 
@@ -165,6 +167,7 @@ QString ServerSession::enabledRole() const {
 }
 void ServerSession::setEnabledRole(const QString& role) {
     impl_->role = role.toUpper();
+    impl_->privileges.stale();
 }
 std::optional<int> ServerSession::currentCompany() const {
     return impl_->company;

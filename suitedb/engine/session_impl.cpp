@@ -25,6 +25,11 @@ void callObject(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     args.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i)
         args.push_back(detail::fromSqlite(argv[i]));
+    // The object's statements act with its definer's rights, the owner's: not the caller's, nor
+    // the engine's when a native statement of the engine called it.
+    SessionImpl& session = *fc->session;
+    const ScopedDepth notEngine(session.engineDepth, 0);
+    const ScopedDepth definer(session.definerDepth, session.definerDepth + 1);
     try {
         const std::span<const rtl::Variant> span(args.data(), args.size());
         if (fc->entry.isProcedure) {
@@ -77,7 +82,12 @@ ServerSession::DataSlot& SessionImpl::addData(std::string_view key, const std::t
     return *data_.back().slot;
 }
 
+bool SessionImpl::actsAsOwner() const {
+    return definerDepth > 0 || user == QLatin1String("OWNER");
+}
+
 void SessionImpl::exec(const char* sql) {
+    const auto engine = engineScope();
     char* err = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
     sqlite3_free(err);
@@ -91,7 +101,9 @@ void SessionImpl::fail(int rc, const QString& sql) {
         pending_ = nullptr;
         std::rethrow_exception(e);
     }
+    privileges.throwRefusal(rc);
     // A NOT NULL column set to NULL by an UPDATE is ORA-01407, by an INSERT ORA-01400.
+    const auto engine = engineScope(); // the mapping reads the schema for the names it gives
     detail::throwSqliteError(
         db, rc, schemas, sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive));
 }
@@ -107,9 +119,17 @@ void SessionImpl::createSessionTables() {
     for (const auto& row :
          executeNative(QStringLiteral("SELECT NAME FROM KORVA_ENGINE_SCHEMAS"), {}).rows)
         schemas.insert(row[0].toString());
+    // A definition kept twice (a file of an older engine, which told a quoted name from the same
+    // name unquoted) must not keep every session out of the file.
+    static const QString create = QStringLiteral("CREATE TEMP TABLE ");
     for (const auto& row :
-         executeNative(QStringLiteral("SELECT DDL FROM KORVA_ENGINE_GTT ORDER BY ROWID"), {}).rows)
-        exec(row[0].toString().toUtf8().constData());
+         executeNative(QStringLiteral("SELECT DDL FROM KORVA_ENGINE_GTT ORDER BY ROWID"), {})
+             .rows) {
+        QString ddl = row[0].toString();
+        if (ddl.startsWith(create))
+            ddl.insert(create.size(), QStringLiteral("IF NOT EXISTS "));
+        exec(ddl.toUtf8().constData());
+    }
 }
 
 void SessionImpl::ensureObjects(const QStringList& names) {
@@ -128,6 +148,8 @@ void SessionImpl::ensureObjects(const QStringList& names) {
             fail(rc, name);
         contexts_.push_back(std::move(fc));
         registered_.insert(name);
+        privileges.addFunction(detail::sqliteName(entry->name),
+                               detail::executedObject(entry->name));
     }
 }
 

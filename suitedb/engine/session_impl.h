@@ -18,8 +18,22 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace korva::suitedb {
+
+/// Sets a depth counter of the session for as long as it lives, then puts it back.
+class ScopedDepth {
+public:
+    ScopedDepth(int& depth, int value) : depth_(depth), saved_(std::exchange(depth, value)) {}
+    ~ScopedDepth() { depth_ = saved_; }
+    ScopedDepth(const ScopedDepth&) = delete;
+    ScopedDepth& operator=(const ScopedDepth&) = delete;
+
+private:
+    int& depth_;
+    int saved_;
+};
 
 /// One connection and the state Oracle keeps per session. See ServerSession for the contract.
 /// Statements run through SessionStatements (session_statements.h), accounts and roles through
@@ -51,6 +65,16 @@ public:
     void registerSequences();
     /// Records a schema (CREATE USER, or a schema named in a CREATE statement).
     void addSchema(const QString& name);
+
+    /// The session's authorizer (session_authorizer.cpp) lets everything through while the
+    /// engine's own statements prepare or step (engineDepth > 0), and gives the owner's rights
+    /// to what server objects run (definerDepth > 0). Statements a user wrote run with neither.
+    int engineDepth = 0;
+    int definerDepth = 0;
+    ScopedDepth engineScope() { return ScopedDepth(engineDepth, engineDepth + 1); }
+    /// True when the session acts with the owner's rights: the owner's own session, or a server
+    /// object running in it.
+    bool actsAsOwner() const;
 
     ServerSession* owner = nullptr;
     sqlite3* db;

@@ -16,6 +16,8 @@ struct SessionStatements::Prepared {
     Translation tr;
     std::vector<sqlite3_stmt*> statements;
     bool busy = false;
+    // Authorized with a server object's rights, which the same text run by the session has not.
+    bool asDefiner = false;
     ~Prepared() {
         for (sqlite3_stmt* s : statements)
             sqlite3_finalize(s);
@@ -59,8 +61,11 @@ NativeCacheEntry& SessionStatements::nativeEntry(std::string_view sql) {
     if (auto it = nativeCache_.find(sql); it != nativeCache_.end())
         return it->second;
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v3(s_.db, sql.data(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const int rc = [&] {
+        const auto engine = s_.engineScope();
+        return sqlite3_prepare_v3(s_.db, sql.data(), static_cast<int>(sql.size()),
+                                  SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    }();
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         s_.fail(rc, QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size())));
@@ -83,6 +88,9 @@ detail::TranslationContext SessionStatements::context() {
     ctx.isSchema = [this](const QString& name) { return s_.schemas.contains(name); };
     ctx.columns = [this](const QString& table) {
         std::vector<std::pair<QString, QString>> out;
+        // Otherwise a column's name or a count of values would tell what the table holds.
+        if (!s_.privileges.visible(table))
+            return out;
         const auto rs =
             executeNative(QStringLiteral("SELECT NAME, TYPE FROM PRAGMA_TABLE_INFO(:T)"),
                           {{QStringLiteral("T"), rtl::Variant::fromUString(table)}});
@@ -96,8 +104,10 @@ detail::TranslationContext SessionStatements::context() {
 SessionStatements::Prepared* SessionStatements::prepare(const QString& sql,
                                                         std::unique_ptr<Prepared>& transient,
                                                         Translation& special) {
+    s_.privileges.refresh();
+    const bool asDefiner = s_.definerDepth > 0;
     auto it = cache_.find(sql);
-    if (it != cache_.end() && !it->second->busy) {
+    if (it != cache_.end() && !it->second->busy && it->second->asDefiner == asDefiner) {
         s_.privileges.check(it->second->tr); // the role, or the grants, may have changed since
         return it->second.get();
     }
@@ -110,6 +120,7 @@ SessionStatements::Prepared* SessionStatements::prepare(const QString& sql,
     s_.ensureObjects(tr.calledObjects);
     auto prepared = std::make_unique<Prepared>();
     prepared->tr = std::move(tr);
+    prepared->asDefiner = asDefiner;
     for (const QString& s : prepared->tr.statements) {
         sqlite3_stmt* st = nullptr;
         const QByteArray utf8 = s.toUtf8();
@@ -126,6 +137,8 @@ SessionStatements::Prepared* SessionStatements::prepare(const QString& sql,
             for (auto old = cache_.begin(); old != cache_.end();)
                 old = old->second->busy ? std::next(old) : cache_.erase(old);
         cache_.emplace(sql, std::move(prepared));
+    } else if (!it->second->busy) {
+        it->second = std::move(prepared); // authorized again for the rights it runs with now
     } else {
         transient = std::move(prepared); // the cached one is running (a server object's call)
     }
@@ -285,13 +298,20 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
     using Kind = Translation::Kind;
     switch (tr.kind) {
     case Kind::Ddl: {
+        // Sequences are rows of the engine's table: their statements run with the engine's
+        // rights once the session may change the sequence.
+        const bool engines = !tr.engineObject.isEmpty();
+        if (engines)
+            s_.privileges.require(tr.engineObject, SessionPrivileges::Ddl);
         s_.exec("SAVEPOINT KORVA_DDL");
+        s_.privileges.stale();
         try {
             for (const QString& s : tr.newSchemas)
                 executeNative(
                     QStringLiteral("INSERT OR IGNORE INTO KORVA_ENGINE_SCHEMAS (NAME) VALUES (:N)"),
                     {{QStringLiteral("N"), rtl::Variant::fromUString(s)}});
             s_.ensureObjects(tr.calledObjects);
+            const ScopedDepth engine(s_.engineDepth, s_.engineDepth + (engines ? 1 : 0));
             for (const QString& s : tr.statements) {
                 const QByteArray utf8 = s.toUtf8();
                 char* err = nullptr;
@@ -324,6 +344,7 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
     }
     case Kind::SetRole:
         s_.accounts.setRole(tr);
+        s_.privileges.stale();
         return {};
     case Kind::Grant:
         s_.privileges.change(tr);
@@ -358,6 +379,7 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
     case Kind::DropUser:
     case Kind::DropRole:
         s_.accounts.manage(tr);
+        s_.privileges.stale();
         return {};
     case Kind::Transaction:
         if (!sqlite3_get_autocommit(s_.db))
@@ -370,6 +392,7 @@ data::ResultSet SessionStatements::runSpecial(const Translation& tr, const QStri
 
 data::ResultSet SessionStatements::executeNative(const QString& sql,
                                                  const std::vector<data::BoundParam>& params) {
+    const auto engine = s_.engineScope();
     const QByteArray utf8 = sql.toUtf8();
     NativeStatement run(s_,
                         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));

@@ -26,18 +26,6 @@ void fnRound(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round, N
     });
 }
 
-void fnMod(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (anyNull(argc, argv)) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        const double a = number(ctx, argv[0]);
-        const double b = number(ctx, argv[1]);
-        resultNumber(ctx, b == 0 ? a : a - b * std::trunc(detail::normalize(a / b)));
-    });
-}
-
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     guarded(ctx, [&] { resultDate(ctx, sessionOf(ctx).owner->sysdate()); });
 }
@@ -114,7 +102,6 @@ const Builtin kBuiltins[] = {
     {"KORVA_ROUND", 2, rounded<true, NumberResult::Stored>},
     {"KORVA_TRUNC", 1, rounded<false, NumberResult::Stored>},
     {"KORVA_TRUNC", 2, rounded<false, NumberResult::Stored>},
-    {"KORVA_MOD", 2, fnMod},
     {"KORVA_SYSDATE", 0, fnSysdate},
     {"KORVA_DATE_ADD", 2, dateArithmetic<true, NumberResult::Stored>},
     {"KORVA_DATE_SUB", 2, dateArithmetic<false, NumberResult::Stored>},

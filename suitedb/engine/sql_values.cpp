@@ -3,6 +3,8 @@
 
 #include "suitedb/engine/oracle_values.h"
 
+#include <cmath>
+
 namespace korva::suitedb::detail {
 
 namespace {
@@ -117,7 +119,10 @@ CellRow readRow(sqlite3_stmt* st) {
             cell.integer = sqlite3_column_int64(st, c);
             cell.number = static_cast<double>(cell.integer);
         } else if (cell.type == SQLITE_FLOAT) {
-            cell.number = normalize(sqlite3_column_double(st, c));
+            // Past 2^53 a double is a whole number, often the result of integer arithmetic
+            // past 64 bits (2^63): rounding it to 15 digits would make up the rest.
+            const double d = sqlite3_column_double(st, c);
+            cell.number = std::fabs(d) < static_cast<double>(kExactInDouble) ? normalize(d) : d;
         } else if (cell.type == SQLITE_TEXT)
             cell.text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                           sqlite3_column_bytes(st, c));

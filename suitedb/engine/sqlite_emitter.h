@@ -29,7 +29,10 @@ public:
 protected:
     // names
     QString tableName(const sql::QualifiedName& n) override {
-        use(n, "SELECT");
+        // The table an INSERT, UPDATE or DELETE writes needs that statement's privilege; what
+        // it reads of it, the authorizer sees.
+        if (&n != dmlTarget_)
+            use(n, "SELECT");
         return objectName(n, false);
     }
 
@@ -39,6 +42,7 @@ protected:
     QString name(const sql::NameRef& n) override;
     QString bind(const sql::BindRef& b) override;
     QString binary(const sql::Binary& b) override;
+    QString unary(const sql::Unary& u) override;
     QString compared(const sql::Expr& operand, sql::ValueType other, const QString& text) override;
     QString likeValue(const sql::Expr& value, const QString& text) override;
     QString converted(const sql::Expr& e, sql::ValueType to) override;
@@ -52,6 +56,14 @@ protected:
                           QStringList& keys);
     QString typeName(const sql::TypeName& t) override;
     QString nulls(const sql::OrderItem& item) override;
+
+    // schema expressions: DEFAULT, CHECK and index keys run later, for whoever writes the row,
+    // where SQLite asks no one: they may call the dialect's built-in functions only
+    QString columnConstraint(const sql::ColumnConstraint& c) override;
+    QString tableConstraint(const sql::TableConstraint& c) override;
+    // Throws unless the function `name` (as written) may run in a schema expression.
+    void allowedInSchema(const QString& name, bool serverObject) const;
+    int schemaExpressions_ = 0;
 
     // queries
     QString selectBlock(const sql::Query& q) override;
@@ -80,6 +92,9 @@ private:
     // hands over every digit instead of the nearest REAL.
     QString exactOperand(const sql::Expr& e);
     bool handsExact(const sql::Expr& e) const { return exactOperands_.contains(&e); }
+    // A number literal's text as the bytes of its exact value, when SQLite would read it into
+    // a REAL that does not hold it; else empty.
+    static QString exactLiteral(const QString& number);
     QString concatenation(const sql::Binary& b);
     QString listagg(const sql::Call& c);
 
@@ -115,6 +130,8 @@ private:
 
     // The table an INSERT writes, while its values are written.
     QString insertTable_;
+    // The table name of the INSERT, UPDATE or DELETE being written.
+    const sql::QualifiedName* dmlTarget_ = nullptr;
     // The block whose items a scalar (or row) sub-query's KORVA_SCALAR reads, by the names
     // KORVA_VALUE1, KORVA_VALUE2, ...
     const sql::Query* scalarBlock_ = nullptr;

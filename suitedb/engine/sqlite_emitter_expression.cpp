@@ -7,6 +7,7 @@
 #include "suitedb/engine/server_error.h"
 #include "suitedb/sql/grouping.h"
 
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -31,6 +32,12 @@ const QHash<QString, QString>& renamedFunctions() {
         {QStringLiteral("ADD_MONTHS"), QStringLiteral("KORVA_ADD_MONTHS")},
         {QStringLiteral("LAST_DAY"), QStringLiteral("KORVA_LAST_DAY")},
         {QStringLiteral("MOD"), QStringLiteral("KORVA_MOD")},
+        {QStringLiteral("REMAINDER"), QStringLiteral("KORVA_REMAINDER")},
+        {QStringLiteral("BITAND"), QStringLiteral("KORVA_BITAND")},
+        {QStringLiteral("ABS"), QStringLiteral("KORVA_ABS")},
+        {QStringLiteral("SIGN"), QStringLiteral("KORVA_SIGN")},
+        {QStringLiteral("CEIL"), QStringLiteral("KORVA_CEIL")},
+        {QStringLiteral("FLOOR"), QStringLiteral("KORVA_FLOOR")},
         {QStringLiteral("POWER"), QStringLiteral("KORVA_POWER")},
         {QStringLiteral("EXP"), QStringLiteral("KORVA_EXP")},
         {QStringLiteral("GREATEST"), QStringLiteral("KORVA_GREATEST")},
@@ -57,6 +64,17 @@ const QHash<QString, QString>& renamedFunctions() {
         {QStringLiteral("AVG"), QStringLiteral("KORVA_AVG")},
     };
     return map;
+}
+
+// The engine's number functions that read every argument exactly (each has an _EXACT form).
+const QSet<QString>& exactOnEveryArgument() {
+    static const QSet<QString> names = {
+        QStringLiteral("KORVA_MOD"),    QStringLiteral("KORVA_REMAINDER"),
+        QStringLiteral("KORVA_BITAND"), QStringLiteral("KORVA_POWER"),
+        QStringLiteral("KORVA_ABS"),    QStringLiteral("KORVA_SIGN"),
+        QStringLiteral("KORVA_CEIL"),   QStringLiteral("KORVA_FLOOR"),
+    };
+    return names;
 }
 
 // Pseudo-columns and functions without parentheses that name constructs the engine does not run.
@@ -105,24 +123,39 @@ QString SqliteEmitter::literal(const Literal& l) {
         return QStringLiteral("NULL"); // '' is NULL
     if (l.type == Literal::Type::Date)
         return QStringLiteral("KORVA_TO_DATE(%1)").arg(quotedText(l.value));
-    if (l.type == Literal::Type::Number && handsExact(l)) {
-        // SQLite reads a literal into an INTEGER or a REAL: one whose digits neither holds
-        // goes to the function that reads it as its exact bytes.
-        const std::optional<Decimal> d = Decimal::parse(l.value.toStdString());
-        if (d && !d->toInt64() && d->magnitude() < kNumberMagnitude &&
-            Decimal::fromDouble(d->toDouble()).compare(*d) != 0) {
-            const std::string bytes = d->encoded();
-            return QStringLiteral("X'%1'").arg(QString::fromLatin1(
-                QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex()));
-        }
-    }
+    if (l.type == Literal::Type::Number && handsExact(l))
+        if (QString bytes = exactLiteral(l.value); !bytes.isEmpty())
+            return bytes;
     return SqlWriter::literal(l);
+}
+
+QString SqliteEmitter::exactLiteral(const QString& number) {
+    // SQLite reads a literal into an INTEGER or a REAL: one whose digits neither holds goes to
+    // the function that reads it as its exact bytes.
+    const std::optional<Decimal> d = Decimal::parse(number.toStdString());
+    if (!d || d->toInt64() || d->magnitude() >= kNumberMagnitude ||
+        Decimal::fromDouble(d->toDouble()).compare(*d) == 0)
+        return {};
+    const std::string bytes = d->encoded();
+    return QStringLiteral("X'%1'").arg(QString::fromLatin1(
+        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex()));
+}
+
+QString SqliteEmitter::unary(const Unary& u) {
+    // A negative literal such a REAL cannot hold goes as its exact bytes as well: SQLite's
+    // minus would read the bytes of the positive one as a number.
+    if (u.op == Unary::Op::Minus && handsExact(u) && u.operand->kind == Expr::Kind::Literal &&
+        u.operand->as<Literal>().type == Literal::Type::Number)
+        if (QString bytes = exactLiteral(u'-' + u.operand->as<Literal>().value); !bytes.isEmpty())
+            return bytes;
+    return SqlWriter::unary(u);
 }
 
 QString SqliteEmitter::catalogCall(const QString& fullName, const ExprList* args, Position) {
     const ServerCatalog::Entry* entry = ctx_.catalog ? ctx_.catalog->find(fullName) : nullptr;
     if (!entry)
         return QString();
+    allowedInSchema(fullName, true);
     const QString last = fullName.section(u'.', -1);
     if (entry->isProcedure)
         throw ServerError(
@@ -141,10 +174,8 @@ QString SqliteEmitter::catalogCall(const QString& fullName, const ExprList* args
 }
 
 void SqliteEmitter::useCatalogEntry(const QString& name) {
-    // "SCHEMA.PACKAGE.FUNCTION" is executed through its package; the engine's own have no schema.
-    const QStringList parts = name.split(u'.');
-    if (parts.size() >= 2)
-        use(parts[0] + u'.' + parts[1], "EXECUTE");
+    if (const QString object = executedObject(name); !object.isEmpty())
+        use(object, "EXECUTE");
 }
 
 QString SqliteEmitter::name(const NameRef& n) {
@@ -160,6 +191,10 @@ QString SqliteEmitter::name(const NameRef& n) {
                          n.pos, QStringLiteral("(+)"));
     const auto& parts = n.name.parts;
     if (parts.size() > 1 && (parts.back().is("NEXTVAL") || parts.back().is("CURRVAL"))) {
+        // A sequence in a table's definition would be taken for whoever writes the row.
+        if (schemaExpressions_ > 0)
+            throw ServerError(OraError::SequenceNotAllowed,
+                              QStringLiteral("sequence number not allowed here"));
         QStringList sequence;
         for (std::size_t k = 0; k + 1 < parts.size(); ++k)
             sequence.push_back(parts[k].text);
@@ -248,6 +283,8 @@ QString SqliteEmitter::plainCall(const Call& c) {
             QStringLiteral("\"%1\": invalid identifier").arg(quoted.join(QStringLiteral("\".\""))));
     }
     const Identifier& id = c.name.parts[0];
+    // A server object by its SQLite name is no built-in function either.
+    allowedInSchema(id.text.toUpper(), false);
     QString fn = ident(id);
     if (!id.quoted) {
         if (id.text == QLatin1String("DECODE"))
@@ -276,18 +313,21 @@ QString SqliteEmitter::plainCall(const Call& c) {
             return listagg(c);
         if (auto it = renamedFunctions().find(id.text); it != renamedFunctions().end())
             fn = it.value();
-        // The number functions that read their first argument exactly, and hand their result
-        // on exactly to one that does.
+        // The number functions that read their first argument (or every one) exactly, and
+        // hand their result on exactly to one that does.
         const bool oneNumber = c.args.size() == 1 && !c.distinct;
+        const bool readsAll = !c.distinct && exactOnEveryArgument().contains(fn);
         const bool exactReader =
+            readsAll ||
             (!c.args.empty() && !c.distinct &&
              (fn == QLatin1String("KORVA_ROUND") || fn == QLatin1String("KORVA_TRUNC"))) ||
-            (oneNumber &&
-             (fn == QLatin1String("KORVA_SUM") || fn == QLatin1String("KORVA_AVG") ||
-              fn == QLatin1String("KORVA_TO_NUMBER") ||
-              (fn == QLatin1String("KORVA_TO_CHAR") && typeOf(*c.args[0]) == ValueType::Number)));
+            (oneNumber && (fn == QLatin1String("KORVA_SUM") || fn == QLatin1String("KORVA_AVG") ||
+                           fn == QLatin1String("KORVA_TO_NUMBER"))) ||
+            (!c.args.empty() && fn == QLatin1String("KORVA_TO_CHAR") &&
+             typeOf(*c.args[0]) == ValueType::Number);
         if (exactReader) {
-            exactOperands_.insert(c.args[0].get());
+            for (std::size_t k = 0; k < (readsAll ? c.args.size() : 1); ++k)
+                exactOperands_.insert(c.args[k].get());
             if (handsExact(c) && fn != QLatin1String("KORVA_TO_CHAR"))
                 fn += QStringLiteral("_EXACT");
         }

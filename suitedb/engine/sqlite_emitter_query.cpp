@@ -27,6 +27,13 @@ bool isEngineOwnTable(const QString& name) {
 void SqliteEmitter::use(const QualifiedName& name, const char* privilege) {
     if (name.parts.size() == 2)
         use(name.parts[0].text + u'.' + name.parts[1].text, privilege);
+    // A table by its SQLite name is the same object: some uses (a foreign key's table) SQLite
+    // never shows the session's authorizer.
+    else if (name.parts.size() == 1)
+        if (const QString object =
+                storageObject(name.parts[0].text, [this](const QString& s) { return isSchema(s); });
+            !object.isEmpty())
+            use(object, privilege);
 }
 
 void SqliteEmitter::use(const QString& object, const char* privilege) {
@@ -175,6 +182,12 @@ QString SqliteEmitter::selectItem(const Query& block, std::size_t index) {
 }
 
 QString SqliteEmitter::rowLimit(const Query& q) {
+    // Every query passes here, its WITH too. SQLite tells its authorizer which view a table is
+    // read through by the name the FROM clause used, which a WITH name can take: one shaped like
+    // a schema object's SQLite name would read with that view's rights.
+    for (const CommonTable& ct : q.with)
+        if (ct.name.text.contains(QLatin1String("__")))
+            refuseAt(QStringLiteral("WITH name %1").arg(ct.name.text), ct.name.pos);
     QString s;
     if (q.fetchFirst || q.offset)
         s += QStringLiteral(" LIMIT ") +

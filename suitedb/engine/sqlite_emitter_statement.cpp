@@ -2,6 +2,7 @@
 #include "suitedb/engine/sqlite_emitter.h"
 
 #include "suitedb/engine/server_error.h"
+#include "suitedb/sql/function_catalogue.h"
 #include "suitedb/sql/parser.h"
 #include "suitedb/sql/printer.h"
 
@@ -105,11 +106,13 @@ QString SqliteEmitter::insert(const InsertStatement& s) {
 
 QString SqliteEmitter::update(const UpdateStatement& s) {
     use(s.table, "UPDATE");
+    dmlTarget_ = &s.table;
     return SqlWriter::update(s);
 }
 
 QString SqliteEmitter::remove(const DeleteStatement& s) {
     use(s.table, "DELETE");
+    dmlTarget_ = &s.table;
     return SqlWriter::remove(s);
 }
 
@@ -174,8 +177,58 @@ Translation SqliteEmitter::block(BlockStatement& b) {
 
 // ---------------------------------------------------------------- schema statements
 
+namespace {
+
+// Counts the schema expression being written.
+struct SchemaExpression {
+    explicit SchemaExpression(int& depth) : depth_(depth) { ++depth_; }
+    ~SchemaExpression() { --depth_; }
+    SchemaExpression(const SchemaExpression&) = delete;
+    SchemaExpression& operator=(const SchemaExpression&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
+void SqliteEmitter::allowedInSchema(const QString& name, bool serverObject) const {
+    if (schemaExpressions_ == 0)
+        return;
+    // As Oracle: no stored function in a DEFAULT or a CHECK. Anything else that is not one of
+    // the dialect's own functions (SQLite's, the engine's) does not exist there.
+    if (serverObject)
+        throw ServerError(OraError::NotAllowedHere,
+                          QStringLiteral("procedure, function, package, or type is not allowed "
+                                         "here"));
+    static const QStringList rewritten{QStringLiteral("DECODE"),  QStringLiteral("NVL"),
+                                       QStringLiteral("NVL2"),    QStringLiteral("TRIM"),
+                                       QStringLiteral("EXTRACT"), QStringLiteral("LISTAGG"),
+                                       QStringLiteral("GROUPING")};
+    if (!sql::builtinFunction(name) && !rewritten.contains(name))
+        throw ServerError(OraError::InvalidIdentifier,
+                          QStringLiteral("\"%1\": invalid identifier").arg(name));
+}
+
 QString SqliteEmitter::defaultValue(const Expr& e) {
+    SchemaExpression inSchema(schemaExpressions_);
     return u'(' + expr(e) + u')';
+}
+
+QString SqliteEmitter::columnConstraint(const ColumnConstraint& c) {
+    // A key of another's table is theirs to give (Oracle's REFERENCES, which this engine never
+    // grants): it would let the referencing table's owner refuse their deletes.
+    if (c.kind == ColumnConstraint::Kind::References)
+        use(c.refTable, "REFERENCES");
+    SchemaExpression inSchema(schemaExpressions_);
+    return SqlWriter::columnConstraint(c);
+}
+
+QString SqliteEmitter::tableConstraint(const TableConstraint& c) {
+    if (c.kind == TableConstraint::Kind::ForeignKey)
+        use(c.refTable, "REFERENCES");
+    SchemaExpression inSchema(schemaExpressions_);
+    return SqlWriter::tableConstraint(c);
 }
 
 Translation SqliteEmitter::createTable(CreateTableStatement& s) {
@@ -185,7 +238,7 @@ Translation SqliteEmitter::createTable(CreateTableStatement& s) {
         refuseAt(QStringLiteral("temporary table without ON COMMIT PRESERVE ROWS"), s.pos);
     const QString body = tableElements(s);
     if (s.globalTemporary) {
-        tr_.gttName = name;
+        tr_.gttName = sqliteIdentity(name);
         tr_.gttDdl = QStringLiteral("CREATE TEMP TABLE %1 %2").arg(name, body);
         tr_.statements.push_back(tr_.gttDdl);
     } else {
@@ -198,6 +251,7 @@ Translation SqliteEmitter::createIndex(CreateIndexStatement& s) {
     tr_.kind = Kind::Ddl;
     const QString name = objectName(s.name, true);
     const QString table = objectName(s.table, true);
+    SchemaExpression inSchema(schemaExpressions_);
     // SQLite's index columns take no NULLS FIRST/LAST.
     tr_.statements.push_back(SqlWriter::createIndexText(s, name, table, false));
     return tr_;
@@ -223,6 +277,7 @@ Translation SqliteEmitter::createSequence(CreateSequenceStatement& s) {
     // A sequence is a row of the engine's table; KORVA_NEXTVAL and KORVA_CURRVAL read it.
     tr_.kind = Kind::Ddl;
     objectName(s.name, true);
+    tr_.engineObject = s.name.joined();
     // Oracle's tables, views and sequences share one namespace per schema.
     QStringList sqliteName;
     for (const Identifier& p : s.name.parts)
@@ -242,6 +297,7 @@ Translation SqliteEmitter::drop(DropStatement& s) {
     tr_.kind = Kind::Ddl;
     use(s.name, "DDL");
     if (s.what == QLatin1String("SEQUENCE")) {
+        tr_.engineObject = s.name.joined();
         tr_.statements.push_back(
             QStringLiteral("SELECT KORVA_SEQUENCE_EXISTS('%1')").arg(sequenceName(s.name)));
         tr_.statements.push_back(
@@ -251,7 +307,7 @@ Translation SqliteEmitter::drop(DropStatement& s) {
     }
     const QString name = objectName(s.name, false);
     if (s.what == QLatin1String("TABLE"))
-        tr_.droppedTable = name;
+        tr_.droppedTable = sqliteIdentity(name);
     tr_.statements.push_back(QStringLiteral("DROP %1 %2").arg(s.what, name));
     return tr_;
 }

@@ -59,6 +59,35 @@ void trimSide(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool leading
     });
 }
 
+// Unicode's simple case mappings. QChar leaves a character whose full mapping has several
+// (SpecialCasing.txt) as it is, which hides the simple mapping of a few: İ lowers to i, and the
+// Greek vowels with a subscript iota raise to their forms with a capital one.
+char32_t upperCase(char32_t c) {
+    if ((c >= 0x1F80 && c <= 0x1F87) || (c >= 0x1F90 && c <= 0x1F97) ||
+        (c >= 0x1FA0 && c <= 0x1FA7))
+        return c + 8;
+    if (c == 0x1FB3 || c == 0x1FC3 || c == 0x1FF3)
+        return c + 9;
+    return QChar::toUpper(c);
+}
+
+char32_t lowerCase(char32_t c) {
+    return c == 0x0130 ? U'i' : QChar::toLower(c);
+}
+
+// UPPER and LOWER as Oracle's: one character to one, so the length stays (ß stays ß under
+// UPPER), never to several as the full mapping of whole texts (QString::toUpper) would.
+void mapCase(sqlite3_context* ctx, sqlite3_value** argv, char32_t (*map)(char32_t)) {
+    guarded(ctx, [&] {
+        if (isNull(argv[0]))
+            return sqlite3_result_null(ctx);
+        std::u32string s = textChars(ctx, argv[0]);
+        for (char32_t& c : s)
+            c = map(c);
+        resultText(ctx, fromChars(s));
+    });
+}
+
 // The type GREATEST and LEAST compare by: that of their first argument.
 enum class Kind { Number, Date, Text };
 
@@ -73,15 +102,16 @@ void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest
                           : isDateText(argv[0]) ? Kind::Date
                                                 : Kind::Text;
         int best = 0;
-        double bestNumber = 0;
+        detail::Decimal bestNumber;
         rtl::DateTime bestDate;
         QString bestText;
         for (int i = 0; i < argc; ++i) {
             bool better = i == 0;
             switch (kind) {
             case Kind::Number: {
-                const double v = number(ctx, argv[i]);
-                better = better || (greatest ? v > bestNumber : v < bestNumber);
+                const detail::Decimal v = detail::numberArg(ctx, argv[i]);
+                const int c = v.compare(bestNumber);
+                better = better || (greatest ? c > 0 : c < 0);
                 if (better)
                     bestNumber = v;
                 break;
@@ -108,7 +138,7 @@ void extreme(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool greatest
         // The result takes the first argument's type.
         switch (kind) {
         case Kind::Number:
-            return resultNumber(ctx, bestNumber);
+            return detail::resultDecimal(ctx, bestNumber);
         case Kind::Date:
             return resultDate(ctx, bestDate);
         case Kind::Text:
@@ -190,19 +220,11 @@ void instr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void upper(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (isNull(argv[0]))
-            return sqlite3_result_null(ctx);
-        resultText(ctx, text(ctx, argv[0]).toUpper());
-    });
+    mapCase(ctx, argv, upperCase);
 }
 
 void lower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    guarded(ctx, [&] {
-        if (isNull(argv[0]))
-            return sqlite3_result_null(ctx);
-        resultText(ctx, text(ctx, argv[0]).toLower());
-    });
+    mapCase(ctx, argv, lowerCase);
 }
 
 // Words are runs of letters and digits; each starts upper case, the rest is lower case.
@@ -210,18 +232,17 @@ void initcap(sqlite3_context* ctx, int, sqlite3_value** argv) {
     guarded(ctx, [&] {
         if (isNull(argv[0]))
             return sqlite3_result_null(ctx);
-        QString s = text(ctx, argv[0]);
+        std::u32string s = textChars(ctx, argv[0]);
         bool inWord = false;
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            const QChar c = s[i];
-            if (c.isLetterOrNumber()) {
-                s[i] = inWord ? c.toLower() : c.toUpper();
+        for (char32_t& c : s) {
+            if (QChar::isLetterOrNumber(c)) {
+                c = inWord ? lowerCase(c) : upperCase(c);
                 inWord = true;
-            } else if (!c.isMark()) {
+            } else if (!QChar::isMark(c)) {
                 inWord = false;
             }
         }
-        resultText(ctx, s);
+        resultText(ctx, fromChars(s));
     });
 }
 

@@ -21,6 +21,33 @@ QString sqliteName(const QString& qualifiedName) {
     return QString(qualifiedName).toUpper().replace(u'.', QStringLiteral("__"));
 }
 
+QString sqliteIdentity(const QString& writtenName) {
+    if (writtenName.size() >= 2 && writtenName.startsWith(u'"') && writtenName.endsWith(u'"'))
+        return writtenName.mid(1, writtenName.size() - 2)
+            .replace(QStringLiteral("\"\""), QStringLiteral("\""))
+            .toUpper();
+    return writtenName.toUpper();
+}
+
+QString storageObject(const QString& sqliteName,
+                      const std::function<bool(const QString&)>& isSchema) {
+    const QString upper = sqliteName.toUpper();
+    qsizetype first = -1;
+    for (qsizetype at = upper.indexOf(QLatin1String("__")); at > 0;
+         at = upper.indexOf(QLatin1String("__"), at + 1)) {
+        if (first < 0)
+            first = at;
+        if (isSchema(upper.left(at)))
+            return upper.left(at) + u'.' + upper.mid(at + 2);
+    }
+    return first > 0 ? upper.left(first) + u'.' + upper.mid(first + 2) : QString();
+}
+
+QString executedObject(const QString& catalogName) {
+    const QStringList parts = catalogName.toUpper().split(u'.');
+    return parts.size() >= 2 ? parts[0] + u'.' + parts[1] : QString();
+}
+
 QString maskSecrets(const QString& sql) {
     // The rest of the statement: SET ROLE takes all of it as the password.
     static const QRegularExpression re(QStringLiteral("(IDENTIFIED\\s+BY\\s+)\\S.*$"),

@@ -71,6 +71,10 @@ struct Translation {
     QStringList newSchemas;
     /// CREATE GLOBAL TEMPORARY TABLE: its SQLite name and TEMP table DDL; DROP TABLE of one.
     QString gttName, gttDdl, droppedTable;
+    /// CREATE / DROP SEQUENCE: the sequence as KORVA_ENGINE_SEQUENCES names it ("S.N"). Its
+    /// statements change the engine's own tables, out of the session's reach: the session must
+    /// be allowed DDL on this object, and then they run with the engine's rights.
+    QString engineObject;
 
     bool cacheable() const {
         return kind == Kind::Query || kind == Kind::Dml || kind == Kind::Block;
@@ -83,6 +87,22 @@ Translation translate(const QString& sql, const TranslationContext& context);
 
 /// The SQLite name of a schema object: "KORVA_MAT.MATERIAL" gives "KORVA_MAT__MATERIAL".
 QString sqliteName(const QString& qualifiedName);
+
+/// The one name SQLite knows an object by, whichever way a statement wrote it: `"DEMO__G"`,
+/// `demo__g` and `DEMO__G` are the same table (SQLite's names ignore case).
+QString sqliteIdentity(const QString& writtenName);
+
+/// The schema object ("S.N", upper case) a SQLite name "S__N" stands for, S a schema for which
+/// `isSchema` holds; a "__" without a known schema before it is taken at its first one, so that
+/// a name of that shape is never left unchecked for want of a schema. Empty for a name of no
+/// schema.
+QString storageObject(const QString& sqliteName,
+                      const std::function<bool(const QString&)>& isSchema);
+
+/// The object whose EXECUTE privilege a call of the catalog entry `catalogName` needs: its
+/// package ("KORVA.PKG_KORVA" for "KORVA.PKG_KORVA.GET_EMPRESA") or itself
+/// ("KORVA_MAT.SALDO_ANTERIOR"); empty for the engine's own entries, which have no schema.
+QString executedObject(const QString& catalogName);
 
 /// `sql` with everything after IDENTIFIED BY replaced by asterisks, for error texts.
 QString maskSecrets(const QString& sql);

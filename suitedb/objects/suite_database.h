@@ -4,6 +4,7 @@
 #include "suitedb/engine/server_catalog.h"
 
 #include <QString>
+#include <functional>
 
 namespace korva::suitedb {
 
@@ -24,8 +25,16 @@ void createSuiteTables(ServerSession& owner);
 void createSuiteIndexes(ServerSession& owner);
 
 /// Creates a new, empty suite database file (fails when it exists), with the objects of
-/// `catalog` (which must hold registerSuiteObjects()).
+/// `catalog` (which must hold registerSuiteObjects()), as createDatabaseFile() does.
 void createEmptySuiteDatabase(const QString& path, ServerCatalog& catalog);
+
+/// Makes a database file at `path` (fails when it exists) beside it: `make` creates the database
+/// at the temporary path it is given (a path where nothing is yet) and closes every session of
+/// it; the write-ahead log is then folded in, the file synced and renamed to `path`, owner-only.
+/// An error of any step (SQLite's, the file system's) fails the creation and leaves nothing,
+/// neither at `path` nor beside it; so does a signal that ends the process when the program
+/// installed output::removeTemporaryFilesOnSignals().
+void createDatabaseFile(const QString& path, const std::function<void(const QString&)>& make);
 
 /// Window name and kind of access the report module asks for.
 inline constexpr const char* reportWindowName = "F_Relatorio_Movimentacao";

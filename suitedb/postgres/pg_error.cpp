@@ -125,6 +125,10 @@ PgError errorOf(const PGresult* r) {
     if (state == QLatin1String("42601"))
         return PgError(OraError::InvalidStatement,
                        QStringLiteral("invalid SQL statement: ") + primary);
+    // query_canceled: a statement_timeout ran out, or the statement was cancelled.
+    if (state == QLatin1String("57014"))
+        return PgError(OraError::UserCancel,
+                       QStringLiteral("user requested cancel of current operation"));
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
         return PgError(OraError::EndOfCommunication,
                        QStringLiteral("end-of-file on communication channel"));

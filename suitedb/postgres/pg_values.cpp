@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 
 namespace korva::suitedb::postgres::detail {
 
@@ -54,6 +55,24 @@ rtl::Variant dateValue(const char* text) {
         rtl::DateTime::fromDays(rtl::DateTime::fromQDate(d).days() + seconds / 86400.0));
 }
 
+// A number as the embedded engine's driver gives it: a double, but a whole number beyond 2^53
+// (where a double would lose digits) within 64 bits as the integer it is.
+rtl::Variant numberValue(const char* text) {
+    constexpr qint64 exactInDouble = qint64{1} << 53;
+    const QByteArray number(text);
+    QByteArray digits = number;
+    if (const qsizetype point = digits.indexOf('.'); point >= 0) {
+        if (std::any_of(digits.begin() + point + 1, digits.end(), [](char c) { return c != '0'; }))
+            return rtl::Variant::fromDouble(number.toDouble());
+        digits.truncate(point); // numeric's scale: "12.000"
+    }
+    bool whole = false;
+    const qint64 n = digits.toLongLong(&whole);
+    if (whole && (n > exactInDouble || n < -exactInDouble))
+        return rtl::Variant::fromInt64(n);
+    return rtl::Variant::fromDouble(number.toDouble());
+}
+
 rtl::Variant value(const PGresult* r, int row, int column) {
     if (PQgetisnull(r, row, column))
         return rtl::Variant::null();
@@ -74,7 +93,7 @@ rtl::Variant value(const PGresult* r, int row, int column) {
     }
     switch (fieldType(PQftype(r, column))) {
     case data::FieldType::Float:
-        return rtl::Variant::fromDouble(QByteArray(text).toDouble());
+        return numberValue(text);
     case data::FieldType::DateTime:
         return dateValue(text);
     default:

@@ -132,6 +132,30 @@ CREATE OR REPLACE FUNCTION korva_sql.translate(s text, from_chars text, to_chars
 $$ SELECT CASE WHEN from_chars = '' OR to_chars = '' THEN NULL
                ELSE NULLIF(pg_catalog.translate(s, from_chars, to_chars), '') END $$;
 
+-- UPPER, LOWER and INITCAP map one character to one, as Oracle's do (ß stays ß under UPPER, İ
+-- lowers to i). PostgreSQL's do so under a libc UTF-8 ctype, but under the ctype C they change
+-- ASCII letters only, and a national ctype has rules of its own (the Turkish I lowers to ı):
+-- the functions take the ctype of the collation C.utf8, Unicode's simple mappings, wherever
+-- the cluster has it, and the database's otherwise.
+DO $$
+DECLARE
+  ctype text := '';
+BEGIN
+  IF EXISTS (SELECT FROM pg_catalog.pg_collation
+              WHERE collname = 'C.utf8' AND collprovider = 'c'
+                AND collnamespace = 'pg_catalog'::regnamespace
+                AND collencoding IN (-1, pg_catalog.pg_char_to_encoding(
+                                           pg_catalog.getdatabaseencoding()))) THEN
+    ctype := ' COLLATE pg_catalog."C.utf8"';
+  END IF;
+  EXECUTE pg_catalog.format('CREATE OR REPLACE FUNCTION korva_sql.upper(s text) RETURNS text '
+    'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS %L', 'SELECT pg_catalog.upper(s' || ctype || ')');
+  EXECUTE pg_catalog.format('CREATE OR REPLACE FUNCTION korva_sql.lower(s text) RETURNS text '
+    'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS %L', 'SELECT pg_catalog.lower(s' || ctype || ')');
+  EXECUTE pg_catalog.format('CREATE OR REPLACE FUNCTION korva_sql.initcap(s text) RETURNS text '
+    'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS %L', 'SELECT pg_catalog.initcap(s' || ctype || ')');
+END $$;
+
 -- INSTR(s, sub, position, occurrence): matches may overlap; a negative position searches
 -- backwards from that many characters before the end; occurrence < 1 is ORA-01428.
 CREATE OR REPLACE FUNCTION korva_sql.instr(s text, sub text, start_at numeric DEFAULT 1,
@@ -317,6 +341,47 @@ $$ SELECT CASE WHEN q = 0 THEN 0
 CREATE OR REPLACE FUNCTION korva_sql.mod(a numeric, b numeric) RETURNS numeric
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
 $$ SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
+
+-- REMAINDER(a, b): a - b * N, N the whole number nearest a / b (on a tie the even one), from
+-- MOD's a - b * TRUNC(a / b). b = 0 is PostgreSQL's division by zero, ORA-01476 as for '/'.
+CREATE OR REPLACE FUNCTION korva_sql.remainder(a numeric, b numeric) RETURNS numeric
+  LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
+$$ SELECT CASE WHEN 2 * pg_catalog.abs(r) > pg_catalog.abs(b)
+                 OR (2 * pg_catalog.abs(r) = pg_catalog.abs(b)
+                     AND pg_catalog.mod(pg_catalog.div(a - r, b), 2) <> 0)
+               THEN r - pg_catalog.sign(r) * pg_catalog.abs(b) ELSE r END
+     FROM (SELECT pg_catalog.mod(a, b) AS r) truncated $$;
+
+-- BITAND(a, b): the bits both have, each operand truncated to a whole number and taken as a
+-- two's complement integer of 128 bits (ORA-01428 beyond), in two halves of 64 bits: the high
+-- one signed, the low one the rest, each ANDed as a bigint's bit pattern.
+CREATE OR REPLACE FUNCTION korva_sql.bitand(a numeric, b numeric) RETURNS numeric
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS
+$$
+DECLARE
+  half CONSTANT numeric := 18446744073709551616; -- 2^64
+  x numeric := pg_catalog.trunc(a);
+  y numeric := pg_catalog.trunc(b);
+  x_low numeric;
+  y_low numeric;
+  low bigint;
+BEGIN
+  IF x IS NULL OR y IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF x < -half * half / 2 OR x >= half * half / 2 THEN
+    PERFORM korva_sql.ora_error(1428, x::text);
+  ELSIF y < -half * half / 2 OR y >= half * half / 2 THEN
+    PERFORM korva_sql.ora_error(1428, y::text);
+  END IF;
+  x_low := pg_catalog.mod(pg_catalog.mod(x, half) + half, half);
+  y_low := pg_catalog.mod(pg_catalog.mod(y, half) + half, half);
+  low := (CASE WHEN x_low >= half / 2 THEN x_low - half ELSE x_low END)::bigint
+         & (CASE WHEN y_low >= half / 2 THEN y_low - half ELSE y_low END)::bigint;
+  RETURN (pg_catalog.div(x - x_low, half)::bigint & pg_catalog.div(y - y_low, half)::bigint)::numeric
+         * half + CASE WHEN low < 0 THEN low + half ELSE low END;
+END
+$$;
 
 -- ---- Regular expressions -----------------------------------------------------------------
 

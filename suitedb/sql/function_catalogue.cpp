@@ -22,6 +22,8 @@ const BuiltinFunction kFunctions[] = {
     {"EXP", 1, 1, "N", R::Number},
     {"SQRT", 1, 1, "N", R::Number},
     {"MOD", 2, 2, "NN", R::Number},
+    {"REMAINDER", 2, 2, "NN", R::Number},
+    {"BITAND", 2, 2, "NN", R::Number},
     {"ROUND", 1, 2, "??", R::FirstArgument}, // a NUMBER to places or a DATE to a unit
     {"TRUNC", 1, 2, "??", R::FirstArgument},
     // Texts.

@@ -74,6 +74,8 @@ namespace korva::suitedb {
     X(InvalidDatatype, 902, "invalid datatype")                                                    \
     X(InvalidTableName, 903, "invalid table name")                                                 \
     X(InvalidIdentifier, 904, "invalid identifier")                                                \
+    X(SequenceNotAllowed, 2287, "sequence number not allowed here")                                \
+    X(NotAllowedHere, 4044, "procedure, function, package, or type is not allowed here")           \
     X(MissingKeyword, 905, "missing keyword")                                                      \
     X(MissingLeftParen, 906, "missing left parenthesis")                                           \
     X(MissingRightParen, 907, "missing right parenthesis")                                         \
@@ -120,6 +122,7 @@ namespace korva::suitedb {
     /* Accounts, roles and sessions. */                                                            \
     X(RoleNotGranted, 1924, "role '%s' not granted or does not exist")                             \
     X(EndOfCommunication, 3113, "end-of-file on communication channel")                            \
+    X(UserCancel, 1013, "user requested cancel of current operation")                              \
     X(LogonDenied, 1017, "invalid username/password; logon denied")                                \
     X(InsufficientPrivileges, 1031, "insufficient privileges")                                     \
     X(InvalidPrivilege, 990, "missing or invalid privilege")                                       \

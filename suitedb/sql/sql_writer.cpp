@@ -267,6 +267,16 @@ QString SqlWriter::typeName(const TypeName& t) {
     return s;
 }
 
+QString SqlWriter::unary(const Unary& u) {
+    if (u.op == Unary::Op::Not)
+        return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
+    const QString operand = child(*u.operand, Precedence::Unary);
+    const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
+    // "- -1", never "--1" (a comment).
+    const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
+    return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
+}
+
 QString SqlWriter::expr(const Expr& e) {
     switch (e.kind) {
     case Expr::Kind::Literal:
@@ -280,16 +290,8 @@ QString SqlWriter::expr(const Expr& e) {
         return s.qualifier.parts.empty() ? QStringLiteral("*")
                                          : tableName(s.qualifier) + QStringLiteral(".*");
     }
-    case Expr::Kind::Unary: {
-        const auto& u = e.as<Unary>();
-        if (u.op == Unary::Op::Not)
-            return QStringLiteral("NOT ") + child(*u.operand, Precedence::Not);
-        const QString operand = child(*u.operand, Precedence::Unary);
-        const QChar sign = u.op == Unary::Op::Minus ? u'-' : u'+';
-        // "- -1", never "--1" (a comment).
-        const bool gap = operand.startsWith(u'-') || operand.startsWith(u'+');
-        return sign + (gap ? QStringLiteral(" ") : QString()) + operand;
-    }
+    case Expr::Kind::Unary:
+        return unary(e.as<Unary>());
     case Expr::Kind::Binary:
         return binary(e.as<Binary>());
     case Expr::Kind::Between: {

@@ -48,6 +48,8 @@ protected:
     virtual QString name(const NameRef& n);
     virtual QString bind(const BindRef& b);
     virtual QString binary(const Binary& b);
+    /// NOT, unary minus and plus.
+    virtual QString unary(const Unary& u);
     /// `l op r`, each operand within its minimum precedence; a comparison's operands through
     /// compared().
     QString comparisonText(const Expr& l, Binary::Op op, const Expr& r, Precedence leftMinimum,
@@ -146,8 +148,8 @@ protected:
     /// dialect may name a primary or unique key the statement left unnamed.
     virtual QString constraintName(const std::optional<Identifier>& name, bool primaryKey,
                                    bool uniqueKey);
-    QString columnConstraint(const ColumnConstraint& c);
-    QString tableConstraint(const TableConstraint& c);
+    virtual QString columnConstraint(const ColumnConstraint& c);
+    virtual QString tableConstraint(const TableConstraint& c);
     /// CREATE [UNIQUE] INDEX name ON table (items).
     QString createIndexText(const CreateIndexStatement& s, const QString& name,
                             const QString& table, bool withNulls);

@@ -376,65 +376,80 @@ void writeContent(const QString& path, const QByteArray& content) {
     file.write(content);
 }
 
-// On a full disk no output is reported as written: the run fails with the system's reason,
-// the previous file stays, and no temporary file is left.
+// On a disk that fills up no output is reported as written, however much of it got in: the
+// run fails with the system's reason in the user's language, naming the file, the previous
+// file stays, and no temporary file is left.
 TEST(KorvaReportTest, AFullDiskFailsTheRunAndKeepsThePreviousFile) {
     const QString folder = freshFolder(QStringLiteral("full-disk"));
     const QString disk = folder + QStringLiteral("/disk");
     QDir().mkpath(disk);
-    korva::test::SmallDisk small(disk, "64k");
+    korva::test::SmallDisk small(disk, "256k");
     if (!small.mounted())
-        GTEST_SKIP() << "a tmpfs cannot be mounted here (tests mount one as root)";
-    // Room for the previous file and nothing more.
-    writeContent(disk + QStringLiteral("/filler"), QByteArray(60 * 1024, 'x'));
+        GTEST_SKIP() << "no disk of the test's own: " << small.reason().constData();
     const QString other = freshFolder(QStringLiteral("full-disk-other"));
     struct Case {
         const char* what;
         QString output;
         QString balances;
         QString keeps;
+        std::vector<int> roomsKiB; // each below the file's size (the balances: about 41 KiB)
     };
     const Case cases[] = {
         {"PDF",
          disk + QStringLiteral("/relatorio.pdf"),
          {},
-         disk + QStringLiteral("/relatorio.pdf")},
+         disk + QStringLiteral("/relatorio.pdf"),
+         {4, 20, 36, 100}},
         {"workbook",
          disk + QStringLiteral("/relatorio.xlsx"),
          {},
-         disk + QStringLiteral("/relatorio.xlsx")},
+         disk + QStringLiteral("/relatorio.xlsx"),
+         {4, 20, 36, 100}},
         {"CSV",
          disk + QStringLiteral("/relatorio.csv"),
          {},
-         disk + QStringLiteral("/relatorio.csv")},
-        {"balances", other + QStringLiteral("/relatorio.pdf"), disk + QStringLiteral("/saldos.csv"),
-         disk + QStringLiteral("/saldos.csv")},
+         disk + QStringLiteral("/relatorio.csv"),
+         {4, 20, 36, 100}},
+        {"balances",
+         other + QStringLiteral("/relatorio.pdf"),
+         disk + QStringLiteral("/saldos.csv"),
+         disk + QStringLiteral("/saldos.csv"),
+         {4, 20, 36}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeContent(c.keeps, "the previous good file");
-        QStringList arguments = {QStringLiteral("--database"), demoDatabase(),
-                                 QStringLiteral("--from"),     QStringLiteral("01/01/2024"),
-                                 QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
-                                 QStringLiteral("--output"),   c.output};
-        if (!c.balances.isEmpty())
-            arguments << QStringLiteral("--balances") << c.balances;
-        const ProgramRun run = runKorvaReport(arguments);
-        EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out) << qPrintable(run.err);
-        // The system's reason, in the user's language (Qt's own texts are Portuguese here).
-        EXPECT_TRUE(run.err.contains(QStringLiteral("No space left on device")) ||
-                    run.err.contains(QStringLiteral("Não há mais espaço no dispositivo")))
-            << qPrintable(run.err);
-        EXPECT_EQ(contentOf(c.keeps), QByteArray("the previous good file"));
-        EXPECT_EQ(filesIn(disk),
-                  (QStringList{QStringLiteral("filler"), QFileInfo(c.keeps).fileName()}))
-            << "no temporary file left";
-        QFile::remove(c.keeps);
+        for (const int room : c.roomsKiB) {
+            SCOPED_TRACE(std::string(c.what) + ", room " + std::to_string(room) + " KiB");
+            QFile::remove(disk + QStringLiteral("/filler"));
+            writeContent(c.keeps, "the previous good file");
+            // The disk's 256 KiB less the previous file's page and the room.
+            writeContent(disk + QStringLiteral("/filler"), QByteArray((252 - room) * 1024, 'x'));
+            QStringList arguments = {QStringLiteral("--database"), demoDatabase(),
+                                     QStringLiteral("--from"),     QStringLiteral("01/01/2024"),
+                                     QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
+                                     QStringLiteral("--output"),   c.output};
+            if (!c.balances.isEmpty())
+                arguments << QStringLiteral("--balances") << c.balances;
+            const ProgramRun run = runKorvaReport(arguments);
+            EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out) << qPrintable(run.err);
+            EXPECT_TRUE(run.out.isEmpty()) << qPrintable(run.out);
+            // In the demo user's language, naming the file as the user named it.
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Não foi possível gravar %1: ")
+                                             .arg(c.balances.isEmpty() ? c.output : c.balances)))
+                << qPrintable(run.err);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Não há mais espaço no dispositivo")))
+                << qPrintable(run.err);
+            EXPECT_EQ(contentOf(c.keeps), QByteArray("the previous good file"));
+            EXPECT_EQ(filesIn(disk),
+                      (QStringList{QStringLiteral("filler"), QFileInfo(c.keeps).fileName()}))
+                << "no temporary file left";
+            QFile::remove(c.keeps);
+        }
     }
     EXPECT_TRUE(filesIn(other).isEmpty()) << "nothing put in place when one file failed";
 }
 
-// Interrupted, a run writes nothing and leaves nothing; a run killed outright leaves its
+// Interrupted, a run writes nothing, leaves nothing and says so, in the run's language: the
+// user's once the module runs, korva-report's own before; a run killed outright leaves its
 // temporary file, which the next run in that folder removes.
 TEST(KorvaReportTest, AnInterruptedRunLeavesNothingBehind) {
     const QString folder = freshFolder(QStringLiteral("interrupted"));
@@ -443,27 +458,50 @@ TEST(KorvaReportTest, AnInterruptedRunLeavesNothingBehind) {
                                    QStringLiteral("--from"),     QStringLiteral("01/01/2024"),
                                    QStringLiteral("--to"),       QStringLiteral("31/12/2024"),
                                    QStringLiteral("--output"),   pdf};
-    // Runs korva-report until its temporary file shows, then sends `signal`.
-    const auto interrupt = [&](int signal) {
+    struct Interrupted {
+        int status;
+        QString err;
+    };
+    // Runs korva-report until its temporary file shows (when `writing`, until the module's own
+    // shows beside it: the module runs, in its user's language), then sends `signal`.
+    const auto interrupt = [&](int signal, bool writing) {
         QProcess process;
         process.setProcessEnvironment(korvaReportEnvironment());
         process.start(QStringLiteral(KORVA_REPORT_PROGRAM), arguments);
         EXPECT_TRUE(process.waitForStarted());
         QElapsedTimer waited;
         waited.start();
-        while (filesIn(folder).isEmpty() && waited.elapsed() < 60000 &&
-               process.state() == QProcess::Running)
-            QThread::msleep(5);
-        ::kill(static_cast<pid_t>(process.processId()), signal);
+        while (waited.elapsed() < 60000 && process.state() == QProcess::Running &&
+               filesIn(folder).size() < (writing ? 2 : 1))
+            process.waitForFinished(1);
+        QString err;
+        // Never kill(0): a run already over has no id, and 0 would be the test's own group.
+        if (process.state() == QProcess::Running && process.processId() > 0)
+            ::kill(static_cast<pid_t>(process.processId()), signal);
         process.waitForFinished(60000);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + signal;
+        err += QString::fromUtf8(process.readAllStandardError());
+        return Interrupted{
+            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + signal, err};
     };
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        EXPECT_EQ(interrupt(signal), 128 + signal);
+        const Interrupted run = interrupt(signal, true);
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_TRUE(run.err.endsWith(
+            QStringLiteral("korva-report: interrompido; nenhum arquivo foi gravado\n")))
+            << qPrintable(run.err);
         EXPECT_TRUE(filesIn(folder).isEmpty()) << qPrintable(filesIn(folder).join(u' '));
     }
-    EXPECT_EQ(interrupt(SIGKILL), 128 + SIGKILL);
+    const Interrupted early = interrupt(SIGTERM, false);
+    EXPECT_EQ(early.status, 128 + SIGTERM);
+    EXPECT_TRUE(
+        early.err.endsWith(QStringLiteral("korva-report: interrupted; nothing was written\n")) ||
+        early.err.endsWith(
+            QStringLiteral("korva-report: interrompido; nenhum arquivo foi gravado\n")))
+        << qPrintable(early.err);
+    EXPECT_TRUE(filesIn(folder).isEmpty()) << qPrintable(filesIn(folder).join(u' '));
+
+    EXPECT_EQ(interrupt(SIGKILL, false).status, 128 + SIGKILL);
     ASSERT_FALSE(filesIn(folder).isEmpty()) << "killed outright, it could not clean up";
     for (const QString& left : filesIn(folder))
         EXPECT_TRUE(left.contains(QStringLiteral(".korva"))) << qPrintable(left);
@@ -472,6 +510,26 @@ TEST(KorvaReportTest, AnInterruptedRunLeavesNothingBehind) {
     ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
     EXPECT_EQ(filesIn(folder), QStringList{QStringLiteral("relatorio.pdf")})
         << "the next run removed the stale temporary file";
+}
+
+// A file name that is not UTF-8 cannot be kept as it was given: refused, nothing written.
+TEST(KorvaReportTest, ANameThatIsNotUtf8IsRefused) {
+    const QString folder = freshFolder(QStringLiteral("not-utf8"));
+    // QProcess passes its arguments as UTF-8: the shell puts the raw byte in.
+    QProcess process;
+    process.setProcessEnvironment(korvaReportEnvironment());
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec \"$0\" --database \"$1\" --from 01/01/2024 --to 31/01/2024 "
+                                  "--output \"$2$(printf '\\377').csv\""),
+                   QStringLiteral(KORVA_REPORT_PROGRAM), demoDatabase(),
+                   folder + QStringLiteral("/relat")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << qPrintable(err);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("korva-report: --output is not valid UTF-8")))
+        << qPrintable(err);
+    EXPECT_TRUE(filesIn(folder).isEmpty()) << qPrintable(filesIn(folder).join(u' '));
 }
 
 // A scheduled run: the period by its word, the file named by the period's days, and nothing

@@ -100,6 +100,15 @@ const Case kText[] = {
     {.sql = "SELECT LENGTH('ação') FROM DUAL", .expected = "4"},
     {.sql = "SELECT LENGTH(NULL) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT LENGTH(12.5) FROM DUAL", .expected = "4"},
+    // A number joins a text with every digit, however long.
+    {.sql = "SELECT LENGTH(1e70), LENGTH(-1e-70) FROM DUAL", .expected = "71|72"},
+    {.sql = "SELECT 123456789012345678 || 'x' FROM DUAL", .expected = "123456789012345678x"},
+    // Case maps one character to one, as Oracle's: the length stays.
+    {.sql = "SELECT UPPER('straße'), LOWER('İSTANBUL'), LENGTH(LOWER('İ')) FROM DUAL",
+     .expected = "STRAßE|istanbul|1"},
+    {.sql = "SELECT UPPER('ﬀ ǆ ᾳ 𐐨'), LOWER('ǅ Ω 𐐀'), UPPER('ação') FROM DUAL",
+     .expected = "ﬀ Ǆ ᾼ 𐐀|ǆ ω 𐐨|AÇÃO"},
+    {.sql = "SELECT INITCAP('ÉLAN straße ﬀa') FROM DUAL", .expected = "Élan Straße ﬀa"},
     {.sql = "SELECT CHR(65) FROM DUAL", .expected = "A"},
     {.sql = "SELECT ASCII('é') FROM DUAL", .expected = "233"},
     {.sql = "SELECT CHR(-1) FROM DUAL", .expected = "ORA-01428"},
@@ -212,6 +221,9 @@ const Case kGreatest[] = {
     {.sql = "SELECT GREATEST(1.5, '2,5') FROM DUAL", .expected = "2.5", .setup = kBrazilian},
     {.sql = "SELECT GREATEST(1, 'x') FROM DUAL", .expected = "ORA-01722"},
     {.sql = "SELECT LEAST(3, NULL, 1) FROM DUAL", .expected = "NULL"},
+    {.sql = "SELECT GREATEST(123456789012345677, 123456789012345678), "
+            "LEAST(-123456789012345677, -123456789012345678) FROM DUAL",
+     .expected = "123456789012345678|-123456789012345678"},
     {.sql = "SELECT LEAST('b', 'a', 'c') FROM DUAL", .expected = "a"},
     // Texts compare in binary order: upper case before lower case.
     {.sql = "SELECT LEAST('b', 'B') FROM DUAL", .expected = "B"},
@@ -246,6 +258,36 @@ const Case kNumbers[] = {
     {.sql = "SELECT MOD(5, 0) FROM DUAL", .expected = "5"},
     {.sql = "SELECT MOD(NULL, 0) FROM DUAL", .expected = "NULL"},
     {.sql = "SELECT MOD(5, NULL) FROM DUAL", .expected = "NULL"},
+    // Whole numbers past 2^53 keep every digit, in the functions and out of the drivers.
+    {.sql = "SELECT MOD(1000000000000006, 7), MOD(123456789012345678, 10) FROM DUAL",
+     .expected = "5|8"},
+    {.sql = "SELECT MOD(-123456789012345678, 1000), MOD(123456789012345678.5, 1) FROM DUAL",
+     .expected = "-678|0.5"},
+    {.sql = "SELECT 9007199254740993, -9007199254740993 FROM DUAL",
+     .expected = "9007199254740993|-9007199254740993"},
+    {.sql = "SELECT ABS(-123456789012345678), SIGN(-123456789012345678) FROM DUAL",
+     .expected = "123456789012345678|-1"},
+    {.sql = "SELECT FLOOR(123456789012345678.5), CEIL(-123456789012345678.5) FROM DUAL",
+     .expected = "123456789012345678|-123456789012345678"},
+    {.sql = "SELECT POWER(3, 39), TO_CHAR(POWER(2, 100)), POWER(2, -3) FROM DUAL",
+     .expected = "4052555153018976267|1267650600228229401496703205376|0.125"},
+    {.sql = "SELECT TO_CHAR(MOD(POWER(10, 30) + 7, 1000000)) FROM DUAL", .expected = "7"},
+    // REMAINDER rounds the quotient to the nearest whole number, a tie to the even one.
+    {.sql = "SELECT REMAINDER(11, 4), REMAINDER(10, 4), REMAINDER(6, 4), REMAINDER(-11, 4), "
+            "REMAINDER(7.5, 2) FROM DUAL",
+     .expected = "-1|2|-2|1|-0.5"},
+    {.sql = "SELECT REMAINDER(1000000000000006, 7), REMAINDER(123456789012345678, 10) FROM DUAL",
+     .expected = "-2|-2"},
+    {.sql = "SELECT REMAINDER(5, 0) FROM DUAL", .expected = "ORA-01476"},
+    // BITAND on whole numbers (fractions cut) as two's complement integers of 128 bits.
+    {.sql = "SELECT BITAND(6, 3), BITAND(-6, -3), BITAND(-1, 5), BITAND(7.9, 2.5) FROM DUAL",
+     .expected = "2|-8|5|2"},
+    {.sql = "SELECT BITAND(123456789012345679, 9223372036854775807), "
+            "TO_CHAR(BITAND(POWER(2, 100) + 5, POWER(2, 100) + 3)), "
+            "TO_CHAR(BITAND(-POWER(2, 70), POWER(2, 71) - 1)) FROM DUAL",
+     .expected = "123456789012345679|1267650600228229401496703205377|1180591620717411303424"},
+    {.sql = "SELECT BITAND(POWER(2, 127), 1) FROM DUAL",
+     .expected = "ORA-01428: argument '170141183460469231731687303715884105728' is out of range"},
     {.sql = "SELECT ROUND(2.675, 2) FROM DUAL", .expected = "2.68"},
     {.sql = "SELECT TRUNC(-2.789, 1) FROM DUAL", .expected = "-2.7"},
     {.sql = "SELECT TRUNC(1234.5, -2) FROM DUAL", .expected = "1200"},
@@ -274,6 +316,13 @@ const Case kNumberModels[] = {
     {.sql = "SELECT TO_CHAR(0.5, '990D00') FROM DUAL", .expected = "   0,50", .setup = kBrazilian},
     {.sql = "SELECT TO_CHAR(0.5, '99D99') FROM DUAL", .expected = "   ,50", .setup = kBrazilian},
     {.sql = "SELECT TO_CHAR(0, '999') FROM DUAL", .expected = "   0"},
+    // Every digit of the value, past what a double holds.
+    {.sql = "SELECT TO_CHAR(123456789012345678, 'FM999G999G999G999G999G999') FROM DUAL",
+     .expected = "123.456.789.012.345.678",
+     .setup = kBrazilian},
+    {.sql = "SELECT TO_CHAR(12345678901234567890.125, 'FM99999999999999999999D99') FROM DUAL",
+     .expected = "12345678901234567890,13",
+     .setup = kBrazilian},
     {.sql = "SELECT TO_CHAR(5, '0009') FROM DUAL", .expected = " 0005"},
     {.sql = "SELECT TO_CHAR(-5, '9999') FROM DUAL", .expected = "   -5"},
     {.sql = "SELECT TO_CHAR(-0.5, 'FM990D0') FROM DUAL", .expected = "-0,5", .setup = kBrazilian},
@@ -320,6 +369,8 @@ const Case kNumberModels[] = {
      .expected = "1234",
      .setup = kBrazilian},
     {.sql = "SELECT TO_NUMBER('12-', '99MI') FROM DUAL", .expected = "-12"},
+    {.sql = "SELECT TO_NUMBER('123456789012345678', '999999999999999999') FROM DUAL",
+     .expected = "123456789012345678"},
     {.sql = "SELECT TO_NUMBER('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS='',.''') FROM DUAL",
      .expected = "1234.5"},
     {.sql = "SELECT TO_NUMBER('12,55', '99D9') FROM DUAL",
@@ -553,6 +604,10 @@ const Case kAggregates[] = {
     {.sql = "SELECT LISTAGG(NOME) WITHIN GROUP (ORDER BY CODIGO_ALMOXARIFADO) FROM "
             "KORVA_MAT.ALMOXARIFADO",
      .expected = "CentralObra NorteCentro de Distribuição"},
+    // Keys past 2^53 order by every digit.
+    {.sql = "SELECT LISTAGG(X) WITHIN GROUP (ORDER BY K DESC) FROM (SELECT 'a' X, "
+            "123456789012345677 K FROM DUAL UNION ALL SELECT 'b', 123456789012345678 FROM DUAL)",
+     .expected = "ba"},
     // NULL values are skipped; numbers are written under the session's NLS.
     {.sql = "SELECT LISTAGG(NOME, ',') WITHIN GROUP (ORDER BY NUMERO DESC) FROM KORVA_MAT.NOTA",
      .expected = "dois,um"},
@@ -613,6 +668,8 @@ const NullSample kNullSamples[] = {
     {"EXP", {"1"}},
     {"SQRT", {"4"}},
     {"MOD", {"7", "3"}},
+    {"REMAINDER", {"7", "3"}},
+    {"BITAND", {"7", "3"}},
     {"ROUND", {"2.5", "0"}},
     {"TRUNC", {"2.5", "0"}},
     {"LENGTH", {"'abc'"}},

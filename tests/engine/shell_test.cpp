@@ -46,15 +46,17 @@ TEST_F(Shell, CreatesADatabaseAndRunsStatementsWithBinds) {
     EXPECT_EQ(out_, QStringLiteral("DOBRO\tD\tS\n3\t2024-01-31 00:00:00\tum\n"));
 }
 
-// Whole numbers print with every digit; fractions to the 15 digits the module reads.
+// Whole numbers print with every digit: up to 64 bits exactly (2^63 is a double there), beyond as
+// the shortest decimal that reads back as the double; fractions to the 15 digits the module reads.
 TEST_F(Shell, PrintsWholeNumbersWithEveryDigit) {
     ASSERT_EQ(run({QStringLiteral("--create"), path_}), 0);
     ASSERT_EQ(run({path_, QStringLiteral("SELECT 1234567890123456 A, 9007199254740993 B, -0.25 C, "
-                                         "1 / 3 D FROM DUAL")}),
+                                         "1 / 3 D, 9223372036854775807 + 1 E, -1e23 F FROM DUAL")}),
               0)
         << err_.toStdString();
-    EXPECT_EQ(out_, QStringLiteral("A\tB\tC\tD\n1234567890123456\t9007199254740993\t-0.25\t"
-                                   "0.333333333333333\n"));
+    EXPECT_EQ(out_, QStringLiteral("A\tB\tC\tD\tE\tF\n1234567890123456\t9007199254740993\t"
+                                   "-0.25\t0.333333333333333\t9223372036854775808\t"
+                                   "-100000000000000000000000\n"));
 }
 
 TEST_F(Shell, AFailingStatementExitsWithTheServerError) {

@@ -1,6 +1,7 @@
 // The data module: session parameters, the own connection's set-up, company, settings,
 // translations.
 #include "platform/data/database_error.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
 #include "session/data_module.h"
@@ -10,8 +11,12 @@
 #include "session/session_parameters.h"
 #include "tests/module/suite_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korva::test {
 namespace {
@@ -273,6 +278,58 @@ TEST(ModuleSettingsTest, TheEnvironmentOverridesTheFile) {
     EXPECT_EQ(overridden.password, QStringLiteral("p1"));
 
     EXPECT_EQ(ModuleSettings::load(dir.filePath(QStringLiteral("nada.ini"))).serverName, QString());
+}
+
+// Only a plain file of a settings file's size is read: a link to a device or a named pipe is
+// refused at once, naming the file, instead of filling the memory or waiting forever.
+TEST(ModuleSettingsTest, OnlyARegularFileOfSaneSizeIsRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korva_movimentacao.ini"));
+    const QString regular = dir.filePath(QStringLiteral("regular.ini"));
+    writeFile(regular, "[connection]\nuser_name=modulo\n");
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); },
+         false},
+        {"a named pipe", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         false},
+        {"a folder", [&] { return QDir().mkdir(path); }, false},
+        {"larger than 1 MiB",
+         [&] {
+             writeFile(path, "[connection]\nuser_name=modulo\n" + QByteArray(1 << 20, ';'));
+             return true;
+         },
+         false},
+        {"1 MiB",
+         [&] {
+             writeFile(
+                 path,
+                 ("[connection]\nuser_name=modulo\n" + QByteArray(1 << 20, ';')).left(1 << 20));
+             return true;
+         },
+         true},
+        {"a link to a plain file", [&] { return QFile::link(regular, path); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        QDir().rmdir(path);
+        ASSERT_TRUE(c.make());
+        if (c.read) {
+            EXPECT_EQ(ModuleSettings::load(path).userName, QStringLiteral("modulo"));
+            continue;
+        }
+        try {
+            ModuleSettings::load(path);
+            ADD_FAILURE() << "read";
+        } catch (const rtl::Error& e) {
+            EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+        }
+    }
 }
 
 } // namespace

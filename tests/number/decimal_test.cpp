@@ -103,6 +103,19 @@ TEST(Decimal, ArithmeticIsExact) {
         {"1e40", '+', "1", "10000000000000000000000000000000000000000"},
         {"0.000001", '+', "1000000", "1000000.000001"},
         {"-9223372036854775808", '-', "1", "-9223372036854775809"},
+        // Remainders keep every digit and the dividend's sign, however far apart the operands'
+        // magnitudes; a divisor of 38 digits goes through the quotient.
+        {"1000000000000006", '%', "7", "5"},
+        {"123456789012345678", '%', "10", "8"},
+        {"-7", '%', "3", "-1"},
+        {"7", '%', "-3", "1"},
+        {"7.5", '%', "2", "1.5"},
+        {"1", '%', "0.3", "0.1"},
+        {"0.5", '%', "1e-20", "0"},
+        {"99999999999999999999999999999999999999", '%', "97", "94"},
+        {"1e100", '%', "3", "1"},
+        {"1e125", '%', "7", "5"},
+        {"1e40", '%', "99999999999999999999999999999999999999", "100"},
     };
     for (const auto& c : cases) {
         const Decimal a = dec(c.a);
@@ -110,7 +123,8 @@ TEST(Decimal, ArithmeticIsExact) {
         const Decimal r = c.op == '+'   ? a + b
                           : c.op == '-' ? a - b
                           : c.op == '*' ? a * b
-                                        : a.dividedBy(b);
+                          : c.op == '/' ? a.dividedBy(b)
+                                        : a.remainder(b);
         EXPECT_EQ(r.toString(), c.result) << c.a << ' ' << c.op << ' ' << c.b;
     }
     EXPECT_EQ((dec("1").dividedBy(dec("3")) * dec("3")).toString(),

@@ -153,15 +153,48 @@ TEST(CsvWriterTest, LinesEndInCrLfAndTheFileParsesWithPythonCsv) {
     EXPECT_EQ(rows[2].toArray().toVariantList(), (QVariantList{"8", "", "", "0"}));
 }
 
+// A device that takes part of what it is given, as a file on a full disk does.
+class ShortDevice : public QIODevice {
+public:
+    explicit ShortDevice(qint64 room) : room_(room) { open(WriteOnly | Unbuffered); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        const qint64 taken = std::min(size, room_);
+        room_ -= taken;
+        return taken;
+    }
+
+private:
+    qint64 room_;
+};
+
 TEST(CsvWriterTest, ADeviceThatRefusesWritesIsReported) {
     QBuffer closed; // never opened: every write fails
-    CsvWriter csv(closed, QStringLiteral("saldos.csv"));
-    csv.writeHeader({QStringLiteral("A")});
-    try {
-        csv.finish();
-        FAIL() << "a failed write was reported as success";
-    } catch (const OutputError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("saldos.csv")));
+    ShortDevice small(16384);
+    ShortDevice full(0);
+    struct Case {
+        const char* what;
+        QIODevice* device;
+        int rows; // of 100 bytes
+    };
+    const Case cases[] = {
+        {"every write fails", &closed, 1},
+        {"part taken, below the buffer", &small, 400},
+        {"part taken, beyond the buffer", &full, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CsvWriter csv(*c.device, QStringLiteral("saldos.csv"));
+        try {
+            for (int row = 0; row < c.rows; ++row)
+                csv.writeRow({Variant::fromUString(QString(98, u'x'))});
+            csv.finish();
+            ADD_FAILURE() << "a failed write was reported as success";
+        } catch (const OutputError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("saldos.csv")));
+        }
     }
 }
 

@@ -169,6 +169,16 @@ TEST_F(DriverTest, LockHeldElsewhereIsResourceBusy) {
     other->executeNative(QStringLiteral("ROLLBACK"));
 }
 
+TEST_F(DriverTest, StatementTimeoutIsUserRequestedCancel) {
+    db->executeNative(QStringLiteral("SET statement_timeout = '20ms'"));
+    const auto [code, message] =
+        failure([&] { db->executeNative(QStringLiteral("SELECT pg_sleep(5)")); });
+    EXPECT_EQ(code, OraError::UserCancel) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    db->executeNative(QStringLiteral("RESET statement_timeout"));
+    EXPECT_EQ(db->executeNative(QStringLiteral("SELECT 1")).rows.size(), 1u);
+}
+
 TEST_F(DriverTest, LostConnectionIsEndOfCommunication) {
     const auto pid = db->executeNative(QStringLiteral("SELECT pg_backend_pid()")).rows[0][0];
     connectOwner()->executeNative(QStringLiteral("SELECT pg_terminate_backend($1::int)"), {pid});

@@ -2,11 +2,14 @@
 #include "report_fixture.h"
 
 #include "platform/report/viewer.h"
+#include "platform/rtl/errors.h"
 #include "platform/ui/application.h"
 #include "platform/ui/scripted_message_service.h"
 #include "print/num_edit.h"
 #include "print/preview.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -351,6 +354,85 @@ TEST_F(PreviewTest, LargePageNumberShowsTheThousandsSeparatorWhenUnfocused) {
         preview->zoomList()->setFocus();
         EXPECT_EQ(preview->pageEdit()->displayText(), "1.234");
     });
+}
+
+/// The rows of `rows`, until the connection behind them dies at row `failAt` (counted from 1)
+/// of the next `failures` walks.
+class DyingDataset : public report::Dataset {
+public:
+    DyingDataset(report::Dataset& rows, int failAt, int failures)
+        : rows_(rows), failAt_(failAt), failures_(failures) {}
+    void first() override {
+        rows_.first();
+        row_ = 1;
+    }
+    void next() override {
+        if (++row_ == failAt_ && failures_ > 0) {
+            --failures_;
+            throw rtl::Error("ORA-03113: end-of-file on communication channel");
+        }
+        rows_.next();
+    }
+    bool eof() const override { return rows_.eof(); }
+    rtl::Variant field(const QString& name) const override { return rows_.field(name); }
+    QStringList fieldNames() const override { return rows_.fieldNames(); }
+
+private:
+    report::Dataset& rows_;
+    int failAt_;
+    int failures_;
+    int row_ = 0;
+};
+
+TEST_F(PreviewTest, AFailedRunCannotBePrintedNorWritten) {
+    // A row on the first page, and one well past it: the failure then strikes in a later slice
+    // with pages already shown.
+    for (const int failAt : {3, 100}) {
+        SCOPED_TRACE(failAt);
+        DyingDataset dying(data, failAt, 1);
+        report.setDataset(&dying);
+        int errors = 0;
+        app.setExceptionHandler([&](const std::exception& e) {
+            ++errors;
+            EXPECT_STREQ(e.what(), "ORA-03113: end-of-file on communication channel");
+        });
+        messages->clearRecord();
+        auto* imprime = preview->findChild<QAbstractButton*>(QStringLiteral("B_Imprime"));
+        auto* imprimeMenu = preview->findChild<QAction*>(QStringLiteral("Imprime1"));
+        ASSERT_TRUE(imprime && imprimeMenu);
+        execute([&] {
+            Viewer* v = preview->viewer();
+            EXPECT_EQ(errors, 1);
+            EXPECT_TRUE(v->failed());
+            EXPECT_FALSE(imprime->isEnabled());
+            EXPECT_FALSE(imprimeMenu->isEnabled());
+            EXPECT_TRUE(preview->statusLabel()->text().contains(QStringLiteral("falhou")))
+                << preview->statusLabel()->text().toStdString();
+            imprime->click();
+            QTest::keyClick(preview->pageEdit(), Qt::Key_P, Qt::ControlModifier);
+            EXPECT_FALSE(v->print());
+            EXPECT_EQ(messages->printDialogCount(), 0);
+            if (v->pageCount() > 1) {
+                // Paging keeps saying that the pages are those of a failed run.
+                v->lastPage();
+                EXPECT_TRUE(preview->statusLabel()->text().contains(QStringLiteral("falhou")));
+            }
+
+            // The next entry of the page edit runs the report again; this time it completes.
+            preview->zoomList()->setFocus();
+            preview->pageEdit()->setFocus();
+            while (v->isBusy())
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(v->failed());
+            EXPECT_TRUE(report.pages().complete());
+            EXPECT_TRUE(imprime->isEnabled());
+            EXPECT_TRUE(imprimeMenu->isEnabled());
+            EXPECT_EQ(
+                preview->statusLabel()->text(),
+                QStringLiteral("Página %1 de %2").arg(v->absolutePageNo()).arg(v->pageCount()));
+        });
+        report.setDataset(&data);
+    }
 }
 
 } // namespace

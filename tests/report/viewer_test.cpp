@@ -181,6 +181,22 @@ TEST_F(ViewerTest, FailureInALaterSliceGoesToTheErrorHandler) {
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(report.pages().complete());
     EXPECT_EQ(viewer.absolutePageNo(), 1);
+
+    // The pages made stay viewable, but never reach a printer or a file.
+    EXPECT_TRUE(viewer.failed());
+    EXPECT_FALSE(viewer.print());
+    EXPECT_EQ(printDialogs, 0);
+    viewer.gotoPage(2);
+    EXPECT_TRUE(viewer.status().contains(QStringLiteral("falhou")))
+        << viewer.status().toStdString();
+
+    report.setBeforePrint("detail", [] {});
+    viewer.generate();
+    EXPECT_FALSE(viewer.failed());
+    finish();
+    EXPECT_TRUE(report.pages().complete());
+    EXPECT_FALSE(viewer.print()); // the dialog was cancelled
+    EXPECT_EQ(printDialogs, 1);
 }
 
 } // namespace
