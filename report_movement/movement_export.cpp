@@ -264,12 +264,8 @@ MovementExportSummary exportMovement(data::Query& q, const std::vector<BlocoMate
         movementCsv->finish();
     if (balancesCsv)
         balancesCsv->finish();
-    if (bookFile)
-        bookFile->commit();
-    if (movementCsv)
-        movementCsv->out.commit();
-    if (balancesCsv)
-        balancesCsv->out.commit();
+    output::commitAll({bookFile.get(), movementCsv ? &movementCsv->out : nullptr,
+                       balancesCsv ? &balancesCsv->out : nullptr});
     return summary;
 }
 

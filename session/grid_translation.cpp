@@ -2,6 +2,7 @@
 #include "session/grid_translation.h"
 
 #include "platform/rtl/errors.h"
+#include "session/module_settings.h"
 
 #include <QFile>
 
@@ -16,10 +17,7 @@ namespace {
 } // namespace
 
 void GridLocalizer::loadFromFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(path, file.errorString());
-    const QString content = QString::fromUtf8(file.readAll());
+    const QString content = QString::fromUtf8(readSettingsFile(path));
     std::vector<Language> parsed;
     int number = 0;
     for (const QString& raw : content.split(u'\n')) {

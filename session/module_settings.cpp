@@ -37,8 +37,8 @@ constexpr qint64 largestSettingsFile = 1 << 20;
                          .arg(file, reason));
 }
 
-// The file's bytes; empty when there is no such file. Only a regular file is read, so a link to
-// a device or a named pipe never blocks the start or fills the memory.
+} // namespace
+
 QByteArray readSettingsFile(const QString& path) {
     // Opened without blocking: opening a named pipe with no writer would wait forever.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -61,7 +61,12 @@ QByteArray readSettingsFile(const QString& path) {
             ::read(fd, content.data() + size, static_cast<std::size_t>(content.size() - size));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            refuse(path, QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (n == 0)
             break;
         size += n;
     }
@@ -72,8 +77,6 @@ QByteArray readSettingsFile(const QString& path) {
     content.truncate(size);
     return content;
 }
-
-} // namespace
 
 QString rolePasswordMessage(rtl::Language language) {
     const rtl::Texts texts{

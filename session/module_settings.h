@@ -34,6 +34,12 @@ struct ModuleSettings {
 /// or KORVA_ROLE_PASSWORD, is missing or wrong. In `language`, by default the module's user's.
 QString rolePasswordMessage(rtl::Language language = rtl::textLanguage());
 
+/// The bytes of a file the module reads its settings from (this one, the grid's translations);
+/// empty when there is no such file. Only a regular file of at most 1 MiB is read, so a link to a
+/// device or a named pipe never blocks the start or fills the memory; anything else, or a read
+/// that fails, throws rtl::Error naming the file.
+QByteArray readSettingsFile(const QString& path);
+
 /// True for the server's refusals that a session without the role KORVA_USER gets: no
 /// privilege (ORA-01031, or ORA-00942 on an object it may not see at all), or the role refused
 /// (ORA-01979 a wrong or missing password, ORA-01924 not granted).

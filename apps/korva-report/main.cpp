@@ -189,14 +189,14 @@ int main(int argc, char** argv) {
 
     if (status == Written) {
         try {
-            out->commit();
-            if (balances)
-                balances->commit();
+            // Both whole before either is put in place; a signal meanwhile waits until both
+            // are, and then no longer says that nothing was written.
+            const output::SignalsHeld held;
+            output::commitAll({out.get(), balances.get()});
+            output::removeTemporaryFilesOnSignals();
         } catch (const output::OutputError& e) {
             return complain(RunFailed, e.message());
         }
-        // Written: a signal from here on must not say that nothing was.
-        output::removeTemporaryFilesOnSignals();
         if (options->quiet)
             return Written;
         if (summary.rows == 0)

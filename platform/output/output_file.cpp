@@ -255,6 +255,12 @@ private:
 };
 
 OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+    // A link stays a link: the file it names is the one replaced.
+    if (const QFileInfo link(target_); link.isSymLink()) {
+        const QString resolved = link.canonicalFilePath();
+        target_ =
+            resolved.isEmpty() ? QFileInfo(link.symLinkTarget()).absoluteFilePath() : resolved;
+    }
     const QFileInfo info(target_);
     if (info.fileName().isEmpty())
         throw cannotWrite(target, text({"falta o nome do arquivo", "falta el nombre del archivo",
@@ -266,6 +272,17 @@ OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absolu
         throw cannotWrite(target, text({"a pasta %1 não existe", "la carpeta %1 no existe",
                                         "the folder %1 does not exist"})
                                       .arg(folder.path()));
+    // What the target names now is replaced by a regular file only if it is one: a named pipe or
+    // a device is no report's place; a file keeps its mode, so a private one stays private.
+    if (struct stat existing{}; ::stat(QFile::encodeName(target_).constData(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            throw cannotWrite(target, text({"não é um arquivo comum", "no es un archivo normal",
+                                            "it is not a regular file"}));
+        replaces_ = true;
+        replacedMode_ = existing.st_mode & 07777;
+        replacedOwner_ = existing.st_uid;
+        replacedGroup_ = existing.st_gid;
+    }
     removeStaleTemporaryFiles(folder);
     // Hidden, named after this process, and with the target's extension: producers that
     // choose a format by the file's extension see the same one. The name is registered for the
@@ -372,16 +389,35 @@ void OutputFile::closeWritten() {
         throw cannotWrite(target_, incompleteReason(temporary_));
 }
 
-void OutputFile::commit() {
+void OutputFile::prepare() {
+    if (prepared_)
+        return;
     if (committed_ || temporary_.isEmpty())
         throw cannotWrite(target_, text({"o arquivo já foi gravado", "el archivo ya se grabó",
                                          "it was already written"}));
     try {
         closeWritten();
+    } catch (...) {
+        discard();
+        temporary_.clear();
+        throw;
+    }
+    prepared_ = true;
+}
+
+void OutputFile::commit() {
+    prepare();
+    try {
         const QByteArray from = QFile::encodeName(temporary_);
         const QByteArray to = QFile::encodeName(target_);
-        if ((!private_ && ::chmod(from.constData(), newFileMode()) != 0) ||
-            std::rename(from.constData(), to.constData()) != 0)
+        const mode_t mode = replaces_ ? replacedMode_ : newFileMode();
+        if (!private_ && ::chmod(from.constData(), mode) != 0)
+            fail(errno);
+        // Root replacing another's file gives it back to its owner; anyone else cannot.
+        if (replaces_ && ::geteuid() == 0 &&
+            ::chown(from.constData(), replacedOwner_, replacedGroup_) != 0)
+            fail(errno);
+        if (std::rename(from.constData(), to.constData()) != 0)
             fail(errno);
     } catch (...) {
         discard();
@@ -415,6 +451,15 @@ SignalsHeld::~SignalsHeld() {
     pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
+void commitAll(std::initializer_list<OutputFile*> files) {
+    for (OutputFile* file : files)
+        if (file)
+            file->prepare();
+    for (OutputFile* file : files)
+        if (file)
+            file->commit();
+}
+
 RemovedOnSignal::RemovedOnSignal(const QString& path, bool folder)
     : slot_(registerLive(QFile::encodeName(path), folder)) {}
 
@@ -432,8 +477,13 @@ void removeTemporaryFilesOnSignals(const rtl::Texts& notice) {
     // One cleanup at a time: a second signal waits for the first's exit.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&action.sa_mask, signal);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    // A signal the caller chose to ignore (nohup, a shell's background job) stays ignored.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         ::sigaction(signal, &action, nullptr);
+    }
 }
 
 } // namespace korva::output

@@ -9,7 +9,9 @@
 #include <QString>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <signal.h>
 #include <sys/types.h>
 
 class QIODevice;
@@ -73,6 +75,10 @@ public:
     /// Puts the temporary file in place of the target; throws OutputError (and removes the
     /// temporary file) when that fails. Calling it twice is an error.
     void commit();
+    /// The part of commit() that can fail for want of room or a late write error: syncs and
+    /// closes the file and checks it holds every byte. commitAll() runs it for every file of a
+    /// run before it renames any.
+    void prepare();
     /// The committed file keeps the owner-only mode the temporary file has (a file holding
     /// secrets), instead of a new file's.
     void keepPrivate() { private_ = true; }
@@ -91,11 +97,21 @@ private:
     long long written_ = 0;
     int writeError_ = 0;
     bool committed_ = false;
+    bool prepared_ = false;
     bool private_ = false;
+    // The file the target named before, whose mode (and owner, for root) the new one keeps.
+    bool replaces_ = false;
+    mode_t replacedMode_ = 0;
+    uid_t replacedOwner_ = 0;
+    gid_t replacedGroup_ = 0;
     int liveSlot_ = -1;
     std::function<ssize_t(int, const char*, std::size_t)> writeCall_;
     std::unique_ptr<Device> device_;
 };
+
+/// Puts every file of a run in place, or none when one cannot be made whole: each is prepared
+/// (synced, closed, checked) before the first is renamed. Null entries are skipped.
+void commitAll(std::initializer_list<OutputFile*> files);
 
 /// Keeps `path` (a file, or a folder with everything in it) on the list that
 /// removeTemporaryFilesOnSignals() clears when a signal ends the process, for the object's

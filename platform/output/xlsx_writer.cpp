@@ -1,6 +1,8 @@
 // XLSX workbooks through libxlsxwriter: typed cells, display formats, frozen header, filters.
 #include "platform/output/xlsx_writer.h"
 
+#include "platform/output/zip_parts.h"
+
 #include "platform/output/output_error.h"
 #include "platform/output/output_file.h"
 #include "platform/rtl/language.h"
@@ -178,6 +180,14 @@ void XlsxWorkbook::close() {
              error);
     }
     verifyWritten(path_, zipEnd, shownAs_);
+    // Each sheet was streamed to a scratch file first (constant memory), whose lost writes the
+    // library never sees: the parts themselves must read back whole.
+    if (const QString damage = damagedZipPart(path_); !damage.isEmpty())
+        throw cannotWrite(shownAs_, rtl::Texts{"o arquivo ficou incompleto (%1)",
+                                               "el archivo quedó incompleto (%1)",
+                                               "the file is incomplete (%1)"}
+                                        .pick()
+                                        .arg(damage));
 }
 
 // --- Sheet --------------------------------------------------------------------------------

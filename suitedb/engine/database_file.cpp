@@ -4,6 +4,7 @@
 #include "suitedb/engine/server_session.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -92,22 +93,56 @@ void createRole(ServerSession& owner, const QString& role, const QString& passwo
 void foldWriteAheadLog(const QString& path) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    int busy = 0;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc == SQLITE_BUSY)
-        busy = 1;
-    QString message = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    if (const int closed = sqlite3_close(db); closed != SQLITE_OK && rc == SQLITE_OK) {
-        rc = closed;
-        message = QString::fromUtf8(sqlite3_errstr(closed));
+    QString failure;
+    // One text of the first row's first column; empty when the statement fails (failure set).
+    const auto single = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else if (failure.isEmpty())
+            failure = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return value;
+    };
+    if (rc != SQLITE_OK) {
+        failure = QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        // A connection that has read nothing has not taken up the log, and its checkpoint folds
+        // nothing in: read first. Every frame of the log must reach the file, and the file must
+        // then be whole; a full disk fails one of the two instead of leaving the rows in a log
+        // that nobody keeps.
+        single("SELECT COUNT(*) FROM sqlite_master");
+        int logFrames = -1, folded = -1;
+        rc =
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &folded);
+        if (rc == SQLITE_BUSY)
+            failure = QStringLiteral("the database is in use");
+        else if (rc != SQLITE_OK)
+            failure = QString::fromUtf8(sqlite3_errmsg(db));
+        else if (logFrames != folded)
+            failure = QStringLiteral("%1 of %2 pages of the log reached the file")
+                          .arg(folded)
+                          .arg(logFrames);
+        if (failure.isEmpty()) {
+            const QString check = single("PRAGMA quick_check");
+            if (failure.isEmpty() && check != QLatin1String("ok"))
+                failure = check;
+        }
+    }
+    if (const int closed = sqlite3_close(db); closed != SQLITE_OK) {
+        if (failure.isEmpty())
+            failure = QString::fromUtf8(sqlite3_errstr(closed));
         sqlite3_close_v2(db);
     }
-    if (rc != SQLITE_OK)
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (failure.isEmpty() && log.exists() && log.size() > 0)
+        failure = QStringLiteral("the write-ahead log was left with %1 bytes").arg(log.size());
+    if (!failure.isEmpty())
         throw ServerError(
             OraError::UnableToExtend,
-            QStringLiteral("cannot fold the write-ahead log into '%1': %2")
-                .arg(path, busy ? QStringLiteral("the database is in use") : message));
+            QStringLiteral("cannot fold the write-ahead log into '%1': %2").arg(path, failure));
 }
 
 } // namespace korva::suitedb

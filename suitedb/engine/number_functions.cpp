@@ -102,8 +102,7 @@ Decimal nearestRemainder(const Decimal& a, const Decimal& b) {
     Decimal r = a.remainder(b); // N = TRUNC(a / b)
     const Decimal size = absolute(b);
     const int half = (absolute(r) + absolute(r)).compare(size);
-    if (half > 0 ||
-        (half == 0 && !(a - r).dividedBy(b).remainder(Decimal::fromInt64(2)).isZero()))
+    if (half > 0 || (half == 0 && !(a - r).dividedBy(b).remainder(Decimal::fromInt64(2)).isZero()))
         r = r.sign() < 0 ? r + size : r - size; // N one further from zero
     return r;
 }

@@ -35,7 +35,9 @@ template <typename Body> void guarded(sqlite3_context* ctx, Body body) {
 // statement's transaction.
 long long nextValue(SessionImpl& s, const QString& name) {
     // The statement's text names the sequence as a value, out of the authorizer's sight.
-    s.privileges.require(name, SessionPrivileges::Select);
+    // Advancing it writes it: one of no schema, the owner's, is the owner's to advance.
+    s.privileges.require(name, name.contains(u'.') ? SessionPrivileges::Select
+                                                   : SessionPrivileges::Update);
     NativeStatement run(s, "UPDATE KORVA_ENGINE_SEQUENCES SET NEXT_VALUE = NEXT_VALUE + INCREMENT "
                            "WHERE NAME = ?1 RETURNING NEXT_VALUE - INCREMENT");
     run.bind(1, name);

@@ -96,7 +96,17 @@ void SessionAccounts::manage(const Translation& tr) {
     const bool create = tr.kind == Kind::CreateUser || tr.kind == Kind::CreateRole;
     const bool drop = tr.kind == Kind::DropUser || tr.kind == Kind::DropRole;
     const QString what = isUser ? QStringLiteral("user") : QStringLiteral("role");
-    if (create && exists)
+    // A user or role is also a grantee: one named as another, as the owner or as PUBLIC would
+    // hold their privileges without their password.
+    const bool taken =
+        exists || tr.objectName == QLatin1String("OWNER") ||
+        tr.objectName == QLatin1String("PUBLIC") ||
+        !session_
+             .executeNative(
+                 QStringLiteral("SELECT 1 FROM %1 WHERE NAME = :N").arg(isUser ? kRoles : kUsers),
+                 {{QStringLiteral("N"), name}})
+             .rows.empty();
+    if (create && taken)
         throw ServerError(isUser ? OraError::UserNameConflict : OraError::RoleNameConflict,
                           QStringLiteral("%1 name '%2' conflicts with another user or role name")
                               .arg(what, tr.objectName));

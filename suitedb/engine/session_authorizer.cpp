@@ -66,8 +66,17 @@ bool SessionPrivileges::definerRights(const char* context, int& error) const {
     if (it == state_.suiteDefiners.cend())
         return false; // a WITH, or a view or trigger of no schema or the session's temp one
     const QString object = objectOf(name);
-    if (object.section(u'.', 0, 0) == session_.user)
+    const QString schema = object.section(u'.', 0, 0);
+    if (schema == session_.user)
         return false; // the login's own acts with the login's rights
+    if (state_.logins.contains(schema)) {
+        // Another login's view lends no rights: read only as far as the reader may read both
+        // it and what it reads (its maker's role, or a grant revoked since, are not the
+        // reader's).
+        if (it.value())
+            error = refusal(object, Select, session_.actsAsOwner());
+        return false;
+    }
     // A suite view is read by whoever may read it; what it reads, it reads with the owner's
     // rights. A suite trigger fires on a change the session was allowed to make.
     if (it.value())
@@ -125,6 +134,8 @@ int SessionPrivileges::authorize(int action, const char* what, const char* detai
         return SQLITE_OK;
     case SQLITE_READ: {
         const QString table = upper(what);
+        if (dropping_ && table.startsWith(QLatin1String("SQLITE_STAT")))
+            return SQLITE_OK; // the rows the drop removes, found by their object's name
         if (isSchemaTable(table) && afterSchemaWrite) {
             schemaWrite_ = true;
             return SQLITE_OK;
@@ -135,6 +146,9 @@ int SessionPrivileges::authorize(int action, const char* what, const char* detai
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {
         const QString table = upper(what);
+        // A DROP the session may make removes the object's statistics rows itself.
+        if (action == SQLITE_DELETE && dropping_ && table.startsWith(QLatin1String("SQLITE_STAT")))
+            return SQLITE_OK;
         if (isSchemaTable(table)) {
             schemaWrite_ = true;
             return SQLITE_OK;
@@ -159,7 +173,11 @@ int SessionPrivileges::authorize(int action, const char* what, const char* detai
     case SQLITE_CREATE_VIEW:
     case SQLITE_CREATE_TEMP_VIEW:
     case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE: {
+        const int rc = schemaChange(what);
+        dropping_ = dropping_ || rc == SQLITE_OK;
+        return rc;
+    }
     case SQLITE_DROP_VIEW:
     case SQLITE_DROP_TEMP_VIEW:
     case SQLITE_REINDEX:
@@ -171,8 +189,12 @@ int SessionPrivileges::authorize(int action, const char* what, const char* detai
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_TEMP_TRIGGER: {
         // The index or trigger, and the table it is on.
-        const int rc = schemaChange(what);
-        return rc == SQLITE_OK ? schemaChange(detail) : rc;
+        int rc = schemaChange(what);
+        rc = rc == SQLITE_OK ? schemaChange(detail) : rc;
+        dropping_ =
+            dropping_ ||
+            (rc == SQLITE_OK && (action == SQLITE_DROP_INDEX || action == SQLITE_DROP_TEMP_INDEX));
+        return rc;
     }
     case SQLITE_ALTER_TABLE: {
         const int rc = schemaChange(detail);

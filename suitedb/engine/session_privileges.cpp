@@ -66,6 +66,9 @@ SessionPrivileges::State SessionPrivileges::load() {
                  .rows)
             s.held[row[0].toString()] |= privilegeNamed(row[1].toString());
     for (const auto& row :
+         session_.executeNative(QStringLiteral("SELECT NAME FROM KORVA_ENGINE_USERS")).rows)
+        s.logins.insert(row[0].toString());
+    for (const auto& row :
          session_
              .executeNative(QStringLiteral(
                  "SELECT NAME, TYPE FROM SQLITE_MASTER WHERE TYPE IN ('view', 'trigger')"))
@@ -88,6 +91,7 @@ void SessionPrivileges::install() {
 void SessionPrivileges::refresh() {
     refused_ = 0;
     schemaWrite_ = false; // a schema change's right ends with its statement
+    dropping_ = false;
     // The owner's session may use every object: nothing it decides by can change.
     if (session_.user == QLatin1String(kOwner))
         return;

@@ -71,6 +71,7 @@ private:
         QHash<QString, unsigned> held;      // object -> Privilege bits of user, role, PUBLIC
         QSet<QString> schemas;              // known schemas
         QHash<QString, bool> suiteDefiners; // views (true) and triggers of schemas, by SQLite name
+        QSet<QString> logins;               // users: their schemas are no suite's
         bool operator==(const State&) const = default;
     };
     State load();
@@ -96,6 +97,7 @@ private:
     long long version_ = -1;   // PRAGMA data_version when state_ was loaded
     int refused_ = 0;          // the Oracle error of the authorizer's last refusal
     bool schemaWrite_ = false; // the last decision let SQLite write its schema table
+    bool dropping_ = false;    // the statement drops a table or index it may
 };
 
 } // namespace korva::suitedb

@@ -27,13 +27,13 @@ bool isEngineOwnTable(const QString& name) {
 void SqliteEmitter::use(const QualifiedName& name, const char* privilege) {
     if (name.parts.size() == 2)
         use(name.parts[0].text + u'.' + name.parts[1].text, privilege);
-    // A table by its SQLite name is the same object: some uses (a foreign key's table) SQLite
-    // never shows the session's authorizer.
-    else if (name.parts.size() == 1)
-        if (const QString object =
-                storageObject(name.parts[0].text, [this](const QString& s) { return isSchema(s); });
-            !object.isEmpty())
-            use(object, privilege);
+    // A table by its SQLite name is the same object, and a name of no schema the owner's: some
+    // uses (a foreign key's table) SQLite never shows the session's authorizer.
+    else if (name.parts.size() == 1) {
+        const QString object =
+            storageObject(name.parts[0].text, [this](const QString& s) { return isSchema(s); });
+        use(object.isEmpty() ? name.parts[0].text.toUpper() : object, privilege);
+    }
 }
 
 void SqliteEmitter::use(const QString& object, const char* privilege) {

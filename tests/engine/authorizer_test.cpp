@@ -324,6 +324,52 @@ TEST_F(Authorizer, AGlobalTemporaryTableIsOneObjectByEverySpelling) {
     EXPECT_EQ(refusal(*last, QStringLiteral("SELECT COUNT(*) FROM CONSULTA.G")), kNotFound);
 }
 
+// What the owner made without a schema stays the owner's to change: a login keys no table of its
+// to it and advances none of its sequences.
+TEST_F(Authorizer, ALoginChangesNothingOfTheOwnersObjectsOfNoSchema) {
+    owner(QStringLiteral("CREATE TABLE TRABALHO (ID NUMBER PRIMARY KEY)"));
+    owner(QStringLiteral("CREATE SEQUENCE S_TRABALHO"));
+    for (const char* sql : {"CREATE TABLE CONSULTA.F (X NUMBER REFERENCES TRABALHO (ID))",
+                            "CREATE TABLE CONSULTA.F (X VARCHAR2(1) REFERENCES DUAL (DUMMY))",
+                            "SELECT S_TRABALHO.NEXTVAL FROM DUAL"})
+        EXPECT_EQ(refusal(*login_, QString::fromLatin1(sql)), kInsufficient) << sql;
+    EXPECT_EQ(value(*session_, "SELECT S_TRABALHO.NEXTVAL FROM DUAL"), 1);
+}
+
+// Another login's view lends its maker's rights to no one: a grant on it reads only as far as
+// the reader may read what it reads.
+TEST_F(Authorizer, AnotherLoginsViewLendsNoRights) {
+    createUser(*session_, QStringLiteral("demo"), QStringLiteral("senha"));
+    owner(QStringLiteral("GRANT SELECT ON KORVA_MAT.ALMOXARIFADO TO DEMO"));
+    auto demo =
+        ServerSession::open(path_, QStringLiteral("demo"), QStringLiteral("senha"), &catalog_);
+    demo->execute(QStringLiteral("CREATE VIEW DEMO.V AS SELECT NOME FROM KORVA_MAT.ALMOXARIFADO"));
+    owner(QStringLiteral("GRANT SELECT ON DEMO.V TO CONSULTA"));
+    EXPECT_EQ(refusal(*login_, QStringLiteral("SELECT COUNT(*) FROM DEMO.V")), kNotFound);
+    owner(QStringLiteral("GRANT SELECT ON KORVA_MAT.ALMOXARIFADO TO CONSULTA"));
+    EXPECT_EQ(refusal(*login_, QStringLiteral("SELECT COUNT(*) FROM DEMO.V")), 0);
+}
+
+// A user or role is a grantee too: none may be named as the owner, PUBLIC or another.
+TEST_F(Authorizer, NoAccountTakesAGranteesName) {
+    createRole(*session_, QStringLiteral("LEITOR"), QStringLiteral("papel"));
+    for (const char* sql :
+         {"CREATE USER OWNER IDENTIFIED BY x", "CREATE USER PUBLIC IDENTIFIED BY x",
+          "CREATE USER LEITOR IDENTIFIED BY x", "CREATE ROLE CONSULTA IDENTIFIED BY x"})
+        EXPECT_NE(refusal(*session_, QString::fromLatin1(sql)), 0) << sql;
+}
+
+// A DROP the session may make takes SQLite's statistics of the object with it.
+TEST_F(Authorizer, ADropTakesItsStatisticsAlong) {
+    login_->execute(QStringLiteral("CREATE TABLE CONSULTA.T (ID NUMBER)"));
+    login_->execute(QStringLiteral("CREATE INDEX CONSULTA.TI ON CONSULTA.T (ID)"));
+    login_->execute(QStringLiteral("INSERT INTO CONSULTA.T (ID) VALUES (1)"));
+    session_->executeNativeScript(QStringLiteral("ANALYZE"));
+    EXPECT_EQ(refusal(*login_, QStringLiteral("DROP INDEX CONSULTA.TI")), 0);
+    EXPECT_EQ(refusal(*login_, QStringLiteral("DROP TABLE CONSULTA.T")), 0);
+    EXPECT_EQ(refusal(*login_, QStringLiteral("DELETE FROM SQLITE_STAT1")), kNotFound);
+}
+
 // What another session changes, or the session's role, reaches statements already prepared.
 TEST_F(Authorizer, ARevokeReachesAStatementAlreadyCached) {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM KORVA_MAT__ALMOXARIFADO");

@@ -6,6 +6,7 @@
 #include "platform/ui/scripted_message_service.h"
 #include "session/data_module.h"
 #include "session/environment.h"
+#include "session/grid_translation.h"
 #include "session/module_settings.h"
 #include "session/routines.h"
 #include "session/session_parameters.h"
@@ -326,6 +327,25 @@ TEST(ModuleSettingsTest, OnlyARegularFileOfSaneSizeIsRead) {
         try {
             ModuleSettings::load(path);
             ADD_FAILURE() << "read";
+        } catch (const rtl::Error& e) {
+            EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
+        }
+    }
+}
+
+// The grid's translation file is read by the same rule: a named pipe or a device in its place
+// is refused at once, naming the file, and start-up goes on without it.
+TEST(GridLocalizerTest, OnlyARegularFileIsRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe.ini"));
+    const QString device = dir.filePath(QStringLiteral("device.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    for (const QString& path : {pipe, device}) {
+        GridLocalizer localizer;
+        try {
+            localizer.loadFromFile(path);
+            ADD_FAILURE() << "read " << qPrintable(path);
         } catch (const rtl::Error& e) {
             EXPECT_TRUE(e.message().contains(path)) << qPrintable(e.message());
         }

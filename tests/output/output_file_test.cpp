@@ -306,5 +306,71 @@ TEST_F(OutputFileTest, ASignalRemovesWhatTheRunMadeAndSaysSo) {
     EXPECT_FALSE(QFileInfo::exists(scratch));
 }
 
+// A signal the caller chose to ignore (nohup) stays ignored: the run goes on and finishes.
+TEST_F(OutputFileTest, AnIgnoredSignalStaysIgnored) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGHUP, SIG_IGN);
+        removeTemporaryFilesOnSignals({"interrompido", "interrumpido", "interrupted"});
+        OutputFile out(target);
+        out.write("whole");
+        ::raise(SIGHUP);
+        out.commit();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(target), "whole");
+}
+
+// What the target names now decides what is replaced: a file keeps its mode (a private one stays
+// private), a link stays a link and the file it names gets the new bytes, and a named pipe is no
+// report's place.
+TEST_F(OutputFileTest, TheTargetsKindAndModeAreKept) {
+    write(target, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    OutputFile first(target);
+    first.write("new");
+    first.commit();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(contents(target), "new");
+
+    const QString link = dir.filePath(QStringLiteral("atalho.pdf"));
+    ASSERT_TRUE(QFile::link(target, link));
+    OutputFile through(link);
+    through.write("through the link");
+    through.commit();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contents(target), "through the link");
+
+    const QString pipe = dir.filePath(QStringLiteral("fila.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(OutputFile{pipe}, OutputError);
+}
+
+// The files of one run are put in place together: one that cannot be made whole keeps every
+// previous file, also those that were whole.
+TEST_F(OutputFileTest, ARunsFilesArePutInPlaceAllOrNone) {
+    const QString balances = dir.filePath(QStringLiteral("saldos.csv"));
+    write(target, "old report");
+    write(balances, "old balances");
+    OutputFile report(target);
+    report.write("new report");
+    OutputFile other(balances);
+    other.setWriteCall([](int, const char*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    other.device().write("new balances");
+    EXPECT_THROW(commitAll({&report, &other}), OutputError);
+    EXPECT_EQ(contents(target), "old report");
+    EXPECT_EQ(contents(balances), "old balances");
+}
+
 } // namespace
 } // namespace korva::output::test

@@ -67,9 +67,11 @@ TEST_F(PrivilegesTest, ALoginActsOnlyThroughTheRoleItsPasswordEnables) {
         << "the login's own rights (none), read through the role";
     login->execute(QStringLiteral("SET ROLE NONE"));
     EXPECT_EQ(refusal(*login, cases[0].sql), OraError::TableNotFound) << "the role is gone";
-    // A table of the session's own needs nothing.
-    EXPECT_EQ(refusal(*login, "CREATE TABLE RASCUNHO (X NUMBER)"), 0);
-    EXPECT_EQ(refusal(*login, "INSERT INTO RASCUNHO (X) VALUES (1)"), 0);
+    // A table of the login's own schema needs nothing; one of no schema is the owner's.
+    EXPECT_EQ(refusal(*login, "CREATE TABLE CONSULTA.RASCUNHO (X NUMBER)"), 0);
+    EXPECT_EQ(refusal(*login, "INSERT INTO CONSULTA.RASCUNHO (X) VALUES (1)"), 0);
+    EXPECT_EQ(refusal(*login, "CREATE TABLE RASCUNHO (X NUMBER)"),
+              OraError::InsufficientPrivileges);
 }
 
 // A grant or a revoke by the owner holds at once, also for a statement the session has run.
