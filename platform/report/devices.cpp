@@ -8,6 +8,7 @@
 #include "platform/report/report_error.h"
 #include "platform/rtl/language.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
@@ -116,8 +117,17 @@ void writePng(const PageCache& pages, int index, const QString& path, double dpi
 }
 
 void writePng(const PageCache& pages, int index, output::OutputFile& file, double dpi) {
-    savePng(pages, index, file.temporaryPath(), file.targetPath(), dpi);
-    output::verifyWritten(file.temporaryPath(), pngEnding, file.targetPath());
+    // A page is a few megabytes: encoded in memory, it reaches the disk through the checked
+    // write like every file of ours, and the encoder never meets a full disk (where Qt's PNG
+    // writer loses its row buffer).
+    checkRange(pages, index + 1, index + 1);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(renderPage(pages, index, dpi)))
+        cannotMake(file.targetPath(), writer.errorString());
+    file.write(png);
 }
 
 void printPages(const PageCache& pages, QPrinter& printer) {
