@@ -44,12 +44,15 @@ TEST(InterruptedPgCreate, LeavesNoScratchSuiteBehind) {
             superuser->executeNative(
                 QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
             superuser->executeNative(QStringLiteral("CREATE DATABASE ") + database);
+            // The demo logins belong to the whole cluster: one program at a time sets them up.
+            superuser->executeNative(QStringLiteral("SELECT pg_advisory_lock(14)"));
             const InterruptedRun run = interruptProgram(
                 QStringLiteral(KORVA_SUITEDB_PROGRAM),
                 {QStringLiteral("create"), QStringLiteral("--size"), QStringLiteral("100k"),
                  QStringLiteral("--engine"), QStringLiteral("postgres"),
                  clusterConnection(database)},
                 [&] { return !scratch().isEmpty(); }, moment.delayMs, signal, environment);
+            superuser->executeNative(QStringLiteral("SELECT pg_advisory_unlock(14)"));
             ASSERT_TRUE(run.interrupted) << "the run ended before the moment came";
             EXPECT_EQ(run.status, 128 + signal) << qPrintable(run.err);
             EXPECT_TRUE(scratch().isEmpty()) << qPrintable(scratch().join(u' '));

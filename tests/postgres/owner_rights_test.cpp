@@ -27,12 +27,15 @@ protected:
         auto superuser = PgConnection::open(admin);
         superuser->executeNative(QStringLiteral("DROP DATABASE IF EXISTS ") + database_);
         superuser->executeNative(QStringLiteral("CREATE DATABASE ") + database_);
+        // The demo logins belong to the whole cluster: one program at a time sets them up.
+        superuser->executeNative(QStringLiteral("SELECT pg_advisory_lock(14)"));
         QProcess create;
         create.start(QStringLiteral(KORVA_SUITEDB_PROGRAM),
                      {QStringLiteral("create"), QStringLiteral("--engine"),
                       QStringLiteral("postgres"), clusterConnection(database_)});
         created_ = create.waitForFinished(120000) && create.exitCode() == 0;
         createOutput_ = QString::fromUtf8(create.readAllStandardError());
+        superuser->executeNative(QStringLiteral("SELECT pg_advisory_unlock(14)"));
     }
     static void TearDownTestSuite() {
         if (database_.isEmpty())
